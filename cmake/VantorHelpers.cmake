@@ -1,0 +1,32 @@
+# Each folder builds one library from every source file in it, so adding a class needs no CMake edit.
+
+# vantor_library(<name> [PUBLIC_DEPS deps...] [PRIVATE_DEPS deps...])
+function(vantor_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vantor_test(<folder> DEPS libs... [ENVIRONMENT VAR=value...])
+# One GoogleTest program per folder, tests_<folder>, from every .cpp in tests/<folder>/.
+function(vantor_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target tests_${folder})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE test_support ${ARG_DEPS})
+  target_compile_definitions(${target} PRIVATE
+    TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+endfunction()
