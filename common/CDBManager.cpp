@@ -129,7 +129,8 @@ QSet<QString> columnsOf(CppSQLite3DB& db, const char* table)
     const QByteArray sql = QByteArray("pragma table_info(") + table + ");";
     CppSQLite3Query q = db.execQuery(sql.constData());
     while (!q.eof()) {
-        names.insert(QString::fromUtf8(q.getStringField("name")));
+        // SQLite compares column names without regard to case.
+        names.insert(QString::fromUtf8(q.getStringField("name")).toLower());
         q.nextRow();
     }
     return names;
@@ -338,7 +339,7 @@ bool CDBManager::upgradeColumns(int version)
             CDBTransaction step(db, "columns");
             const QSet<QString> present = columnsOf(db, group.table);
             for (const ColumnUpgrade& column : group.columns) {
-                if (!present.contains(QString::fromLatin1(column.column)))
+                if (!present.contains(QString::fromLatin1(column.column).toLower()))
                     db.execDML(column.statement);
             }
             step.commit();
