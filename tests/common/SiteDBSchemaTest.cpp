@@ -197,8 +197,9 @@ TEST(SiteDBUpgrade, EveryOlderVersionReachesTheCurrentSchemaWithItsRows)
             EXPECT_EQ(scalar(db, "select modeltype from sites where id=1;"), 0);
             EXPECT_EQ(text(db, "select selected_ch from sites where id=1;"), "");
         }
-        if (version <= 11)
+        if (version <= 11) {
             EXPECT_EQ(scalar(db, "select location_edit from channels where seq=0;"), 0);
+        }
 
         CDBManager reader;
         reader.openDB(path.toUtf8().constData(), false);
