@@ -4,6 +4,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "SYSLOG.h"
+
+class CppSQLite3DB;
+class QDateTime;
+
 class UCUtility
 {
 public:
@@ -22,4 +27,11 @@ public:
     // Blowfish under the configured key, for password fields and protected frames.
     static QByteArray blowfish_encode(QByteArray data);
     static QByteArray blowfish_decode(QByteArray data);
+
+    // Rows of the monthly log database (CDBLogManager); errors are logged and dropped.
+    static void writeLog(CppSQLite3DB* db, SYSLOG::SYSLOG_TYPE type, QString user, QString siteName,
+                         QString siteIp, int channel, QString mac);
+    static void writeLog(CppSQLite3DB* db, SYSLOG::SYSLOG_TYPE type, QString user, QString siteName,
+                         QString siteIp, int channel, QDateTime requestTime);
+    static void writeLog(CppSQLite3DB* db, QString user, QString text);
 };
