@@ -443,7 +443,7 @@ void CConfiguration::saveSettings()
         }
     }
     s.sync();
-    if (s.status() != QSettings::NoError)
+    if (s.status() == QSettings::AccessError)
         qWarning().noquote() << "Settings could not be written to" << s.fileName();
     updateSnapshots();
 }
