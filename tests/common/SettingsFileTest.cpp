@@ -12,12 +12,12 @@ using namespace settingstest;
 
 namespace {
 
-bool isSecret(const KeySpec& key) { return QByteArray(key.name) == "SMTP_PASSWORD"; }
+bool isSecret(const KeyInfo& key) { return QByteArray(key.name) == "SMTP_PASSWORD"; }
 
-QString fullName(const KeySpec& key) { return QString("%1/%2").arg(key.group, key.name); }
+QString fullName(const KeyInfo& key) { return QString("%1/%2").arg(key.group, key.name); }
 
 // The stored form of a value, as the INI format must hold it.
-::testing::AssertionResult storedAs(QSettings& s, const KeySpec& key, const QVariant& expected)
+::testing::AssertionResult storedAs(QSettings& s, const KeyInfo& key, const QVariant& expected)
 {
     const QString name = fullName(key);
     if (!s.contains(name))
@@ -62,7 +62,7 @@ void writeAllOther(int salt)
 
 void expectSameMembers(const CConfiguration& a, const CConfiguration& b, bool withSecret)
 {
-    for (const KeySpec& key : allKeys()) {
+    for (const KeyInfo& key : allKeys()) {
         if (withSecret || !isSecret(key)) {
             EXPECT_EQ(fieldValue(a, key.field), fieldValue(b, key.field))
                 << fullName(key).toStdString();
@@ -75,7 +75,7 @@ void expectSameMembers(const CConfiguration& a, const CConfiguration& b, bool wi
 TEST_F(SettingsTest, KeyTableCoversFifteenGroupsOf207Keys)
 {
     QStringList groups;
-    for (const KeySpec& key : allKeys())
+    for (const KeyInfo& key : allKeys())
         if (groups.isEmpty() || groups.last() != key.group)
             groups << key.group;
     EXPECT_EQ(allKeys().size(), 207u);
@@ -87,7 +87,7 @@ TEST_F(SettingsTest, KeyTableCoversFifteenGroupsOf207Keys)
 TEST_F(SettingsTest, ConstructionGivesEveryDefault)
 {
     auto c = fresh();
-    for (const KeySpec& key : allKeys())
+    for (const KeyInfo& key : allKeys())
         EXPECT_EQ(fieldValue(*c, key.field), expectedDefault(key)) << fullName(key).toStdString();
     EXPECT_EQ(c->oemCode, 0);
     EXPECT_EQ(c->permissionMask, 0);
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, MissingFileResetsEveryMemberToItsDefault)
     auto c = fresh();
     setAllOther(*c, 0);
     c->loadSettings();
-    for (const KeySpec& key : allKeys())
+    for (const KeyInfo& key : allKeys())
         EXPECT_EQ(fieldValue(*c, key.field), expectedDefault(key)) << fullName(key).toStdString();
     EXPECT_EQ(c->motionThreshold, 400);
     EXPECT_FALSE(QFile::exists(settingsPath())) << "loading must write nothing";
@@ -125,7 +125,7 @@ TEST_F(SettingsTest, FirstSaveWritesEveryKeyWithItsDefault)
     QSettings s(settingsPath(), QSettings::IniFormat);
     EXPECT_EQ(s.childGroups().size(), 15);
     EXPECT_EQ(s.allKeys().size(), 207);
-    for (const KeySpec& key : allKeys())
+    for (const KeyInfo& key : allKeys())
         EXPECT_TRUE(storedAs(s, key, expectedDefault(key)));
 
     // The text forms of the INI format.
@@ -204,7 +204,7 @@ TEST_F(SettingsTest, KeyRemovedFromTheFileReturnsItsMemberToTheDefault)
     c->loadSettings();
     const auto& keys = allKeys();
     for (size_t i = 0; i < keys.size(); ++i) {
-        const KeySpec& key = keys[i];
+        const KeyInfo& key = keys[i];
         if (isSecret(key))
             continue;
         const bool gone = removed.contains(fullName(key)) || removed.contains(key.group);
@@ -296,7 +296,7 @@ TEST_F(SettingsTest, ValuesOfTheWrongTypeLoadAsTheLibraryConvertsThem)
         writeFile(settingsPath(), QByteArray("[") + c.group + "]\n" + c.key + "=" + c.stored + "\n");
         auto config = fresh();
         config->loadSettings();
-        const auto it = std::find_if(allKeys().begin(), allKeys().end(), [&](const KeySpec& k) {
+        const auto it = std::find_if(allKeys().begin(), allKeys().end(), [&](const KeyInfo& k) {
             return QByteArray(k.name) == c.key;
         });
         ASSERT_NE(it, allKeys().end()) << c.key;
@@ -329,7 +329,7 @@ TEST_F(SettingsTest, DamagedFilesLoadWithoutACrashAndASaveRepairsThem)
         back->loadSettings();
         expectSameMembers(*c, *back, true);
         QSettings s(settingsPath(), QSettings::IniFormat);
-        for (const KeySpec& key : allKeys())
+        for (const KeyInfo& key : allKeys())
             EXPECT_TRUE(s.contains(fullName(key))) << fullName(key).toStdString();
         EXPECT_TRUE(readFile(settingsPath()).contains("\nCELL_SPACE=8\n"));
     }

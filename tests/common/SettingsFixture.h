@@ -33,7 +33,7 @@ using Field = std::variant<TextField, IntField, BoolField, RectField>;
 // Defaults that depend on the machine rather than on a literal.
 enum class Computed { None, Documents, Desktop, ExecutableFolder };
 
-struct KeySpec {
+struct KeyInfo {
     const char* group;
     const char* name;
     Field field;
@@ -42,17 +42,17 @@ struct KeySpec {
 };
 
 // The 207 keys in file order, written out from the documented key tables (not from the code).
-const std::vector<KeySpec>& allKeys();
+const std::vector<KeyInfo>& allKeys();
 
 // The default a key must load as on this machine.
-QVariant expectedDefault(const KeySpec& key);
+QVariant expectedDefault(const KeyInfo& key);
 
 // The member's current value as a variant of its type.
 QVariant fieldValue(const CConfiguration& c, const Field& field);
 void setField(CConfiguration& c, const Field& field, const QVariant& value);
 
 // A value of the key's type that differs from its default, distinct per (index, salt).
-QVariant otherValue(const KeySpec& key, int index, int salt);
+QVariant otherValue(const KeyInfo& key, int index, int salt);
 
 inline QString settingsPath() { return CConfiguration::settingsFilePath(); }
 

@@ -6,15 +6,15 @@
 
 namespace settingstest {
 
-#define T(group, name, def) KeySpec{group, #name, &CConfiguration::name, QVariant(QString(def))}
-#define I(group, name, def) KeySpec{group, #name, &CConfiguration::name, QVariant(int(def))}
-#define B(group, name, def) KeySpec{group, #name, &CConfiguration::name, QVariant(bool(def))}
-#define R(group, name) KeySpec{group, #name, &CConfiguration::name, QVariant(QRect())}
-#define C(group, name, kind) KeySpec{group, #name, &CConfiguration::name, QVariant(QString()), kind}
+#define T(group, name, def) KeyInfo{group, #name, &CConfiguration::name, QVariant(QString(def))}
+#define I(group, name, def) KeyInfo{group, #name, &CConfiguration::name, QVariant(int(def))}
+#define B(group, name, def) KeyInfo{group, #name, &CConfiguration::name, QVariant(bool(def))}
+#define R(group, name) KeyInfo{group, #name, &CConfiguration::name, QVariant(QRect())}
+#define C(group, name, kind) KeyInfo{group, #name, &CConfiguration::name, QVariant(QString()), kind}
 
-const std::vector<KeySpec>& allKeys()
+const std::vector<KeyInfo>& allKeys()
 {
-    static const std::vector<KeySpec> keys = {
+    static const std::vector<KeyInfo> keys = {
         T("APPNAME", OSTREL_NAME, "DRAVEL"),
         T("APPNAME", OSTREL_TITLE, "DRAVEL"),
         T("APPNAME", OSTREL_EVENT_NAME, "DRAVEL_EVENT"),
@@ -246,7 +246,7 @@ const std::vector<KeySpec>& allKeys()
 #undef R
 #undef C
 
-QVariant expectedDefault(const KeySpec& key)
+QVariant expectedDefault(const KeyInfo& key)
 {
     switch (key.computed) {
     case Computed::Documents:
@@ -273,7 +273,7 @@ void setField(CConfiguration& c, const Field& field, const QVariant& value)
         field);
 }
 
-QVariant otherValue(const KeySpec& key, int index, int salt)
+QVariant otherValue(const KeyInfo& key, int index, int salt)
 {
     const int n = index + 1 + 1000 * salt;
     return std::visit(
