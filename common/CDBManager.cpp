@@ -1,5 +1,6 @@
 #include "CDBManager.h"
 
+#include "CBrandingFile.h"
 #include "CConfiguration.h"
 #include "CDBFileGuard.h"
 #include "CDBTransaction.h"
@@ -8,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <QtDebug>
@@ -167,23 +167,19 @@ void CDBManager::fail(const QString& what)
 
 int CDBManager::readOEMCode()
 {
+    // Without an application object there is no executable folder to look in.
+    if (!QCoreApplication::instance())
+        return oemCode;
+    return readOEMCode(CBrandingFile::defaultPath());
+}
+
+int CDBManager::readOEMCode(const QString& brandingPath)
+{
     try {
-        // Without an application object there is no executable folder to look in.
-        if (!QCoreApplication::instance())
-            return oemCode;
-        QFile file(QCoreApplication::applicationDirPath() + "/ostrel.dat");
-        if (!file.exists() || !file.open(QIODevice::ReadOnly))
-            return oemCode;
-        QByteArray bytes = file.readAll();
-        const int zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
-        const QString text = QString::fromUtf8(bytes);
-        if (!UCUtility::is_crypt_decode(text))
-            return oemCode;
-        QString plain = UCUtility::crypt_decode(text);
-        plain.remove(QStringLiteral("oem_"));
-        oemCode = plain.toInt();
+        // A missing or unreadable file keeps the code as it was; nothing is shown.
+        const CBrandingFile::Result result = CBrandingFile::read(brandingPath, CBrandingFile::Mode::Lenient);
+        if (result.ok())
+            oemCode = result.code;
     } catch (...) {
     }
     return oemCode;

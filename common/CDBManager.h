@@ -29,6 +29,8 @@ public:
 
     // Branding code from the branding file beside the executable; -1 while there is none.
     int readOEMCode();
+    // The same from a branding file at another place.
+    int readOEMCode(const QString& brandingPath);
 
     // Why the last openDB could not open or prepare the file; empty when it could.
     QString lastError() const { return m_lastError; }

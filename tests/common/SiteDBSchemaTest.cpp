@@ -5,6 +5,7 @@
 #include "DBTestSupport.h"
 #include "SiteDBFixtures.h"
 #include "TestEnvironment.h"
+#include "UCUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -508,4 +509,32 @@ TEST(SiteDBConcurrency, ReadersOfANewSiteAddItsChannelsOnce)
     CppSQLite3DB db;
     openRaw(db, path);
     EXPECT_EQ(scalar(db, "select count(*) from channels;"), 8);
+}
+
+TEST(SiteDBBranding, ManagerReadsItsOwnBrandingCode)
+{
+    const QString folder = TestEnvironment::makeTempDir("brand");
+    const struct { const char* name; QByteArray content; int expected; } cases[] = {
+        {"plovar", UCUtility::crypt_encode("oem_820").toUtf8(), 820},
+        {"no prefix", UCUtility::crypt_encode("840").toUtf8(), 840},
+        {"empty plain text", UCUtility::crypt_encode("").toUtf8(), 0},
+        {"zero bytes", QByteArray(), -1},
+        {"not a cipher text", QByteArray("oem_820"), -1},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + "/" + c.name + ".dat";
+        writeFile(path, c.content);
+        CDBManager manager;
+        EXPECT_EQ(manager.readOEMCode(path), c.expected) << c.name;
+        EXPECT_EQ(manager.oemCode, c.expected) << c.name;
+    }
+    CDBManager missing;
+    EXPECT_EQ(missing.readOEMCode(folder + "/none.dat"), -1);
+
+    // The code read decides the layout table of a new file.
+    CDBManager manager;
+    manager.readOEMCode(folder + "/plovar.dat");
+    const QString path = freshPath();
+    manager.openDB(path.toUtf8().constData(), false);
+    EXPECT_EQ(foreignKeyCount(manager.db, "favorite_scene"), 1);
 }
