@@ -17,11 +17,16 @@ QString CDBFileGuard::checkFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
     static const char magic[] = "SQLite format 3";
-    const QByteArray head = file.read(sizeof magic);
-    // SQLite takes a file shorter than one page for an empty database and would write over it.
-    if (head != QByteArray(magic, sizeof magic) || info.size() < 512)
-        return QStringLiteral("%1 is not an SQLite database (or is truncated); it is left unchanged")
-            .arg(path);
+    const QByteArray head = file.read(100);
+    const QString refused = QStringLiteral("%1 is not an SQLite database (or is truncated); it is left unchanged").arg(path);
+    if (head.size() < 100 || !head.startsWith(QByteArray(magic, sizeof magic)))
+        return refused;
+    // SQLite takes a file shorter than one page for an empty database and would write over it;
+    // a database is always made of whole pages.
+    const int raw = (static_cast<unsigned char>(head[16]) << 8) | static_cast<unsigned char>(head[17]);
+    const qint64 pageSize = raw == 1 ? 65536 : raw;
+    if (pageSize < 512 || info.size() < pageSize || info.size() % pageSize != 0)
+        return refused;
     return {};
 }
 

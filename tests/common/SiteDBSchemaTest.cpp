@@ -359,6 +359,12 @@ TEST(SiteDBForeignKeys, OneBrandingKeepsLayoutsOfDeletedSites)
     }
 }
 
+static QByteArray staleSize(QByteArray bytes)
+{
+    bytes[95] = static_cast<char>(bytes[95] + 1); // "version valid for" no longer matches
+    return bytes;
+}
+
 // Files that are not a site database must come out of an open exactly as they went in.
 TEST(SiteDBBrokenFiles, AreReportedAndNeverWritten)
 {
@@ -376,6 +382,9 @@ TEST(SiteDBBrokenFiles, AreReportedAndNeverWritten)
         {"cut in half", validDb.left(validDb.size() / 2)},
         {"zeroed header", QByteArray(16, '\0') + validDb.mid(16)},
         {"garbage middle", validDb.left(4096) + QByteArray(validDb.size() - 4096, '\x5a')},
+        // With a stale size field SQLite itself would take the short file for an empty database.
+        {"part of a page, stale size", staleSize(validDb.left(3000))},
+        {"cut mid-page, stale size", staleSize(validDb.left(validDb.size() - 100))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
