@@ -58,6 +58,8 @@ public:
     bool checkPermission(PERM perm) const;
     void setAdmin(bool admin);
     bool isAdmin();
+    // True when the remembered user is the default administrator account of the site database.
+    bool isAdminRemark(QString remark);
 
     std::string getCharacterSet(bool useLanguage) const;
     void setAI(bool);
