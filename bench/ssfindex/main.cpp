@@ -80,35 +80,35 @@ int main(int argc, char** argv)
 
     QTemporaryDir temp;
     const QString root = keep.isEmpty() ? temp.path() : keep;
-    FolderSpec spec;
-    spec.root = root;
-    spec.channels = channels;
-    spec.durationSeconds = minutes * 60;
-    spec.fileSeconds = 3600;
-    spec.start = QDateTime(QDate(2024, 6, 3), QTime(8, 0, 0), Qt::UTC);
+    FolderPlan plan;
+    plan.root = root;
+    plan.channels = channels;
+    plan.durationSeconds = minutes * 60;
+    plan.fileSeconds = 3600;
+    plan.start = QDateTime(QDate(2024, 6, 3), QTime(8, 0, 0), Qt::UTC);
     // A common recorder stream: D1 at 25 frames per second and 1.5 Mbit/s, a key frame a
     // second, with G.711 sound in 40 ms blocks (--kbps changes the video bit rate).
-    spec.width = 704;
-    spec.height = 576;
-    spec.fps = 25;
-    spec.gop = 25;
-    spec.bitrateKbps = kbps;
-    spec.clipSeconds = 10;
-    spec.sameClipForAll = true;
-    spec.audio = {RecAudioCodec::ALaw};
+    plan.width = 704;
+    plan.height = 576;
+    plan.fps = 25;
+    plan.gop = 25;
+    plan.bitrateKbps = kbps;
+    plan.clipSeconds = 10;
+    plan.sameClipForAll = true;
+    plan.audio = {RecAudioCodec::ALaw};
 
     QStringList files = dataFiles(root);
     if (files.isEmpty()) {
         QElapsedTimer t;
         t.start();
         BackupFolderWriter writer;
-        if (!writer.write(spec)) {
+        if (!writer.write(plan)) {
             std::fprintf(stderr, "bench_ssfindex: %s\n", qPrintable(writer.error()));
             return 1;
         }
         files = dataFiles(root);
         std::printf("folder: %d channels x %d min of %dx%d at %d kbit/s written in %.1f s\n", channels, minutes,
-                    spec.width, spec.height, kbps, t.elapsed() / 1000.0);
+                    plan.width, plan.height, kbps, t.elapsed() / 1000.0);
     }
     qint64 records = 0;
     const qint64 bytes = readAll(files); // warm-up: the files are in the page cache from here on
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     const double readSeconds = bestOf(3, [&] { readAll(files); });
     BackupFileStatus_Keswin builder;
     builder.initialize(nullptr);
-    const QString site = BackupFolderWriter::siteFolderName(spec.siteName, spec.siteAddress);
+    const QString site = BackupFolderWriter::siteFolderName(plan.siteName, plan.siteAddress);
     const double buildSeconds = bestOf(3, [&] { builder.makeIndexFromFolder(root + "/" + site); });
     for (const QString& f : files) {
         KESWIN_STRUCTURE::OSTREL_TTXFILE index;

@@ -37,9 +37,9 @@ std::vector<Listed> items(const QSignalSpy& spy)
     return out;
 }
 
-RecordingSpec at(const QTime& start, int channel, const QByteArray& name = "CAM")
+RecordingPlan at(const QTime& start, int channel, const QByteArray& name = "CAM")
 {
-    RecordingSpec r = recording();
+    RecordingPlan r = recording();
     r.header.setStart(QDateTime(QDate(2024, 3, 9), start, Qt::UTC));
     r.header.channel = channel;
     r.header.channelName = name;
@@ -48,12 +48,12 @@ RecordingSpec at(const QTime& start, int channel, const QByteArray& name = "CAM"
 }
 
 // A recording with or without a password object, its flag and field given.
-RecordingSpec withPassword(bool object, quint32 flag)
+RecordingPlan withPassword(bool object, quint32 flag)
 {
-    RecordingSpec r = at(QTime(9, 30, 0), 0);
-    r.header.objects.removeAll(SsfHeaderSpec::Auth);
+    RecordingPlan r = at(QTime(9, 30, 0), 0);
+    r.header.objects.removeAll(SsfHeaderFields::Auth);
     if (object)
-        r.header.objects.append(SsfHeaderSpec::Auth);
+        r.header.objects.append(SsfHeaderFields::Auth);
     r.header.passwordFlag = flag;
     r.header.passwordField = QByteArray(32, flag ? '\xA5' : '\0');
     return r;
@@ -184,8 +184,8 @@ TEST(ReadFileThread, PasswordStepFollowsTheDataFile)
 {
     struct Case {
         const char* name;
-        RecordingSpec indexedAs;  // the data file when its index was built
-        RecordingSpec now;        // the data file when the folder is listed
+        RecordingPlan indexedAs;  // the data file when its index was built
+        RecordingPlan now;        // the data file when the folder is listed
         bool indexChanges;
     };
     const Case cases[] = {

@@ -240,22 +240,22 @@ TEST(RecWriter, FoldersAreLaidOutAsTheBackupToolWritesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FolderSpec spec;
-        spec.root = TestEnvironment::makeTempDir();
-        spec.siteName = "Warehouse";
-        spec.siteAddress = "10.0.0.7";
-        spec.start = c.start;
-        spec.durationSeconds = c.seconds;
-        spec.fileSeconds = c.fileSeconds;
-        spec.splitAtMidnight = c.split;
-        spec.flagD = c.flagD;
-        spec.channelList = c.channels;
-        spec.width = 160;
-        spec.height = 96;
-        spec.clipSeconds = 1;
+        FolderPlan plan;
+        plan.root = TestEnvironment::makeTempDir();
+        plan.siteName = "Warehouse";
+        plan.siteAddress = "10.0.0.7";
+        plan.start = c.start;
+        plan.durationSeconds = c.seconds;
+        plan.fileSeconds = c.fileSeconds;
+        plan.splitAtMidnight = c.split;
+        plan.flagD = c.flagD;
+        plan.channelList = c.channels;
+        plan.width = 160;
+        plan.height = 96;
+        plan.clipSeconds = 1;
         BackupFolderWriter writer;
-        ASSERT_TRUE(writer.write(spec)) << writer.error().toStdString();
-        EXPECT_EQ(writer.siteFolder(), spec.root + "/Warehouse_10.0.0.7");
+        ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
+        EXPECT_EQ(writer.siteFolder(), plan.root + "/Warehouse_10.0.0.7");
         QStringList found;
         QDirIterator it(writer.siteFolder(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -281,11 +281,11 @@ TEST(RecWriter, FoldersAreLaidOutAsTheBackupToolWritesThem)
 TEST(RecWriter, RecordsTooLongForTheirLengthFieldAreRefused)
 {
     const QString dir = TestEnvironment::makeTempDir();
-    SsfHeaderSpec h;
+    SsfHeaderFields h;
     h.version = 29;
     SsfFileWriter w;
     ASSERT_TRUE(w.open(dir + "/v29.ssf", h));
-    SsfRecordSpec r;
+    SsfRecordFields r;
     r.payload = QByteArray(65535 - 9, 'x'); // 9 fixed bytes: exactly 0xFFFF
     EXPECT_TRUE(w.write(r));
     r.payload.append('y');

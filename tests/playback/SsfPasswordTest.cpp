@@ -65,7 +65,7 @@ TEST(SsfPassword, ProtectedFilesCarryThePasswordIntoTheirIndex)
     const Case cases[] = {{"protected", "Gate#2024"}, {"not protected", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSpec r = recording();
+        RecordingPlan r = recording();
         r.header.setPassword(c.password);
         const QString path = dir + "/09300000D.ssf";
         write(path, r);
@@ -104,7 +104,7 @@ TEST(SsfPassword, ProtectedFilesCarryThePasswordIntoTheirIndex)
 TEST(SsfPassword, ProtectedKeyFramesDecipherToTheEncodedFrames)
 {
     const QString dir = TestEnvironment::makeTempDir();
-    RecordingSpec r = recording();
+    RecordingPlan r = recording();
     r.header.encryptType = 19;
     r.header.encryptInfo = 0x0000ABCD;
     r.durationMs = 800;
