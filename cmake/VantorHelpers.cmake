@@ -12,10 +12,11 @@ function(vantor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vantor_test(<folder> DEPS libs... [ENVIRONMENT VAR=value...])
+# vantor_test(<folder> DEPS libs... [ENVIRONMENT VAR=value...] [THREADED])
 # One GoogleTest program per folder, tests_<folder>, from every .cpp in tests/<folder>/.
+# THREADED programs also run in the ThreadSanitizer tree (label "tsan", target tsan_tests).
 function(vantor_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "" "DEPS;ENVIRONMENT;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target tests_${folder})
@@ -25,6 +26,13 @@ function(vantor_test folder)
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(ARG_THREADED)
+    list(APPEND ARG_LABELS tsan)
+    if(NOT TARGET tsan_tests)
+      add_custom_target(tsan_tests)
+    endif()
+    add_dependencies(tsan_tests ${target})
+  endif()
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
