@@ -92,6 +92,7 @@ void CRecorderSimulator::acceptNext()
             std::lock_guard<std::mutex> lock(m_logLock);
             ++m_open;
         }
+        m_logChanged.notify_all();
         auto session = std::make_shared<CSimulatorSession>(*this, std::move(socket), id);
         m_sessions.erase(std::remove_if(m_sessions.begin(), m_sessions.end(),
                                         [](const auto& w) { return w.expired(); }),

@@ -673,8 +673,9 @@ void CSimulatorSession::pump()
     const std::size_t chunk = o.chunkSize > 0
         ? std::size_t(std::min(o.chunkSize, CRecorderSimulator::MAX_CHUNK))
         : std::size_t(CRecorderSimulator::MAX_CHUNK);
-    // Keep about a megabyte queued; round-robin over the copies so that they interleave.
-    while (m_outBytes < (1u << 20) && !m_copies.empty() && !m_cutAfterWrite) {
+    // Keep little queued, so that answers and other copies get their turn; round-robin over the
+    // copies so that they interleave.
+    while (m_outBytes < (64u << 10) && !m_copies.empty() && !m_cutAfterWrite) {
         ActiveCopy c = std::move(m_copies.front());
         m_copies.pop_front();
         const std::size_t n = std::min<uint64_t>(chunk, c.total - c.sent);
