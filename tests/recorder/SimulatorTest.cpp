@@ -411,8 +411,11 @@ TEST_F(SimulatorFixture, CopiesOfSeveralChannelsInterleave)
     o.chunkSize = 1000;
     auto sim = start(o);
     auto client = login(*sim);
-    client->send(R::fileCopy(3, 20240115, 83000));
-    client->send(R::fileCopy(5, 20240115, 100000));
+    // both requests in one write, so the second arrives before the first copy can finish
+    auto both = R::fileCopy(3, 20240115, 83000);
+    const auto second = R::fileCopy(5, 20240115, 100000);
+    both.insert(both.end(), second.begin(), second.end());
+    client->send(both);
     std::map<int, std::vector<uint8_t>> got;
     std::vector<int> order;
     while (got[3].size() < 200000 || got[5].size() < 5000) {
