@@ -622,7 +622,7 @@ TEST_F(SimulatorFixture, FaultsOfAnswers)
     }
 }
 
-TEST_F(SimulatorFixture, FaultsThatEndTheConnection)
+TEST_F(SimulatorFixture, FaultsOfTheConnection)
 {
     write("20240122/00000002D.ssf", randomBytes(400000, 12));
     const struct
@@ -663,6 +663,14 @@ TEST_F(SimulatorFixture, FaultsThatEndTheConnection)
     client.send(R::alive());
     EXPECT_FALSE(client.reply());
     EXPECT_EQ(client.lastError(), boost::asio::error::eof) << "closed when the second request came";
+
+    CRecorderSimulator::Options quiet;
+    quiet.fault = {FAULT::GO_SILENT, 1, 0};
+    auto mute = start(quiet);
+    RawRecorderClient unanswered(mute->port());
+    unanswered.send(R::deviceInfo());
+    EXPECT_FALSE(unanswered.reply(300));
+    EXPECT_TRUE(unanswered.timedOut()) << "silent from the first request, connection open";
 
     CRecorderSimulator::Options u;
     u.fault = {FAULT::DEVICE_INFO_UNSUPPORTED, 0, 0};

@@ -28,7 +28,8 @@ public:
         DEVICE_INFO_UNSUPPORTED, // the device information request is answered "not supported"
         SLOW_ANSWERS,            // each request handled value milliseconds late (order kept)
         IGNORE_KEEPALIVE,        // keep-alive requests get no answer
-        GO_SILENT,               // nothing is answered once logged in (the connection stays open)
+        GO_SILENT,               // nothing is answered once logged in, or from request number
+                                 // value on when value > 0; the connection stays open
         CUT_DURING_COPY,         // the connection is closed after value bytes of file payload
         RESET_DURING_COPY,       // the same with a TCP reset
         CUT_AFTER_REQUESTS,      // the connection is closed when request number value arrives

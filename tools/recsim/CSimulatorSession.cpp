@@ -273,9 +273,10 @@ void CSimulatorSession::handle(const Request& r)
 {
     if (m_closed)
         return;
-    const Fault f = fault();
-    if (f.kind == FAULT::GO_SILENT && m_loggedIn)
+    ++m_handledCount;
+    if (silent())
         return;
+    const Fault f = fault();
     if (r.code == KEEP_ALIVE && f.kind == FAULT::IGNORE_KEEPALIVE)
         return;
     if (!checkRequest(r)) {
@@ -585,6 +586,14 @@ void CSimulatorSession::closeChannels(const Request& r, std::vector<int> channel
     answer(r.code, CRecorderSimulator::STATUS_OK, b.take());
 }
 
+bool CSimulatorSession::silent() const
+{
+    const Fault f = fault();
+    if (f.kind != FAULT::GO_SILENT)
+        return false;
+    return f.value > 0 ? m_handledCount >= f.value : m_loggedIn;
+}
+
 int64_t CSimulatorSession::countFor(uint32_t requestCode, int64_t real) const
 {
     const Fault f = fault();
@@ -666,9 +675,9 @@ void CSimulatorSession::writeNext()
 
 void CSimulatorSession::pump()
 {
-    const Fault f = fault();
-    if (m_closed || m_cutAfterWrite || (f.kind == FAULT::GO_SILENT && m_loggedIn))
+    if (m_closed || m_cutAfterWrite || silent())
         return;
+    const Fault f = fault();
     const auto& o = m_owner.options();
     const std::size_t chunk = o.chunkSize > 0
         ? std::size_t(std::min(o.chunkSize, CRecorderSimulator::MAX_CHUNK))

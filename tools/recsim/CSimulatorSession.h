@@ -62,6 +62,7 @@ private:
     std::string deviceInfoText() const;
     int64_t countFor(uint32_t requestCode, int64_t real) const;
     CRecorderSimulator::Fault fault() const { return m_owner.fault(); }
+    bool silent() const;
 
     CRecorderSimulator& m_owner;
     boost::asio::ip::tcp::socket m_socket;
@@ -74,6 +75,7 @@ private:
     bool m_deviceInfoSent = false;
     bool m_closed = false;
     int m_requestCount = 0;
+    int m_handledCount = 0;
     uint64_t m_payloadSent = 0;
     bool m_cutAfterWrite = false;
     bool m_resetOnCut = false;
