@@ -41,7 +41,7 @@ public:
 
     virtual ~IVCodec() = default;
 
-    // 0 H.264 decoder, 1 HEVC decoder, 2 MPEG-4 Part 2 encoder; another value reopens the codec
+    // 0 H.264 decoder, 1 HEVC decoder, 2 MPEG-4 Visual encoder; another value reopens the codec
     // found before.
     virtual bool initialize(IVCodec::STREAMTYPE type) = 0;
     // A plain number is a stream type, never the null context of the other overload.
