@@ -109,14 +109,24 @@ QByteArray CUtilCrypt::decryptToByteArray(const QString& cipherText)
     return decryptToByteArray(QByteArray::fromBase64(cipherText.toLatin1()));
 }
 
+namespace {
+
+// Qt 5's QString::fromUtf8(QByteArray) stops at the first zero byte; every byte is wanted here.
+QString wholeUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
+} // namespace
+
 QString CUtilCrypt::decryptToString(QByteArray cipher)
 {
-    return QString::fromUtf8(decryptToByteArray(cipher));
+    return wholeUtf8(decryptToByteArray(cipher));
 }
 
 QString CUtilCrypt::decryptToString(const QString& cipherText)
 {
-    return QString::fromUtf8(decryptToByteArray(cipherText));
+    return wholeUtf8(decryptToByteArray(cipherText));
 }
 
 QByteArray CUtilCrypt::decryptToByteArray(QByteArray cipher)

@@ -2,7 +2,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include "SYSLOG.h"
+
+class CppSQLite3DB;
+class QLabel;
+class QWidget;
 
 class UCUtility
 {
@@ -22,4 +32,58 @@ public:
     // Blowfish under the configured key, for password fields and protected frames.
     static QByteArray blowfish_encode(QByteArray data);
     static QByteArray blowfish_decode(QByteArray data);
+
+    // Kept for callers of the XOR helpers: both give an empty array whatever the input.
+    static QByteArray xor_encode(QByteArray data);
+    static QByteArray xor_decode(QByteArray data);
+
+    // Seals a .csv file with a sidecar holding its SHA-256 ("csv" in the path becomes "hmac");
+    // a path without "csv" is left unsealed. compareHMAC checks a file against a given seal file.
+    static void makeHMAC(QString path);
+    static bool compareHMAC(QString path, QString seal);
+
+    // Modal message box: 1 information, 2 question (Yes/No, Yes default), 3 plain; other types show
+    // nothing and give 0. Returns the button code.
+    static int showDialog(QString title, QString text, int type);
+    static void addImgToQLable(QLabel* label, QString path);
+
+    static QString base64_encode(QString text);
+    // Decodes the zero-terminated Base64 text in (characters outside the alphabet are skipped) into
+    // out, up to the first zero byte of the result and cut to capacity - 1 bytes; out always ends
+    // with a zero byte when capacity is at least 1. Returns the number of bytes before that zero.
+    static int base64_decode(const char* in, char* out, int capacity);
+
+    static QRect getCurrentScreenRect(QWidget* widget, bool full);
+    static QRect getCurrentScreenRect(QPoint point, bool full);
+    static bool isScreenRect(QRect rect);
+
+    // Date yyyymmdd and time hhmmss integers.
+    static QDateTime getDateTimeFromInt(int date, int time);
+    static int getRecordDateByIntFromData(QDate date);
+
+    // 1: other is newer, -1: current is newer, 0: equal, -2/-3: current has fewer/more parts.
+    static int compVersion(QString current, QString other);
+
+    // One line of the daily text log in $HOME/<appName>/log (the folder is not created).
+    static void writeLog(QString text);
+
+    static QString addLastSlash(QString path);
+    static QString addLastExt(QString path);
+    // name.ext -> name(2).ext, name(n).ext -> name(n+1).ext; only the file name part is looked at.
+    static QString addFileNumber(QString name);
+
+    static void hex2char(char* out, unsigned char value);
+    static char* hex2str(const char* in, int length, char* out, int capacity);
+    static int char2hex(char c);
+    static char* str2hex(const char* in, int length, char* out, int capacity);
+
+    // 0 when the id and password pass the account rules, else the code of the first failed rule.
+    static int checkAccountLaw(QString id, QString password);
+
+    // Rows of the monthly log database (CDBLogManager); errors are logged and dropped.
+    static void writeLog(CppSQLite3DB* db, SYSLOG::SYSLOG_TYPE type, QString user, QString siteName,
+                         QString siteIp, int channel, QString mac);
+    static void writeLog(CppSQLite3DB* db, SYSLOG::SYSLOG_TYPE type, QString user, QString siteName,
+                         QString siteIp, int channel, QDateTime requestTime);
+    static void writeLog(CppSQLite3DB* db, QString user, QString text);
 };

@@ -67,10 +67,11 @@ TEST(TextCipher, DecryptsReferenceCipherTexts)
         EXPECT_EQ(crypt.lastError(), CUtilCrypt::ErrorNoError) << c.cipher;
         // The byte form gives the same, and the text form reads the bytes as UTF-8.
         EXPECT_EQ(crypt.decryptToByteArray(bytesOf(c.cipher)), c.plain) << c.cipher;
-        EXPECT_EQ(crypt.decryptToString(QString::fromLatin1(c.cipher)), QString::fromUtf8(c.plain)) << c.cipher;
+        EXPECT_EQ(crypt.decryptToString(QString::fromLatin1(c.cipher)),
+                  QString::fromUtf8(c.plain.constData(), c.plain.size())) << c.cipher;
         // Both keys are tried by the wrapper.
         EXPECT_EQ(UCUtility::crypt_decode(QString::fromLatin1(c.cipher)),
-                  c.key == 0 ? QString() : QString::fromUtf8(c.plain)) << c.cipher;
+                  c.key == 0 ? QString() : QString::fromUtf8(c.plain.constData(), c.plain.size())) << c.cipher;
     }
 }
 
@@ -279,6 +280,10 @@ TEST(TextCipher, DecodeIntoFieldCutsAtWholeCharacters)
         EXPECT_TRUE(plain.toUtf8().startsWith(c.expected)) << c.name;
     }
     EXPECT_EQ(UCUtility::crypt_decode(QString("AwI5famW8p/2mJCu540="), nullptr), "admin1234");
+    // Zero bytes inside a value are kept in the returned text; the field ends at the first.
+    char field[UCUtility::CRYPT_FIELD_SIZE];
+    EXPECT_EQ(UCUtility::crypt_decode(QString("AwI5mu3SsLDTtw=="), field), QString::fromUtf8("ab\0cd", 5));
+    EXPECT_STREQ(field, "ab");
 }
 
 TEST(TextCipher, WrappersWorkFromManyThreads)

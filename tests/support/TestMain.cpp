@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,7 +18,8 @@
 
 namespace {
 
-std::string g_home;
+// Plain storage: it is filled before dynamic initialisation of any static object.
+char g_home[4096];
 int g_argc = 1;
 char g_arg0[] = "tests";
 char* g_argv[] = {g_arg0, nullptr};
@@ -35,7 +37,9 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
-void makeHome()
+// Runs before any static object of the program is built: the settings object resolves standard
+// folders in its constructor, and that must already see the temporary HOME.
+__attribute__((constructor(101))) void makeHome()
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-test-home-XXXXXX";
@@ -43,12 +47,15 @@ void makeHome()
         perror("mkdtemp");
         std::exit(2);
     }
-    g_home = pattern;
-    setenv("HOME", g_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
-    const std::string runtime = g_home + "/.runtime";
+    if (pattern.size() >= sizeof g_home)
+        std::exit(2);
+    std::strcpy(g_home, pattern.c_str());
+    const std::string home = g_home;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    const std::string runtime = home + "/.runtime";
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -59,7 +66,7 @@ void makeHome()
 
 namespace TestEnvironment {
 
-QString homeDir() { return QString::fromStdString(g_home); }
+QString homeDir() { return QString::fromLocal8Bit(g_home); }
 
 QString makeTempDir(const QString& prefix)
 {
@@ -78,7 +85,6 @@ bool strict()
 
 int main(int argc, char** argv)
 {
-    makeHome();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
     const int rc = RUN_ALL_TESTS();
