@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -78,8 +79,7 @@ int CAviFile::createAviFile(const char* path, int width, int height, int fps)
     m_videoStream = avformat_new_stream(m_formatContext, nullptr);
     m_codecContext = avcodec_alloc_context3(codec);
     m_packet = av_packet_alloc();
-    m_picture = av_frame_alloc();
-    if (!m_videoStream || !m_codecContext || !m_packet || !m_picture)
+    if (!m_videoStream || !m_codecContext || !m_packet)
         return fail(AVERROR(ENOMEM), CExportFileIO::errorString(AVERROR(ENOMEM)));
 
     AVCodecContext* c = m_codecContext;
@@ -112,13 +112,6 @@ int CAviFile::createAviFile(const char* path, int width, int height, int fps)
         return fail(r, CExportFileIO::errorString(r));
     m_videoStream->time_base = c->time_base;
 
-    m_picture->format = c->pix_fmt;
-    m_picture->width = c->width;
-    m_picture->height = c->height;
-    r = av_frame_get_buffer(m_picture, 0);
-    if (r < 0)
-        return fail(r, CExportFileIO::errorString(r));
-
     r = avformat_write_header(m_formatContext, nullptr);
     if (r < 0)
         return fail(r, CExportFileIO::errorString(r));
@@ -134,34 +127,85 @@ int CAviFile::AppendFrame(int width, int height, const void* data, int bitsPerPi
     if (!m_formatContext || !m_videoStream || !m_headerWritten || hasError() || !data
         || width <= 0 || height <= 0)
         return 0;
-    const AVPixelFormat source = m_sourceFormat == 1 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-    m_convertContext = sws_getCachedContext(m_convertContext, width, height, source, m_frameWidth,
-                                            m_frameHeight, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR,
-                                            nullptr, nullptr, nullptr);
-    if (!m_convertContext) {
-        fail(AVERROR(EINVAL), text("The export picture cannot be converted."));
-        return 0;
+    if (!m_convertContext || width != m_sourceWidth || height != m_sourceHeight) {
+        if (!openConversion(width, height)) {
+            fail(AVERROR(EINVAL), text("The export picture cannot be converted."));
+            return 0;
+        }
     }
-    m_sourceWidth = width;
-    m_sourceHeight = height;
-    // The encoder may still hold the previous picture.
-    if (av_frame_make_writable(m_picture) < 0) {
-        fail(AVERROR(ENOMEM), CExportFileIO::errorString(AVERROR(ENOMEM)));
-        return 0;
+    // The encoder may still hold earlier pictures: take a picture buffer it does not hold, so
+    // that nothing is copied.
+    AVFrame* picture = nullptr;
+    for (AVFrame* candidate : m_pictures)
+        if (av_frame_is_writable(candidate)) {
+            picture = candidate;
+            break;
+        }
+    if (!picture) {
+        picture = av_frame_alloc();
+        if (picture)
+            m_pictures.push_back(picture);
+        if (!picture || !allocatePicture(picture)) {
+            fail(AVERROR(ENOMEM), CExportFileIO::errorString(AVERROR(ENOMEM)));
+            return 0;
+        }
     }
     const int rowBytes = width * 4;
-    const uint8_t* rows = static_cast<const uint8_t*>(data);
+    uint8_t* rows = static_cast<uint8_t*>(const_cast<void*>(data)); // only read
     int stride = rowBytes;
     if (m_sourceFormat != 1) {
         // Bottom row first: read the rows from the end.
         rows += static_cast<ptrdiff_t>(height - 1) * rowBytes;
         stride = -rowBytes;
     }
-    const uint8_t* const planes[4] = {rows, nullptr, nullptr, nullptr};
-    const int strides[4] = {stride, 0, 0, 0};
-    sws_scale(m_convertContext, planes, strides, 0, height, m_picture->data, m_picture->linesize);
-    m_picture->pts = m_frameCount++;
-    return encode(m_picture) ? 1 : 0;
+    m_source->data[0] = rows;
+    m_source->linesize[0] = stride;
+    const int converted = sws_scale_frame(m_convertContext, picture, m_source);
+    m_source->data[0] = nullptr;
+    if (converted < 0)
+        return 0;
+    picture->pts = m_frameCount++;
+    return encode(picture) ? 1 : 0;
+}
+
+bool CAviFile::allocatePicture(AVFrame* picture) const
+{
+    picture->format = m_codecContext->pix_fmt;
+    picture->width = m_codecContext->width;
+    picture->height = m_codecContext->height;
+    return av_frame_get_buffer(picture, 0) >= 0;
+}
+
+bool CAviFile::openConversion(int width, int height)
+{
+    sws_freeContext(m_convertContext);
+    m_convertContext = sws_alloc_context();
+    if (!m_convertContext)
+        return false;
+    const AVPixelFormat source = m_sourceFormat == 1 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
+    av_opt_set_int(m_convertContext, "srcw", width, 0);
+    av_opt_set_int(m_convertContext, "srch", height, 0);
+    av_opt_set_int(m_convertContext, "src_format", source, 0);
+    av_opt_set_int(m_convertContext, "dstw", m_frameWidth, 0);
+    av_opt_set_int(m_convertContext, "dsth", m_frameHeight, 0);
+    av_opt_set_int(m_convertContext, "dst_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(m_convertContext, "sws_flags", SWS_FAST_BILINEAR, 0);
+    av_opt_set_int(m_convertContext, "threads", 0, 0); // slices on every core
+    if (sws_init_context(m_convertContext, nullptr, nullptr) < 0) {
+        sws_freeContext(m_convertContext);
+        m_convertContext = nullptr;
+        return false;
+    }
+    if (!m_source)
+        m_source = av_frame_alloc();
+    if (!m_source)
+        return false;
+    m_source->format = source;
+    m_source->width = width;
+    m_source->height = height;
+    m_sourceWidth = width;
+    m_sourceHeight = height;
+    return true;
 }
 
 bool CAviFile::encode(AVFrame* picture)
@@ -215,7 +259,10 @@ bool CAviFile::ReleaseMemory()
         m_io.finish();
     }
     avcodec_free_context(&m_codecContext);
-    av_frame_free(&m_picture);
+    for (AVFrame*& picture : m_pictures)
+        av_frame_free(&picture);
+    m_pictures.clear();
+    av_frame_free(&m_source);
     av_packet_free(&m_packet);
     sws_freeContext(m_convertContext);
     m_convertContext = nullptr;

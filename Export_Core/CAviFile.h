@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AVOutputFormat;
 struct AVFormatContext;
@@ -46,6 +47,8 @@ public:
     QString errorText() const { return m_error.isEmpty() ? m_io.errorText() : m_error; }
 
 private:
+    bool openConversion(int width, int height);
+    bool allocatePicture(AVFrame* picture) const;
     bool encode(AVFrame* picture);
     int fail(int averror, const QString& text);
 
@@ -54,7 +57,8 @@ private:
     AVFormatContext* m_formatContext = nullptr;
     AVStream* m_videoStream = nullptr;
     AVCodecContext* m_codecContext = nullptr;
-    AVFrame* m_picture = nullptr; // converted picture handed to the encoder
+    std::vector<AVFrame*> m_pictures; // converted pictures handed to the encoder
+    AVFrame* m_source = nullptr;  // the caller's picture, borrowed for one conversion
     AVPacket* m_packet = nullptr;
     SwsContext* m_convertContext = nullptr;
     int m_frameWidth = 0;
