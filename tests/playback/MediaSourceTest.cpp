@@ -23,9 +23,9 @@ constexpr int kPosition = static_cast<int>(0xAA060009u);
 constexpr int kDirection = static_cast<int>(0xAA060007u);
 constexpr int kSpeed = static_cast<int>(0xAA060005u);
 
-FolderSpec smallSpec(const QString& root)
+FolderPlan smallSpec(const QString& root)
 {
-    FolderSpec s;
+    FolderPlan s;
     s.root = root;
     s.width = 160;
     s.height = 96;
@@ -122,7 +122,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_root = TestEnvironment::makeTempDir(QStringLiteral("source"));
-        FolderSpec spec = smallSpec(s_root);
+        FolderPlan spec = smallSpec(s_root);
         spec.channels = 4;
         spec.start = QDateTime(QDate(2024, 1, 15), QTime(23, 59, 52), Qt::UTC);
         spec.durationSeconds = 16;
@@ -622,7 +622,7 @@ TEST_F(MediaSourceTest, ClosingAtAnyMomentJoinsTheThreads)
 TEST(MediaSource, EndReadDuringTheScanStartsNoPump)
 {
     const QString root = TestEnvironment::makeTempDir(QStringLiteral("scan"));
-    FolderSpec spec = smallSpec(root);
+    FolderPlan spec = smallSpec(root);
     spec.channels = 2;
     spec.durationSeconds = 4;
     BackupFolderWriter writer;
@@ -655,7 +655,7 @@ namespace {
 std::vector<WrittenFile> writeSome(const QString& root, QList<int> channels, int startSecond, int seconds,
                                    const QString& password = QString())
 {
-    FolderSpec spec = smallSpec(root);
+    FolderPlan spec = smallSpec(root);
     spec.channelList = channels;
     spec.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, startSecond), Qt::UTC);
     spec.durationSeconds = seconds;

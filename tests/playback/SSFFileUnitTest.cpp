@@ -66,7 +66,7 @@ int headOffset(const std::string& head)
 
 WrittenFile writeFile(const FileSpec& s)
 {
-    SsfHeaderSpec h;
+    SsfHeaderFields h;
     h.setStart(s.start);
     h.channel = s.channel;
     h.channelName = QStringLiteral("CAM %1").arg(s.channel + 1).toUtf8();
@@ -81,7 +81,7 @@ WrittenFile writeFile(const FileSpec& s)
     SsfFileWriter w;
     EXPECT_TRUE(w.open(s.path, h)) << w.error().toStdString();
     for (const Rec& r : s.records) {
-        SsfRecordSpec rec;
+        SsfRecordFields rec;
         rec.stream = r.stream;
         rec.key = r.key;
         rec.timeOffset = r.offset;
