@@ -1,11 +1,15 @@
 #include "ISite.h"
 
+#include "CSSFFileSite.h"
+
+#include <new>
+
 bool CreateSite(ISite** out, ISite::MODEL model, ISite::SITE_TYPE siteType)
 {
-    // The backup-file site is built here once it exists; until then no model builds anything.
-    (void)out;
-    (void)model;
-    (void)siteType;
+    if (out && model == ISite::MODEL_BACKUP_FILE) {
+        if (auto* site = new (std::nothrow) CSSFFileSite(model, siteType))
+            *out = site;
+    }
     return true;
 }
 

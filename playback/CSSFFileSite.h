@@ -1,0 +1,310 @@
+// The player's site: plays one backup recording (a folder of .ssf files or one file) through the
+// backup-file media source, one decode item per open channel, a play clock with its own thread
+// and an audio thread that decodes the sound of every channel. The work is spread over files by
+// job: opening and teardown, frame routing, play controls and clock, and sound.
+#pragma once
+
+#include "ISite.h"
+#include "OPENPARAM.h"
+#include "OPENSITEPARAM.h"
+#include "SiteRecords.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+
+class CVideoDecodeItem;
+class IACodec;
+class IMediaSource;
+
+class CSSFFileSite : public ISite
+{
+public:
+    using Time = boost::posix_time::ptime;
+
+    static constexpr int MAX_CHANNELS = 64;
+    static constexpr int AUDIO_SLOTS = 65;
+    static constexpr int SPEED_COUNT = 15;
+    static constexpr int SPEED_PAUSE = 7;
+    static constexpr int SPEED_NORMAL = 8;
+    static constexpr int SPEED_REVERSE = 6;
+    static const int SPEED_FACTOR[SPEED_COUNT];
+    static constexpr int CLOCK_TICK_MS = 10;
+    // The clock is pulled to the channels only when it is further away from them than this.
+    static constexpr long long CLOCK_PULL_LIMIT_MS = 3000;
+    // Sound blocks kept at most (about 40 ms each); the oldest go first.
+    static constexpr std::size_t AUDIO_QUEUE_LIMIT = 250;
+    // Sound this far behind the play clock is not worth playing any more.
+    static constexpr long long AUDIO_LATE_LIMIT_MS = 1000;
+    // Every decoded sound block is signed 16-bit PCM, whatever the recording's header states.
+    static constexpr int PCM_BITS = 16;
+
+    // Where the site is in its life; teardown steps out of this order are refused or completed.
+    enum class State { Closed, Open, Ending };
+
+    CSSFFileSite(ISite::MODEL model, ISite::SITE_TYPE siteType);
+    ~CSSFFileSite() override;
+
+    CSSFFileSite(const CSSFFileSite&) = delete;
+    CSSFFileSite& operator=(const CSSFFileSite&) = delete;
+
+    // Lifecycle (CSSFFileSiteOpen.cpp).
+    void Initialize(INetworkService* service) override;
+    // 0, or -1 when the site is not open or the call comes from one of the site's own threads.
+    int EndRead() override;
+    void Destroy() override;
+    // 0, or -1 when the site is already open (it must be ended and destroyed first).
+    int Open(OPENSITEPARAM* param) override;
+    int Reopen() override;
+
+    // Controls, clock and play time (CSSFFileSiteControl.cpp).
+    int requestTimeGoto(int year, int month, int day, int hour, int minute, int second, bool dst) override;
+    bool getLastTimeGoto(int* year, int* month, int* day, int* hour, int* minute, int* second) override;
+    bool getPlayTime(int* year, int* month, int* day, int* hour, int* minute, int* second) override;
+    bool getPlayTime(int* date, int* time) override;
+    bool getPlayTimeByChannel(int channel, int* year, int* month, int* day, int* hour, int* minute,
+                              int* second) override;
+    bool getPlayTimeByChannel(int channel, int* date, int* time) override;
+    int requestPBFW() override;
+    int requestPBRW() override;
+    int requestPBFFStep() override;
+    int requestPBBWStep() override;
+    int requestPBChangeSpeed(int speedIndex, bool flag) override;
+    void requestPBPause() override;
+    void requestPBContinue() override;
+    ISite::PLAYMODE getPlayMode(ISite::PLAYMODE& mode) override;
+    int getSpeed(int& speedIndex) override;
+    bool getPlayTime2(int* year, int* month, int* day, int* hour, int* minute, int* second, int* millisecond,
+                      int* relativeTime) override;
+    bool getNextPlayTime(int* year, int* month, int* day, int* hour, int* minute, int* second, int* millisecond,
+                         int* relativeTime) override;
+
+    // Channels and forwarding (CSSFFileSiteOpen.cpp, CSSFFileSite.cpp).
+    void reqTimetable(int value) override;
+    bool getTimetable(void* buffer) override;
+    void changeStreamNum(int stream, int channel, int date, int time) override;
+    int getStreamNum(int channel) override;
+    void setStreamNum(int stream, int channel) override;
+    void reqCalendar(int) override {}
+    bool getCalendar(void* buffer) override;
+    int getCalendarCamTotalCnt() override;
+    void closeChannel(int channel) override;
+    void openChannel(int, int, int) override {}
+    void closeChannelMask(unsigned long long mask) override;
+    void openChannelMask(unsigned long long mask, int date, int time) override;
+    bool isDisconnectedAll() override;
+    bool requestPTZ(int channel, PTZCMD::CMD command, int value1, int value2, bool flag) override;
+    bool requestRelay(int relay, int value, bool flag) override;
+    void enablePTZ(bool) override {}
+    void showTxSpeed(bool show, bool* target) override;
+    void startExport(std::wstring path, int channel, int fileType, bool freeRun) override;
+    void stopExport(int channel) override;
+    bool isStartExport(int channel) override;
+    void requestStream(unsigned long long mask, unsigned long long option, int date, int time) override;
+    bool isDisconnected() override;
+    int getRelayInfo() override;
+    void requestPauseContinue(int, bool) override {}
+    void setStopReadStream(int, bool) override {}
+    void clearVBuffer() override;
+    void startAudio(int) override {}
+    void stopAudio(int) override {}
+    void setEnableAudio(bool) override {}
+    void setEnableTwowayAudio(bool, int) override {}
+    void getEnableTwowayAudio(bool&, int&) override {}
+    void sendTwowayAudio(const char*, int, int) override {}
+    bool getOldestRecordedTime(int& date, int& time) override;
+    bool getLatestRecordedTime(int& date, int& time) override;
+    void addSnapshot(int, int, int, bool, int) override {}
+    void addRecordDateInfo(int channel, int date, int time, int value) override;
+    void prepareSnapshot() override {}
+    void prepareRecordDateInfo() override {}
+    void requestSnapshot() override;
+    void requestRecordDateInfo() override;
+    bool getIsAllVideoClosed() override;
+    OPENSITEPARAM* getOpenSiteParam() override;
+    void setOpenSiteParam(OPENSITEPARAM*) override {}
+    int getSnapshotQueueCount() override;
+    int getRecordDateInfoQueueCount() override;
+    void destroySnapshotSource() override;
+    void destroyRecordDateInfoSource() override;
+    void setResizeDisplay(bool enable, int channel, int width, int height) override;
+    bool setImageCapture(int channel) override;
+    void setMustReceived(int, bool) override {}
+    bool getMustReceived(int) override { return true; }
+    bool checkPermission(ISite::PERMISSION permission, long long& out) override;
+    void setLiveStorage(std::wstring path, bool enable, bool iFrameOnly) override;
+    bool isLiveStorage() override;
+    void setDetectionArea(int channel, std::string area, int rows, int columns) override;
+    void setTrackingArea(int channel, int a, int b, int c, int d) override;
+
+    // Callbacks of the media source (CSSFFileSiteRouting.cpp).
+    void readVStream(READVSTREAM* frame) override;
+    void readReplayCallback(int code, int channel, int flag) override;
+    void readTimetable(TIMETABLEDATA* table) override;
+    void readCalendar(CALENDARDATA* calendar) override;
+    void recvControlResult(int result) override;
+
+    // Sound (CSSFFileSiteAudio.cpp).
+    void readAStream(READASTREAM* frame) override;
+    void DoADocode() override;
+
+    // The play clock, bound into every decode item.
+    Time getGlobalTime();
+    void setGlobalTime(Time time);
+    void increaseGlobalTime(int milliseconds);
+
+    // For owners and tests that watch the site.
+    State state() const;
+    int getModel() const { return model; }
+    int getSiteType() const { return siteType; }
+    std::size_t getAudioQueueCount();
+    int getVideoQueueCount(int channel);
+    bool hasDecodeItem(int channel);
+    bool isClockRunning();
+    bool isAudioThreadRunning();
+    unsigned long long getSourceMask() const { return sourceMask.load(); }
+    unsigned long long getSiteMask() const { return siteMask.load(); }
+
+private:
+    // Marks the current thread as running one of this site's callbacks, for the teardown checks.
+    class CallbackScope
+    {
+    public:
+        explicit CallbackScope(const CSSFFileSite* site);
+        ~CallbackScope();
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        const CSSFFileSite* previous;
+    };
+
+    using ItemPtr = std::shared_ptr<CVideoDecodeItem>;
+    // A queued sound block with its own payload.
+    using AudioFrame = std::unique_ptr<READASTREAM>;
+
+    // Opening and channels.
+    void createDecodeItem(int channel);
+    ItemPtr itemAt(int channel);
+    void setItem(int channel, ItemPtr item);
+    void fillSourceParam();
+    void destroySource(IMediaSource*& source, std::recursive_mutex& lock);
+    // Refuses teardown from inside a callback that runs on one of the site's own threads.
+    bool calledFromSiteThread(const char* operation) const;
+
+    // Routing, on the decode threads.
+    void endVideoDecode(int channel);
+    void emptyDataCallback(int channel);
+
+    // Clock.
+    void startGlobalTime();
+    void stopGlobalTime();
+    void checkGlobalTime();
+    void resetDecodeItems();
+    void pushToDecodeItems(bool speed, bool mode);
+    enum class Pick { Latest, Earliest };
+    // The play time of the candidates (channel -1: all), stored in lastPlayTime.
+    Time scanPlayTime(int channel, Pick pick, int* relativeTime);
+    Time scanNextPlayTime(Pick pick, int* relativeTime);
+    bool finishQuery(const Time& time, int* year, int* month, int* day, int* hour, int* minute, int* second,
+                     int* millisecond);
+    // getNextPlayTime without splitting the answer.
+    bool nextPlayTime(Time* out, int* relativeTime);
+    void keepPreviousPlayTime();
+    void setLastPlayTime(const Time& time);
+    int factorOf(int speedIndex) const;
+
+    // Sound.
+    void clearABuffer();
+    void startAudioThread();
+    void joinAudioThread();
+    void decodeAudio(READASTREAM& frame);
+    bool audioIsLate(const READASTREAM& frame);
+    void releaseAudioCodecs();
+
+    const int model;
+    const int siteType;
+
+    // Auxiliary sources: the file site never creates them, but clears them like its own.
+    IMediaSource* timetableSource = nullptr;
+    IMediaSource* calendarSource = nullptr;
+    IMediaSource* mediaSource = nullptr;
+    IMediaSource* snapshotSource = nullptr;
+    IMediaSource* recordDateSource = nullptr;
+    std::recursive_mutex timetableLock;
+    std::recursive_mutex calendarLock;
+    std::recursive_mutex snapshotLock;
+    std::recursive_mutex recordDateLock;
+    std::mutex sourceLock;
+    // Shared by decode threads while they call into the source; exclusive while it goes away.
+    std::shared_mutex sourceUseLock;
+
+    std::atomic<int> reverseFlag{0};
+    std::mutex queryLock;          // lastPlayTime, previousPlayTime, lastGotoTime
+    Time lastPlayTime;
+    Time previousPlayTime;
+    Time lastGotoTime;
+
+    OPENPARAM sourceParam;
+    std::recursive_mutex clockLock; // globalTime
+    Time globalTime;
+    OPENSITEPARAM siteParam;
+    // What the decode items are given: the site's parameters with the video callback wrapped.
+    OPENSITEPARAM itemParam;
+
+    std::mutex tableLock;          // timetable, calendar
+    TIMETABLEDATA timetable;
+    CALENDARDATA calendar;
+    OPENSITEPARAM::TimetableCallback timetableCallback;
+    OPENSITEPARAM::CalendarCallback calendarCallback;
+
+    std::atomic<bool> closing{true};
+    std::atomic<bool> destroyed{true};
+    std::atomic<unsigned long long> siteMask{0};
+    std::atomic<unsigned long long> sourceMask{0};
+
+    std::mutex clockThreadLock;    // the clock thread handle
+    std::thread clockThread;
+    std::atomic<std::thread::id> clockThreadId{};
+    std::mutex clockWaitLock;      // lets a stop wake the clock thread out of its tick
+    std::condition_variable clockWake;
+    std::atomic<bool> clockStop{false};
+
+    std::mutex exportLock;         // the transfer-speed values
+    bool txSpeedSwitch = false;
+    bool* txSpeedTarget = nullptr;
+
+    std::array<ItemPtr, MAX_CHANNELS> decodeItems;
+    // Guards the slots for the one reader that may not take a channel lock (the replay notice).
+    std::mutex slotLock;
+    std::atomic<int> speedIndex{SPEED_NORMAL};
+    std::atomic<int> playMode{PB_FORWARD};
+    std::array<std::recursive_mutex, MAX_CHANNELS> channelLocks;
+
+    // Used only by the audio thread, and by Destroy after it was joined.
+    std::array<IACodec*, AUDIO_SLOTS> audioCodecs{};
+    std::array<int, AUDIO_SLOTS> audioChannels{};
+    std::array<int, AUDIO_SLOTS> audioBits{};
+    std::array<int, AUDIO_SLOTS> audioRates{};
+    std::array<int, AUDIO_SLOTS> audioTypes{};
+    std::thread audioThread;
+    std::atomic<std::thread::id> audioThreadId{};
+    std::mutex audioLock;
+    std::condition_variable audioCondition;
+    std::deque<AudioFrame> audioQueue;
+    OPENSITEPARAM::AudioCallback audioCallback;
+
+    std::atomic<int> relayInfo{0};
+    std::atomic<bool> liveStorage{false};
+    std::atomic<bool> decodeItemSwitch{false};
+    std::array<int, MAX_CHANNELS> viewWidths{};
+    std::array<int, MAX_CHANNELS> viewHeights{};
+};

@@ -1,0 +1,591 @@
+// The play clock of the file site and its thread, the play controls (seek, forward, reverse,
+// steps, speed, pause, continue) and the play-time queries.
+#include "CSSFFileSite.h"
+
+#include "CVideoDecodeItem.h"
+#include "IMediaSource.h"
+
+#include <QtGlobal>
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using Time = CSSFFileSite::Time;
+
+Time invalidTime()
+{
+    return Time(boost::posix_time::not_a_date_time);
+}
+
+// Not-a-date-time for anything that is not a calendar date and a time of day.
+Time makeTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
+{
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return invalidTime();
+    try {
+        const boost::gregorian::date date(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+                                          static_cast<unsigned short>(day));
+        return Time(date, boost::posix_time::hours(hour) + boost::posix_time::minutes(minute)
+                              + boost::posix_time::seconds(second) + boost::posix_time::milliseconds(millisecond));
+    } catch (const std::exception&) {
+        return invalidTime();
+    }
+}
+
+void splitPacked(int date, int time, int* v)
+{
+    v[0] = date / 10000;
+    v[1] = date / 100 % 100;
+    v[2] = date % 100;
+    v[3] = time / 10000;
+    v[4] = time / 100 % 100;
+    v[5] = time % 100;
+}
+
+bool isPlausible(int year, int month, int day, int hour, int minute, int second)
+{
+    return year >= 2000 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 60
+           && second <= 60;
+}
+
+void sleepTick()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(CSSFFileSite::CLOCK_TICK_MS));
+}
+
+} // namespace
+
+// ---- clock
+
+CSSFFileSite::Time CSSFFileSite::getGlobalTime()
+{
+    std::lock_guard<std::recursive_mutex> lock(clockLock);
+    return globalTime;
+}
+
+void CSSFFileSite::setGlobalTime(Time time)
+{
+    std::lock_guard<std::recursive_mutex> lock(clockLock);
+    globalTime = time;
+}
+
+void CSSFFileSite::increaseGlobalTime(int milliseconds)
+{
+    std::lock_guard<std::recursive_mutex> lock(clockLock);
+    if (!globalTime.is_special())
+        globalTime += boost::posix_time::milliseconds(milliseconds);
+}
+
+int CSSFFileSite::factorOf(int index) const
+{
+    return index >= 0 && index < SPEED_COUNT ? SPEED_FACTOR[index] : 0;
+}
+
+void CSSFFileSite::startGlobalTime()
+{
+    std::lock_guard<std::mutex> lock(clockThreadLock);
+    clockStop.store(false);
+    if (!clockThread.joinable()) {
+        clockThread = std::thread(&CSSFFileSite::checkGlobalTime, this);
+        clockThreadId.store(clockThread.get_id());
+    }
+}
+
+void CSSFFileSite::stopGlobalTime()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(clockThreadLock);
+        clockStop.store(true);
+        {
+            std::lock_guard<std::mutex> wake(clockWaitLock);
+            clockWake.notify_all();
+        }
+        thread.swap(clockThread);
+    }
+    if (thread.joinable()) {
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
+    clockThreadId.store(std::thread::id());
+}
+
+bool CSSFFileSite::isClockRunning()
+{
+    std::lock_guard<std::mutex> lock(clockThreadLock);
+    return clockThread.joinable();
+}
+
+void CSSFFileSite::checkGlobalTime()
+{
+    if (clockStop.load())
+        return;
+    using Clock = std::chrono::steady_clock;
+    bool first = true;
+    Clock::time_point previous;
+    // Microseconds measured but not yet added: truncating every tick on its own would make the
+    // clock lose up to a millisecond per tick.
+    long long pendingUs = 0;
+    while (!clockStop.load()) {
+        const Clock::time_point now = Clock::now();
+        pendingUs += first ? CLOCK_TICK_MS * 1000LL
+                           : std::chrono::duration_cast<std::chrono::microseconds>(now - previous).count();
+        first = false;
+        previous = now;
+        const long long elapsedMs = pendingUs / 1000;
+        pendingUs -= elapsedMs * 1000;
+
+        const int mode = playMode.load();
+        if (mode == PB_STEP_FORWARD || mode == PB_STEP_BACKWARD) {
+            Time next;
+            if (getGlobalTime().is_special() && nextPlayTime(&next, nullptr))
+                setGlobalTime(next);
+        } else if (!getGlobalTime().is_special()) {
+            increaseGlobalTime(static_cast<int>(elapsedMs * factorOf(speedIndex.load())));
+            const bool latest = reverseFlag.load() != 0;
+            Time target;
+            for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+                std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+                const ItemPtr& item = decodeItems[channel];
+                if (!item)
+                    continue;
+                const Time t = item->getNextPlayTime();
+                if (t.is_special())
+                    continue;
+                if (target.is_special() || (latest ? t > target : t < target))
+                    target = t;
+            }
+            const Time clock = getGlobalTime();
+            if (!target.is_special() && !clock.is_special()) {
+                const long long drift = std::llabs((target - clock).total_microseconds() / 1000);
+                if (drift > CLOCK_PULL_LIMIT_MS)
+                    setGlobalTime(target);
+            }
+        }
+
+        std::unique_lock<std::mutex> lock(clockWaitLock);
+        clockWake.wait_for(lock, std::chrono::milliseconds(CLOCK_TICK_MS), [this] { return clockStop.load(); });
+    }
+}
+
+// ---- decode items
+
+void CSSFFileSite::resetDecodeItems()
+{
+    if (closing.load())
+        return;
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        const ItemPtr& item = decodeItems[channel];
+        if (!item)
+            continue;
+        item->resetPlayTime();
+        const bool resumed = item->getIsPauseContinue();
+        item->clearVBuffer();
+        if (!resumed) {
+            if (mediaSource)
+                mediaSource->requestPauseContinue(channel, true);
+            item->setPauseContinue(true);
+        }
+    }
+}
+
+void CSSFFileSite::pushToDecodeItems(bool speed, bool mode)
+{
+    if (closing.load())
+        return;
+    const int index = speedIndex.load();
+    const auto play = static_cast<IMediaSource::PLAYMODE>(playMode.load());
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        const ItemPtr& item = decodeItems[channel];
+        if (!item)
+            continue;
+        if (speed)
+            item->setSpeed(index);
+        if (mode)
+            item->setPlayMode(play);
+    }
+}
+
+// ---- controls
+
+int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int minute, int second, bool dst)
+{
+    if (calledFromSiteThread("requestTimeGoto"))
+        return -1;
+    const Time target = makeTime(year, month, day, hour, minute, second);
+    if (target.is_special() || year < 1400 || year > 9999) {
+        qWarning("File site: seek to an impossible date or time refused");
+        return -1;
+    }
+    if (state() != State::Open)
+        return -1;
+    siteParam.startDate = year * 10000 + month * 100 + day;
+    siteParam.startTime = hour * 10000 + minute * 100 + second;
+
+    // No tick may run while the readers move.
+    stopGlobalTime();
+    if (mediaSource)
+        mediaSource->requestTimeGoto(year, month, day, hour, minute, second, dst);
+    resetDecodeItems();
+    clearABuffer();
+    startGlobalTime();
+    setLastPlayTime(invalidTime());
+    setGlobalTime(invalidTime());
+    std::lock_guard<std::mutex> lock(queryLock);
+    lastGotoTime = target;
+    return 0;
+}
+
+bool CSSFFileSite::getLastTimeGoto(int* year, int* month, int* day, int* hour, int* minute, int* second)
+{
+    Time t;
+    {
+        std::lock_guard<std::mutex> lock(queryLock);
+        t = lastGotoTime;
+    }
+    if (t.is_special())
+        return false;
+    const auto date = t.date();
+    const auto clock = t.time_of_day();
+    *year = date.year();
+    *month = date.month();
+    *day = date.day();
+    *hour = static_cast<int>(clock.hours());
+    *minute = static_cast<int>(clock.minutes());
+    *second = static_cast<int>(clock.seconds());
+    return true;
+}
+
+int CSSFFileSite::requestPBFW()
+{
+    int v[6] = {};
+    int millisecond = 0;
+    int relative = 0;
+    if (!getPlayTime2(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &millisecond, &relative)) {
+        splitPacked(siteParam.startDate, siteParam.startTime, v);
+        relative = 0;
+    }
+    resetDecodeItems();
+    clearABuffer();
+    if (mediaSource)
+        mediaSource->requestPBFW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
+    setLastPlayTime(invalidTime());
+    setGlobalTime(invalidTime());
+    speedIndex.store(SPEED_NORMAL);
+    playMode.store(PB_FORWARD);
+    pushToDecodeItems(true, true);
+    return 0;
+}
+
+int CSSFFileSite::requestPBRW()
+{
+    int v[6] = {};
+    int millisecond = 0;
+    int relative = 0;
+    if (!getPlayTime2(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &millisecond, &relative)) {
+        splitPacked(siteParam.startDate, siteParam.startTime, v);
+        relative = 0;
+    }
+    resetDecodeItems();
+    clearABuffer();
+    if (mediaSource)
+        mediaSource->requestPBRW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
+    setLastPlayTime(invalidTime());
+    setGlobalTime(invalidTime());
+    speedIndex.store(SPEED_REVERSE);
+    playMode.store(PB_REVERSE);
+    pushToDecodeItems(true, true);
+    return 0;
+}
+
+int CSSFFileSite::requestPBFFStep()
+{
+    const int mode = playMode.load();
+    if (mediaSource && mode != PB_FORWARD && mode != PB_STEP_FORWARD) {
+        requestPBFW();
+        sleepTick();
+    }
+    playMode.store(PB_STEP_FORWARD);
+    Time next;
+    if (nextPlayTime(&next, nullptr))
+        setGlobalTime(next);
+    playMode.store(PB_STEP_FORWARD);
+    pushToDecodeItems(false, true);
+    return 0;
+}
+
+int CSSFFileSite::requestPBBWStep()
+{
+    const int mode = playMode.load();
+    if (mediaSource && mode != PB_REVERSE && mode != PB_STEP_BACKWARD) {
+        requestPBRW();
+        sleepTick();
+    }
+    Time next;
+    if (nextPlayTime(&next, nullptr))
+        setGlobalTime(next);
+    playMode.store(PB_STEP_BACKWARD);
+    pushToDecodeItems(false, true);
+    return 0;
+}
+
+int CSSFFileSite::requestPBChangeSpeed(int index, bool flag)
+{
+    if (index < 0 || index >= SPEED_COUNT)
+        return -1;
+    Time previous;
+    {
+        std::lock_guard<std::mutex> lock(queryLock);
+        previous = previousPlayTime;
+    }
+    if (previous.is_special())
+        return 0;
+    const auto date = previous.date();
+    const auto clock = previous.time_of_day();
+    const int current = speedIndex.load();
+    const bool bothReverse = current <= SPEED_REVERSE && index <= SPEED_REVERSE;
+    const bool bothFast = current > SPEED_NORMAL && index > SPEED_NORMAL;
+    if (mediaSource && !bothReverse && !bothFast) {
+        resetDecodeItems();
+        clearABuffer();
+        mediaSource->requestPBChangeSpeed(index, 0, date.year(), date.month(), date.day(),
+                                          static_cast<int>(clock.hours()), static_cast<int>(clock.minutes()),
+                                          static_cast<int>(clock.seconds()), flag);
+    }
+    speedIndex.store(index);
+    if (index >= SPEED_NORMAL) {
+        playMode.store(PB_FORWARD);
+        reverseFlag.store(0);
+    } else if (index == SPEED_PAUSE) {
+        playMode.store(PB_PAUSE);
+        reverseFlag.store(0);
+    } else {
+        playMode.store(PB_REVERSE);
+        reverseFlag.store(1);
+    }
+    pushToDecodeItems(true, true);
+    return 0;
+}
+
+void CSSFFileSite::requestPBPause()
+{
+    if (mediaSource)
+        mediaSource->requestPBPause();
+    speedIndex.store(SPEED_PAUSE);
+    playMode.store(PB_PAUSE);
+    pushToDecodeItems(true, true);
+}
+
+void CSSFFileSite::requestPBContinue()
+{
+    if (mediaSource) {
+        mediaSource->requestPBContinue();
+        IMediaSource::PLAYMODE mode = IMediaSource::PLAY_FORWARD;
+        int speed = SPEED_NORMAL;
+        mediaSource->getPlayMode(mode);
+        mediaSource->getSpeed(speed);
+        if (mode != IMediaSource::PLAY_FORWARD || speed > SPEED_NORMAL) {
+            requestPBFW();
+            sleepTick();
+        }
+    }
+    speedIndex.store(SPEED_NORMAL);
+    playMode.store(PB_FORWARD);
+    pushToDecodeItems(true, true);
+}
+
+ISite::PLAYMODE CSSFFileSite::getPlayMode(ISite::PLAYMODE& mode)
+{
+    mode = static_cast<ISite::PLAYMODE>(playMode.load());
+    return mode;
+}
+
+int CSSFFileSite::getSpeed(int& index)
+{
+    index = speedIndex.load();
+    return index;
+}
+
+// ---- play-time queries
+
+void CSSFFileSite::setLastPlayTime(const Time& time)
+{
+    std::lock_guard<std::mutex> lock(queryLock);
+    lastPlayTime = time;
+}
+
+void CSSFFileSite::keepPreviousPlayTime()
+{
+    std::lock_guard<std::mutex> lock(queryLock);
+    if (!lastPlayTime.is_special())
+        previousPlayTime = lastPlayTime;
+    lastPlayTime = invalidTime();
+}
+
+CSSFFileSite::Time CSSFFileSite::scanPlayTime(int only, Pick pick, int* relativeTime)
+{
+    Time best;
+    int bestRelative = 0;
+    const unsigned long long mask = siteMask.load();
+    const int first = only < 0 ? 0 : only;
+    const int last = only < 0 ? MAX_CHANNELS - 1 : only;
+    for (int channel = first; channel <= last && channel < MAX_CHANNELS; ++channel) {
+        if (!(mask & (1ull << channel)))
+            continue;
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        const ItemPtr& item = decodeItems[channel];
+        if (!item)
+            continue;
+        const Time t = item->getPlayTime();
+        if (t.is_special())
+            continue;
+        if (best.is_special() || (pick == Pick::Latest ? t > best : t < best)) {
+            best = t;
+            bestRelative = static_cast<int>(item->getRelativeTime());
+        }
+    }
+    if (relativeTime)
+        *relativeTime = bestRelative;
+    return best;
+}
+
+CSSFFileSite::Time CSSFFileSite::scanNextPlayTime(Pick pick, int* relativeTime)
+{
+    Time held;
+    int heldRelative = 0;
+    const unsigned long long mask = siteMask.load();
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        if (!(mask & (1ull << channel)))
+            continue;
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        const ItemPtr& item = decodeItems[channel];
+        if (!item || item->getPlayTime().is_special())
+            continue;
+        const Time t = item->getNextPlayTime();
+        if (t.is_special())
+            continue;
+        if (held.is_special() || (pick == Pick::Latest ? held < t : held > t)) {
+            held = t;
+            heldRelative = static_cast<int>(item->getRelativeTime());
+        }
+    }
+    if (relativeTime)
+        *relativeTime = heldRelative;
+    return held;
+}
+
+bool CSSFFileSite::finishQuery(const Time& t, int* year, int* month, int* day, int* hour, int* minute, int* second,
+                               int* millisecond)
+{
+    if (t.is_special())
+        return false;
+    std::lock_guard<std::mutex> lock(sourceLock);
+    if (!mediaSource || closing.load())
+        return false;
+    const auto date = t.date();
+    const auto clock = t.time_of_day();
+    const int v[6] = {static_cast<int>(date.year()), static_cast<int>(date.month()), static_cast<int>(date.day()),
+                      static_cast<int>(clock.hours()), static_cast<int>(clock.minutes()),
+                      static_cast<int>(clock.seconds())};
+    int* out[6] = {year, month, day, hour, minute, second};
+    for (int i = 0; i < 6; ++i)
+        if (out[i])
+            *out[i] = v[i];
+    if (millisecond)
+        *millisecond = static_cast<int>(clock.fractional_seconds() / 1000);
+    return isPlausible(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+bool CSSFFileSite::getPlayTime(int* year, int* month, int* day, int* hour, int* minute, int* second)
+{
+    if (closing.load())
+        return false;
+    setLastPlayTime(invalidTime());
+    const Time t = scanPlayTime(-1, playMode.load() == PB_FORWARD ? Pick::Latest : Pick::Earliest, nullptr);
+    setLastPlayTime(t);
+    return finishQuery(t, year, month, day, hour, minute, second, nullptr);
+}
+
+bool CSSFFileSite::getPlayTime(int* date, int* time)
+{
+    int v[6] = {};
+    if (!getPlayTime(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]))
+        return false;
+    *date = v[0] * 10000 + v[1] * 100 + v[2];
+    *time = v[3] * 10000 + v[4] * 100 + v[5];
+    return true;
+}
+
+bool CSSFFileSite::getPlayTimeByChannel(int channel, int* year, int* month, int* day, int* hour, int* minute,
+                                        int* second)
+{
+    if (closing.load() || channel < 0 || channel >= MAX_CHANNELS)
+        return false;
+    keepPreviousPlayTime();
+    const Time t = scanPlayTime(channel, Pick::Latest, nullptr);
+    setLastPlayTime(t);
+    return finishQuery(t, year, month, day, hour, minute, second, nullptr);
+}
+
+bool CSSFFileSite::getPlayTimeByChannel(int channel, int* date, int* time)
+{
+    int v[6] = {};
+    if (!getPlayTimeByChannel(channel, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]))
+        return false;
+    *date = v[0] * 10000 + v[1] * 100 + v[2];
+    *time = v[3] * 10000 + v[4] * 100 + v[5];
+    return true;
+}
+
+bool CSSFFileSite::getPlayTime2(int* year, int* month, int* day, int* hour, int* minute, int* second,
+                                int* millisecond, int* relativeTime)
+{
+    if (closing.load())
+        return false;
+    keepPreviousPlayTime();
+    const int mode = playMode.load();
+    const Pick pick = mode == PB_FORWARD || mode == PB_STEP_FORWARD ? Pick::Latest : Pick::Earliest;
+    int relative = 0;
+    const Time t = scanPlayTime(-1, pick, &relative);
+    setLastPlayTime(t);
+    if (relativeTime)
+        *relativeTime = relative;
+    return finishQuery(t, year, month, day, hour, minute, second, millisecond);
+}
+
+bool CSSFFileSite::nextPlayTime(Time* out, int* relativeTime)
+{
+    if (closing.load())
+        return false;
+    keepPreviousPlayTime();
+    const int mode = playMode.load();
+    const Pick pick = mode == PB_FORWARD || mode == PB_STEP_BACKWARD ? Pick::Latest : Pick::Earliest;
+    int relative = 0;
+    const Time t = scanNextPlayTime(pick, &relative);
+    setLastPlayTime(t);
+    if (relativeTime)
+        *relativeTime = relative;
+    if (!finishQuery(t, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        return false;
+    if (out)
+        *out = t;
+    return true;
+}
+
+bool CSSFFileSite::getNextPlayTime(int* year, int* month, int* day, int* hour, int* minute, int* second,
+                                   int* millisecond, int* relativeTime)
+{
+    Time t;
+    if (!nextPlayTime(&t, relativeTime))
+        return false;
+    return finishQuery(t, year, month, day, hour, minute, second, millisecond);
+}

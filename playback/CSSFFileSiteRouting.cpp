@@ -1,0 +1,113 @@
+// Frames and notices from the media source into the decode items, and the decode items' own
+// callbacks back into the site.
+#include "CSSFFileSite.h"
+
+#include "CVideoDecodeItem.h"
+#include "IMediaSource.h"
+
+#include <cstring>
+
+void CSSFFileSite::readVStream(READVSTREAM* frame)
+{
+    if (!frame || closing.load())
+        return;
+    const int channel = frame->channel;
+    if (channel < 0 || channel >= MAX_CHANNELS)
+        return;
+    if (siteParam.endDate > 2000
+        && (frame->date > siteParam.endDate
+            || (frame->date == siteParam.endDate && frame->time > siteParam.endTime)))
+        return;
+    // Copied before the lock: the source reuses its record after the call.
+    auto copy = std::make_unique<READVSTREAM>(*frame);
+
+    std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+    const ItemPtr& item = decodeItems[channel];
+    if (!item) {
+        // Nobody shows this channel: its reader waits until the channel is opened again instead
+        // of keeping the pump busy with frames that are thrown away.
+        if (mediaSource)
+            mediaSource->requestPauseContinue(channel, false);
+        return;
+    }
+    if (item->checkBufferStatus() == 1 && mediaSource)
+        mediaSource->requestPauseContinue(channel, false);
+    item->readStreamNoSkip(copy.release());
+}
+
+void CSSFFileSite::readReplayCallback(int, int channel, int)
+{
+    setGlobalTime(Time(boost::posix_time::not_a_date_time));
+    // No channel lock: the source holds its control lock here, and the pump takes a channel lock
+    // before it calls into the source. The slot lock only guards the copy of the pointer.
+    const ItemPtr item = itemAt(channel);
+    if (!item)
+        return;
+    item->resetPlayTime();
+    const bool resumed = item->getIsPauseContinue();
+    item->clearVBuffer();
+    if (!resumed) {
+        if (mediaSource)
+            mediaSource->requestPauseContinue(channel, true);
+        item->setPauseContinue(true);
+    }
+}
+
+void CSSFFileSite::recvControlResult(int)
+{
+    clearVBuffer();
+    setGlobalTime(Time(boost::posix_time::not_a_date_time));
+    if (closing.load())
+        return;
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        if (const ItemPtr& item = decodeItems[channel])
+            item->resetPlayTime();
+    }
+}
+
+void CSSFFileSite::readTimetable(TIMETABLEDATA* table)
+{
+    OPENSITEPARAM::TimetableCallback callback;
+    {
+        std::lock_guard<std::mutex> lock(tableLock);
+        if (table)
+            std::memcpy(&timetable, table, sizeof timetable);
+        callback = timetableCallback;
+    }
+    if (callback)
+        callback();
+}
+
+void CSSFFileSite::readCalendar(CALENDARDATA* data)
+{
+    OPENSITEPARAM::CalendarCallback callback;
+    {
+        std::lock_guard<std::mutex> lock(tableLock);
+        if (data) {
+            calendar.camTotalCnt = data->camTotalCnt;
+            std::memcpy(calendar.days, data->days, sizeof calendar.days);
+            calendar.monthKey = data->monthKey;
+        }
+        callback = calendarCallback;
+    }
+    if (callback)
+        callback(siteParam.siteId);
+}
+
+void CSSFFileSite::endVideoDecode(int channel)
+{
+    const ItemPtr item = itemAt(channel);
+    if (!item || item->checkBufferStatus() != 2)
+        return;
+    std::shared_lock<std::shared_mutex> use(sourceUseLock);
+    if (mediaSource)
+        mediaSource->requestPauseContinue(channel, true);
+}
+
+void CSSFFileSite::emptyDataCallback(int channel)
+{
+    std::shared_lock<std::shared_mutex> use(sourceUseLock);
+    if (mediaSource && mediaSource->getIsEndOfFile(channel))
+        mediaSource->requestNextFile(channel);
+}
