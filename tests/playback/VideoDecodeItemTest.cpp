@@ -547,7 +547,8 @@ TEST(VideoDecodeItem, BrokenFramesGiveNoPictureAndTheNextFramesPlay)
     };
     auto protectedFrame = [&](unsigned length) {
         auto f = rec.copy(0);
-        f->setData(f->data, length);  // a buffer of exactly that many bytes
+        const QByteArray head(reinterpret_cast<const char*>(f->data), static_cast<int>(length));
+        f->setData(reinterpret_cast<const unsigned char*>(head.constData()), length); // exactly that many bytes
         return f;
     };
     const std::vector<Case> cases{
