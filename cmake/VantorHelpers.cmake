@@ -25,7 +25,11 @@ function(vantor_test folder)
   target_compile_definitions(${target} PRIVATE
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  # An empty value would vanish when the list is expanded and shift the pairs after it.
+  set(props "")
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   if(ARG_THREADED)
     list(APPEND ARG_LABELS tsan)
     if(NOT TARGET tsan_tests)

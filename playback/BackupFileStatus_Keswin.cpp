@@ -1,6 +1,7 @@
 #include "BackupFileStatus_Keswin.h"
 
 #include "KESWIN.h"
+#include "MappedReadGuard.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,7 +12,6 @@
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -21,31 +21,29 @@ namespace {
 
 using boost::posix_time::ptime;
 
-// Reads the first bytes of records at arbitrary offsets. From a file it reads a small window
-// with one positioned read, so that short records (sound) next to each other cost one call.
-class RecordPeek
+// Reads the first bytes of records at arbitrary offsets from a device: a small window with one
+// positioned read per miss, so that short records next to each other cost one call.
+class WindowPeek
 {
 public:
     static constexpr qint64 WINDOW = 1024;
 
-    explicit RecordPeek(QIODevice* device) : m_device(device)
+    explicit WindowPeek(QIODevice* device) : m_device(device)
     {
         if (auto* file = qobject_cast<QFile*>(device))
             m_fd = file->handle();
     }
 
-    // Up to n bytes at offset; null when fewer than n are there.
-    const unsigned char* peek(qint64 offset, int n)
+    // n bytes at offset; null when they are not all there.
+    const unsigned char* operator()(qint64 offset, int n)
     {
         if (offset < m_start || offset + n > m_start + m_size) {
             m_start = offset;
-            m_size = 0;
             qint64 got = -1;
-            if (m_fd >= 0) {
+            if (m_fd >= 0)
                 got = ::pread(m_fd, m_window, WINDOW, static_cast<off_t>(offset));
-            } else if (m_device->seek(offset)) {
+            else if (m_device->seek(offset))
                 got = m_device->read(reinterpret_cast<char*>(m_window), WINDOW);
-            }
             m_size = std::max<qint64>(0, got);
             if (offset + n > m_start + m_size)
                 return nullptr;
@@ -59,6 +57,71 @@ private:
     unsigned char m_window[WINDOW];
     qint64 m_start = 0;
     qint64 m_size = 0;
+};
+
+// The same from a file mapped into memory: skipping a payload costs nothing, only the pages
+// that hold record headers are touched. Reads run under MappedReadGuard.
+struct MappedPeek {
+    const uchar* map;
+    qint64 size;
+    const unsigned char* operator()(qint64 offset, int n) const
+    {
+        return offset >= 0 && offset + n <= size ? map + offset : nullptr;
+    }
+};
+
+// One frame walk: the minutes and the key-frame entries found from the first record on.
+struct FrameWalk {
+    const KESWIN_STRUCTURE::FILE_PROPERTIES_OBJECT* file = nullptr;
+    qint64 start = 0;   // first record
+    qint64 end = 0;     // records past it are not read
+    qint64 size = 0;    // the file's size
+    char minutes[1440] = {};
+    std::vector<quint32> entries; // offset, time of day, in turn
+    bool havePrevious = false;
+    qint32 previous = 0;
+
+    template <class Peek> void run(Peek& peek)
+    {
+        const bool wide = file->version >= 30;
+        const quint32 minLength = wide ? 11 : 9;
+        const int flagsAt = wide ? 4 : 2;
+        const int offsetAt = wide ? 5 : 3;
+        try {
+            for (qint64 s = start; s + 9 <= end;) {
+                const unsigned char* b = peek(s, 9);
+                if (!b)
+                    break;
+                const quint32 length = wide ? qFromLittleEndian<quint32>(b) : qFromLittleEndian<quint16>(b);
+                if (length == 0 || length == KESWIN::REPLY_DATA::END_MARK)
+                    break;
+                // An invalid or cut-off record ends the frames: the last good one stays the last.
+                if (length < minLength || length > KESWIN::REPLY_DATA::MAX_RECORD_LENGTH || s + length > size)
+                    break;
+                if (b[flagsAt] & 0x80) {
+                    const qint32 t = qFromLittleEndian<qint32>(b + offsetAt);
+                    if (!havePrevious || previous != t)
+                        add(s, t);
+                }
+                s += length;
+            }
+        } catch (const std::exception&) {
+            // An invalid start date: no time can be built, the walk ends here.
+        }
+    }
+
+    void add(qint64 offset, qint32 t)
+    {
+        const ptime stamp = BackupFileStatus_Keswin::convPtime(*file, t);
+        BackupFileStatus_Keswin::checkTTF(minutes, stamp);
+        if (entries.size() / 2 < KESWIN_STRUCTURE::OSTREL_TTXFILE::MAX_ENTRIES) {
+            const auto day = stamp.time_of_day();
+            entries.push_back(static_cast<quint32>(offset));
+            entries.push_back(static_cast<quint32>(day.hours() * 10000 + day.minutes() * 100 + day.seconds()));
+        }
+        havePrevious = true;
+        previous = t;
+    }
 };
 
 } // namespace
@@ -155,47 +218,32 @@ BackupFileStatus_Keswin::Result BackupFileStatus_Keswin::buildIndex(QIODevice* d
 
     const auto& file = header.fileProperties;
     const auto& auth = header.authProperties;
-    const bool wide = file.version >= 30;
-    const int minLength = wide ? 11 : 9;
-    const int flagsAt = wide ? 4 : 2;
-    const int offsetAt = wide ? 5 : 3;
+    FrameWalk walk;
+    walk.file = &file;
+    walk.start = headerSize;
+    walk.size = size;
     // Entry offsets are 32-bit: nothing beyond 4 GiB can be indexed.
-    const qint64 end = std::min<qint64>(size, 0xFFFFFFFFll);
+    walk.end = std::min<qint64>(size, 0xFFFFFFFFll);
 
-    char minutes[1440] = {};
-    std::vector<quint32> entries; // offset, time of day, in turn
-    std::optional<qint32> previous;
-    RecordPeek peek(data);
-    try {
-        for (qint64 s = headerSize; s + 9 <= end;) {
-            const unsigned char* b = peek.peek(s, 9);
-            if (!b)
-                break;
-            const quint32 length = wide ? qFromLittleEndian<quint32>(b) : qFromLittleEndian<quint16>(b);
-            if (length == 0 || length == KESWIN::REPLY_DATA::END_MARK)
-                break;
-            // An invalid or cut-off record ends the frames: the last good record stays the last.
-            if (length < static_cast<quint32>(minLength) || length > KESWIN::REPLY_DATA::MAX_RECORD_LENGTH
-                || s + length > size)
-                break;
-            if (b[flagsAt] & 0x80) {
-                const qint32 t = qFromLittleEndian<qint32>(b + offsetAt);
-                if (!previous || *previous != t) {
-                    const ptime stamp = convPtime(file, t);
-                    checkTTF(minutes, stamp);
-                    if (entries.size() / 2 < KESWIN_STRUCTURE::OSTREL_TTXFILE::MAX_ENTRIES) {
-                        const auto day = stamp.time_of_day();
-                        entries.push_back(static_cast<quint32>(s));
-                        entries.push_back(static_cast<quint32>(day.hours() * 10000 + day.minutes() * 100 + day.seconds()));
-                    }
-                    previous = t;
-                }
-            }
-            s += length;
-        }
-    } catch (const std::exception&) {
-        // An invalid start date: no time can be built, the walk ends here.
+    auto* qfile = qobject_cast<QFile*>(data);
+    uchar* map = qfile ? qfile->map(0, walk.end) : nullptr;
+    if (map) {
+        struct Job {
+            FrameWalk* walk;
+            MappedPeek peek;
+        } job{&walk, MappedPeek{map, walk.end}};
+        // A page that cannot be read ends the walk like the end of the file.
+        MappedReadGuard::run([](void* j) {
+            auto* job = static_cast<Job*>(j);
+            job->walk->run(job->peek);
+        }, &job);
+        qfile->unmap(map);
+    } else {
+        WindowPeek peek(data);
+        walk.run(peek);
     }
+    const std::vector<quint32>& entries = walk.entries;
+    const char* minutes = walk.minutes;
     if (entries.empty())
         return Result::NoEntries;
 
@@ -212,7 +260,7 @@ BackupFileStatus_Keswin::Result BackupFileStatus_Keswin::buildIndex(QIODevice* d
     out.append(file.name, file.nameLength);
     out.append(static_cast<char>(auth.passwordFlag & 0xFF));
     out.append(reinterpret_cast<const char*>(auth.password), 32);
-    out.append(minutes, sizeof minutes);
+    out.append(minutes, 1440);
     put32(static_cast<quint32>(entries.size() / 2));
     for (quint32 v : entries)
         put32(v);

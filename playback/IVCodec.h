@@ -41,7 +41,7 @@ public:
 
     virtual ~IVCodec() = default;
 
-    // 0 H.264 decoder, 1 HEVC decoder, 2 MPEG-4 Part 2 encoder; another value reopens the codec
+    // 0 H.264 decoder, 1 HEVC decoder, 2 MPEG-4 Visual encoder; another value reopens the codec
     // found before.
     virtual bool initialize(IVCodec::STREAMTYPE type) = 0;
     // A plain number is a stream type, never the null context of the other overload.
@@ -59,8 +59,8 @@ public:
     virtual bool copy_resize(VIDEOSTREAM* stream, int width, int height) = 0;
     virtual AVFrame* getPicture() = 0;
 
-    // Threads of the next initialize(type). count 1 decodes on the calling thread, 0 takes one
-    // per core. Without frameThreads every picture comes out of the call that carries its access
+    // Threads of the next initialize(type). count 1 decodes on the calling thread, 0 (the default)
+    // takes one per processor, at most eight. Without frameThreads every picture comes out of the call that carries its access
     // unit (slice threads only). With frameThreads FFmpeg decodes several access units at once:
     // pictures come out up to count - 1 calls late, each with the time, date and millisecond of its
     // own access unit, and drain() delivers the rest at the end of a stream.

@@ -62,8 +62,15 @@ unsigned int SSFile::readBytes(unsigned char* dst, unsigned int len, bool buffer
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_file || !dst || len == 0)
         return 0;
-    if (!buffered)
+    if (!buffered) {
+        // Bytes still buffered lie before the file position: step back over them, so that a
+        // direct read after buffered ones goes on from the logical position.
+        if (m_count) {
+            fseeko(m_file, -static_cast<off_t>(m_count), SEEK_CUR);
+            m_count = 0;
+        }
         return static_cast<unsigned int>(std::fread(dst, 1, len, m_file));
+    }
 
     if (m_count < TOP_UP_BELOW) {
         const size_t got = std::fread(m_buffer.get() + m_count, 1, BUFFER_SIZE - m_count, m_file);

@@ -1,5 +1,8 @@
 #include "VCodec_FFMpeg_Core.h"
 
+#include <algorithm>
+#include <thread>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -48,9 +51,19 @@ void VCodec_FFMpeg_Core::releaseContext()
     m_packetNumber = 0;
 }
 
+int VCodec_FFMpeg_Core::decoderThreads() const
+{
+    if (m_threadCount > 0)
+        return m_threadCount;
+    // FFmpeg's own choice (one more than the processors) oversubscribes a busy machine: a
+    // WPP-coded HEVC stream decodes faster with eight slice threads than with sixteen.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(cores, 8);
+}
+
 void VCodec_FFMpeg_Core::applyThreads()
 {
-    avContext->thread_count = m_threadCount;
+    avContext->thread_count = decoderThreads();
     if (m_frameThreads) {
         avContext->thread_type = FF_THREAD_FRAME;
     } else {
@@ -144,6 +157,14 @@ AVFrame* VCodec_FFMpeg_Core::getPicture()
     return picture;
 }
 
+// Conversion gains little beyond four threads, and more only compete with the decoder's.
+int VCodec_FFMpeg_Core::conversionThreads() const
+{
+    if (m_threadCount == 1)
+        return 1;
+    return std::min(decoderThreads(), 4);
+}
+
 bool VCodec_FFMpeg_Core::convert(Conversion& conversion, int width, int height, int& builds)
 {
     const int sourceWidth = picture->width;
@@ -190,7 +211,7 @@ bool VCodec_FFMpeg_Core::convert(Conversion& conversion, int width, int height, 
         av_opt_set_int(conversion.scaler, "dsth", height, 0);
         av_opt_set_int(conversion.scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
         av_opt_set_int(conversion.scaler, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(conversion.scaler, "threads", m_threadCount, 0);
+        av_opt_set_int(conversion.scaler, "threads", conversionThreads(), 0);
         if (sws_init_context(conversion.scaler, nullptr, nullptr) < 0) {
             sws_freeContext(conversion.scaler);
             conversion.scaler = nullptr;

@@ -58,6 +58,8 @@ private:
     bool receivePictures();
     bool deliverPicture(VIDEOSTREAM* stream, int result);
     void applyThreads();
+    int decoderThreads() const;
+    int conversionThreads() const;
 
     const AVCodec* avCodec = nullptr;
     AVCodecContext* avContext = nullptr;

@@ -38,13 +38,13 @@ struct Rec {
 WrittenFile handMade(const QString& path, const std::vector<Rec>& records, int version = 31,
                      const QByteArray& tail = QByteArray())
 {
-    SsfHeaderSpec h;
+    SsfHeaderFields h;
     h.version = version;
     h.audioCodec = RecAudioCodec::None;
     SsfFileWriter w;
     EXPECT_TRUE(w.open(path, h));
     for (const Rec& r : records) {
-        SsfRecordSpec s;
+        SsfRecordFields s;
         s.key = r.key;
         s.timeOffset = r.offset;
         s.payload = QByteArray(r.payload, 'v');
@@ -85,7 +85,7 @@ TEST(IndexBuilder, IndexListsEveryKeyFrameAsTheWriterWroteIt)
     BackupFileStatus_Keswin builder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSpec r = recording(c.codec, c.audio);
+        RecordingPlan r = recording(c.codec, c.audio);
         r.video = &clip(c.codec, c.gop, 10);
         r.header.version = c.version;
         r.header.setStart(c.start);
@@ -320,7 +320,7 @@ TEST(IndexBuilder, PermissionsOfDataFilesAndFolders)
 TEST(IndexBuilder, FolderWalkMatchesExtensionsAndSurvivesLinks)
 {
     const QString root = TestEnvironment::makeTempDir();
-    const RecordingSpec r = recording();
+    const RecordingPlan r = recording();
     // Data files by extension in any letter case; names that merely contain ".ssf" and
     // folders named like data or index files are not data files.
     QDir(root).mkpath("day.ttx/inner");
@@ -389,7 +389,7 @@ TEST(IndexBuilder, GridSizeFromChannels)
     for (const Case& c : cases) {
         const QString dir = TestEnvironment::makeTempDir();
         for (int ch : c.channels) {
-            RecordingSpec r = recording(RecVideoCodec::H264, RecAudioCodec::None);
+            RecordingPlan r = recording(RecVideoCodec::H264, RecAudioCodec::None);
             r.header.channel = ch;
             r.durationMs = 400;
             const QString path = dir + "/" + BackupFolderWriter::fileName(QTime(10, 0, 0), ch, true);
@@ -407,15 +407,15 @@ TEST(IndexBuilder, GridSizeFromChannels)
 TEST(IndexBuilder, ReportsByQueuedSignalsFromItsThread)
 {
     const QString root = TestEnvironment::makeTempDir();
-    FolderSpec spec;
-    spec.root = root;
-    spec.channels = 3;
-    spec.durationSeconds = 4;
-    spec.width = 160;
-    spec.height = 96;
-    spec.clipSeconds = 1;
+    FolderPlan plan;
+    plan.root = root;
+    plan.channels = 3;
+    plan.durationSeconds = 4;
+    plan.width = 160;
+    plan.height = 96;
+    plan.clipSeconds = 1;
     BackupFolderWriter writer;
-    ASSERT_TRUE(writer.write(spec)) << writer.error().toStdString();
+    ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
 
     QThread thread;
     auto* builder = new BackupFileStatus_Keswin;

@@ -21,17 +21,17 @@ struct Options {
     RecAudioCodec audio;
     int version;
     bool shapes;
-    QList<SsfHeaderSpec::Object> order;
+    QList<SsfHeaderFields::Object> order;
 };
 
-const QList<SsfHeaderSpec::Object> kWriterOrder{SsfHeaderSpec::File,   SsfHeaderSpec::Video,
-                                                 SsfHeaderSpec::Audio,  SsfHeaderSpec::IFrame,
-                                                 SsfHeaderSpec::Event,  SsfHeaderSpec::Auth,
-                                                 SsfHeaderSpec::VideoEx};
-const QList<SsfHeaderSpec::Object> kOtherOrder{SsfHeaderSpec::VideoEx, SsfHeaderSpec::Auth,
-                                                SsfHeaderSpec::Event,   SsfHeaderSpec::Audio,
-                                                SsfHeaderSpec::Video,   SsfHeaderSpec::File,
-                                                SsfHeaderSpec::IFrame};
+const QList<SsfHeaderFields::Object> kWriterOrder{SsfHeaderFields::File,   SsfHeaderFields::Video,
+                                                 SsfHeaderFields::Audio,  SsfHeaderFields::IFrame,
+                                                 SsfHeaderFields::Event,  SsfHeaderFields::Auth,
+                                                 SsfHeaderFields::VideoEx};
+const QList<SsfHeaderFields::Object> kOtherOrder{SsfHeaderFields::VideoEx, SsfHeaderFields::Auth,
+                                                SsfHeaderFields::Event,   SsfHeaderFields::Audio,
+                                                SsfHeaderFields::Video,   SsfHeaderFields::File,
+                                                SsfHeaderFields::IFrame};
 
 std::string bytesOf(const KeswinRecords::Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -49,8 +49,8 @@ TEST(SsfRoundTrip, HeaderObjectsReadBackAsWritten)
     const QString dir = TestEnvironment::makeTempDir();
     for (const Options& o : cases) {
         SCOPED_TRACE(o.name);
-        RecordingSpec r = recording(o.codec, o.audio);
-        SsfHeaderSpec& h = r.header;
+        RecordingPlan r = recording(o.codec, o.audio);
+        SsfHeaderFields& h = r.header;
         h.version = o.version;
         h.objects = o.order;
         h.prefix = QByteArray("prefix bytes kept as they are...");
@@ -163,11 +163,11 @@ TEST(SsfRoundTrip, EveryRecordReadsBackWithItsPayload)
     const QString dir = TestEnvironment::makeTempDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSpec r = recording(c.codec, c.audio);
+        RecordingPlan r = recording(c.codec, c.audio);
         r.varyShapes = c.shapes;
         r.startOffsetMs = c.startOffset;
         r.durationMs = 1000;
-        r.endMark = RecordingSpec::EndTag;
+        r.endMark = RecordingPlan::EndTag;
         const WrittenFile w = write(dir + "/r.ssf", r);
         const QByteArray bytes = readAll(w.path);
         const auto& frames = r.video->frames();

@@ -48,9 +48,9 @@ inline const RecAudioClip& sound(RecAudioCodec codec)
     return *slot;
 }
 
-inline RecordingSpec recording(RecVideoCodec codec = RecVideoCodec::H264, RecAudioCodec audio = RecAudioCodec::ALaw)
+inline RecordingPlan recording(RecVideoCodec codec = RecVideoCodec::H264, RecAudioCodec audio = RecAudioCodec::ALaw)
 {
-    RecordingSpec r;
+    RecordingPlan r;
     r.header.width = 160;
     r.header.height = 96;
     r.header.audioCodec = audio;
@@ -62,10 +62,10 @@ inline RecordingSpec recording(RecVideoCodec codec = RecVideoCodec::H264, RecAud
     return r;
 }
 
-inline WrittenFile write(const QString& path, const RecordingSpec& spec)
+inline WrittenFile write(const QString& path, const RecordingPlan& plan)
 {
     SsfFileWriter writer;
-    EXPECT_TRUE(writer.writeRecording(path, spec)) << writer.error().toStdString();
+    EXPECT_TRUE(writer.writeRecording(path, plan)) << writer.error().toStdString();
     return writer.result();
 }
 

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-struct FolderSpec {
+struct FolderPlan {
     QString root;                   // the site folder is made inside it
     QString siteName = QStringLiteral("Site");
     QString siteAddress = QStringLiteral("127.0.0.1");
@@ -43,7 +43,7 @@ struct FolderSpec {
 class BackupFolderWriter
 {
 public:
-    bool write(const FolderSpec& spec);
+    bool write(const FolderPlan& plan);
 
     const std::vector<WrittenFile>& files() const { return m_files; }
     QString siteFolder() const { return m_siteFolder; }
@@ -53,8 +53,8 @@ public:
     static QString fileName(const QTime& start, int channel, bool flagD);
 
 private:
-    const RecVideoClip* clip(const FolderSpec& spec, RecVideoCodec codec, int seed);
-    const RecAudioClip* sound(const FolderSpec& spec, RecAudioCodec codec);
+    const RecVideoClip* clip(const FolderPlan& plan, RecVideoCodec codec, int seed);
+    const RecAudioClip* sound(const FolderPlan& plan, RecAudioCodec codec);
 
     std::map<std::tuple<int, int>, std::unique_ptr<RecVideoClip>> m_clips;
     std::map<int, std::unique_ptr<RecAudioClip>> m_sounds;

@@ -2,7 +2,7 @@
 // pcm_mulaw encoders) and framed IMA ADPCM packets of 168 bytes for 320 samples.
 #pragma once
 
-#include "SsfHeaderSpec.h"
+#include "SsfHeaderFields.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "RecDemo.h"
 
-FolderSpec RecDemo::spec(const QString& root)
+FolderPlan RecDemo::plan(const QString& root)
 {
-    FolderSpec s;
+    FolderPlan s;
     s.root = root;
     s.siteName = QStringLiteral("Demo");
     s.siteAddress = QStringLiteral("192.168.0.100");

@@ -8,5 +8,5 @@ class RecDemo
 public:
     // Four channels of three minutes from 2024-05-20 10:00:00 in files of one minute: three of
     // H.264 with A-law, mu-law and ADPCM sound, one of HEVC without sound.
-    static FolderSpec spec(const QString& root);
+    static FolderPlan plan(const QString& root);
 };

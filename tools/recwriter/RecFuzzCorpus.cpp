@@ -60,7 +60,7 @@ bool RecFuzzCorpus::write(const QString& dir, QString* error)
         RecAudioClip sound;
         sound.encode(v.audio == RecAudioCodec::None ? RecAudioCodec::ALaw : v.audio, 4);
 
-        RecordingSpec r;
+        RecordingPlan r;
         r.header.version = v.version;
         r.header.audioCodec = v.audio;
         r.header.width = p.width;
@@ -72,7 +72,7 @@ bool RecFuzzCorpus::write(const QString& dir, QString* error)
         r.audio = &sound;
         r.durationMs = 800;
         r.varyShapes = v.shapes;
-        r.endMark = v.version >= 30 ? RecordingSpec::EndTag : RecordingSpec::ZeroLength;
+        r.endMark = v.version >= 30 ? RecordingPlan::EndTag : RecordingPlan::ZeroLength;
         SsfFileWriter writer;
         if (!writer.writeRecording(scratch, r)) {
             if (error)

@@ -2,7 +2,7 @@
 // (libx264 / libx265), a key frame every gop frames. Long recordings repeat the clip.
 #pragma once
 
-#include "SsfHeaderSpec.h"
+#include "SsfHeaderFields.h"
 
 #include <QByteArray>
 #include <QString>

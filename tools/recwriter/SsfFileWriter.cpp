@@ -14,7 +14,7 @@ namespace {
 constexpr int kFlushSize = 4 << 20;
 
 // The record shapes a recorder may write, taken in turn when shapes vary.
-void shape(SsfRecordSpec& r, int variant)
+void shape(SsfRecordFields& r, int variant)
 {
     switch (variant % 4) {
     case 1:
@@ -55,7 +55,7 @@ SsfFileWriter::~SsfFileWriter()
         close();
 }
 
-bool SsfFileWriter::open(const QString& path, const SsfHeaderSpec& header)
+bool SsfFileWriter::open(const QString& path, const SsfHeaderFields& header)
 {
     m_error.clear();
     m_result = WrittenFile();
@@ -95,7 +95,7 @@ bool SsfFileWriter::flush()
     return true;
 }
 
-bool SsfFileWriter::write(const SsfRecordSpec& record)
+bool SsfFileWriter::write(const SsfRecordFields& record)
 {
     const QByteArray bytes = record.bytes(m_result.header.version);
     if (bytes.isEmpty()) {
@@ -138,16 +138,16 @@ QByteArray SsfFileWriter::protectPayload(const QByteArray& payload)
     return head + payload.mid(32);
 }
 
-bool SsfFileWriter::writeRecording(const QString& path, const RecordingSpec& spec)
+bool SsfFileWriter::writeRecording(const QString& path, const RecordingPlan& plan)
 {
-    const SsfHeaderSpec& header = spec.header;
+    const SsfHeaderFields& header = plan.header;
     const int version = header.version;
     const int offsetAt = version < 30 ? 3 : 5;
     const bool protect = header.encryptType == 19;
 
     // Each clip frame becomes a record once; repetitions only change its time offset.
     auto makeTemplate = [&](const QByteArray& payload, int stream, bool key, int variant, Template& out) {
-        SsfRecordSpec r;
+        SsfRecordFields r;
         r.stream = stream;
         r.key = key;
         r.payload = payload;
@@ -158,7 +158,7 @@ bool SsfFileWriter::writeRecording(const QString& path, const RecordingSpec& spe
                 return false;
             }
         }
-        if (spec.varyShapes)
+        if (plan.varyShapes)
             shape(r, variant);
         out.bytes = r.bytes(version);
         out.flags = r.flags();
@@ -171,15 +171,15 @@ bool SsfFileWriter::writeRecording(const QString& path, const RecordingSpec& spe
     };
 
     std::vector<Template> video, audio;
-    if (spec.video) {
-        const auto& frames = spec.video->frames();
+    if (plan.video) {
+        const auto& frames = plan.video->frames();
         video.resize(frames.size());
         for (size_t i = 0; i < frames.size(); ++i)
             if (!makeTemplate(frames[i].data, header.videoStream, frames[i].key, static_cast<int>(i), video[i]))
                 return false;
     }
-    if (spec.audio && header.hasAudio()) {
-        const auto& blocks = spec.audio->blocks();
+    if (plan.audio && header.hasAudio()) {
+        const auto& blocks = plan.audio->blocks();
         audio.resize(blocks.size());
         for (size_t i = 0; i < blocks.size(); ++i)
             if (!makeTemplate(blocks[i], header.audioStream, false, static_cast<int>(i) + 1, audio[i]))
@@ -205,22 +205,22 @@ bool SsfFileWriter::writeRecording(const QString& path, const RecordingSpec& spe
         return m_pending.size() < kFlushSize || flush();
     };
 
-    const int fps = spec.video ? spec.video->params().fps : 25;
-    const qint64 videoFrames = spec.video ? spec.durationMs * fps / 1000 : 0;
-    const int blockMs = spec.audio ? spec.audio->blockMilliseconds() : 40;
-    const qint64 audioBlocks = audio.empty() ? 0 : spec.durationMs / blockMs;
+    const int fps = plan.video ? plan.video->params().fps : 25;
+    const qint64 videoFrames = plan.video ? plan.durationMs * fps / 1000 : 0;
+    const int blockMs = plan.audio ? plan.audio->blockMilliseconds() : 40;
+    const qint64 audioBlocks = audio.empty() ? 0 : plan.durationMs / blockMs;
     qint64 a = 0;
     for (qint64 v = 0; v < videoFrames || a < audioBlocks;) {
-        const qint64 tv = v < videoFrames ? v * 1000 / fps : spec.durationMs;
-        const qint64 ta = a < audioBlocks ? a * blockMs : spec.durationMs + 1;
+        const qint64 tv = v < videoFrames ? v * 1000 / fps : plan.durationMs;
+        const qint64 ta = a < audioBlocks ? a * blockMs : plan.durationMs + 1;
         bool ok;
         if (ta <= tv) {
             ok = put(audio[static_cast<size_t>(a % static_cast<qint64>(audio.size()))],
-                      static_cast<qint32>(spec.startOffsetMs + ta));
+                      static_cast<qint32>(plan.startOffsetMs + ta));
             ++a;
         } else {
             ok = put(video[static_cast<size_t>(v % static_cast<qint64>(video.size()))],
-                      static_cast<qint32>(spec.startOffsetMs + tv));
+                      static_cast<qint32>(plan.startOffsetMs + tv));
             ++v;
         }
         if (!ok) {
@@ -228,9 +228,9 @@ bool SsfFileWriter::writeRecording(const QString& path, const RecordingSpec& spe
             return false;
         }
     }
-    if (spec.endMark == RecordingSpec::ZeroLength)
+    if (plan.endMark == RecordingPlan::ZeroLength)
         writeRaw(QByteArray(version < 30 ? 2 : 4, '\0') + QByteArray(8, '\0'));
-    else if (spec.endMark == RecordingSpec::EndTag && version >= 30)
+    else if (plan.endMark == RecordingPlan::EndTag && version >= 30)
         writeRaw(QByteArray::fromHex("0000faff") + QByteArray(8, '\0'));
     return close();
 }

@@ -1,8 +1,8 @@
 // Writes one .ssf file: a header, then frame records, and remembers where each record went.
 #pragma once
 
-#include "SsfHeaderSpec.h"
-#include "SsfRecordSpec.h"
+#include "SsfHeaderFields.h"
+#include "SsfRecordFields.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -26,15 +26,15 @@ struct WrittenRecord {
 
 struct WrittenFile {
     QString path;
-    SsfHeaderSpec header;
+    SsfHeaderFields header;
     int headerSize = 0;
     qint64 size = 0;
     std::vector<WrittenRecord> records;
 };
 
 // A recording made of repeated clips: video frames at fps, one sound block per block time.
-struct RecordingSpec {
-    SsfHeaderSpec header;
+struct RecordingPlan {
+    SsfHeaderFields header;
     const RecVideoClip* video = nullptr;   // null: no video records
     const RecAudioClip* audio = nullptr;   // null: no audio records
     qint64 durationMs = 10000;
@@ -49,8 +49,8 @@ public:
     SsfFileWriter();
     ~SsfFileWriter();
 
-    bool open(const QString& path, const SsfHeaderSpec& header);
-    bool write(const SsfRecordSpec& record);
+    bool open(const QString& path, const SsfHeaderFields& header);
+    bool write(const SsfRecordFields& record);
     // Bytes as they are: end marks, garbage, a record cut short.
     bool writeRaw(const QByteArray& bytes);
     bool close();
@@ -60,7 +60,7 @@ public:
 
     // Writes a whole recording from clips; key frames are protected when the header's
     // protection type is 19.
-    bool writeRecording(const QString& path, const RecordingSpec& spec);
+    bool writeRecording(const QString& path, const RecordingPlan& plan);
 
     // The first 32 payload bytes of a protected key frame, enciphered.
     static QByteArray protectPayload(const QByteArray& payload);

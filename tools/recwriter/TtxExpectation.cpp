@@ -7,7 +7,7 @@
 TtxExpectation::TtxExpectation(const WrittenFile& file)
     : m_file(file), m_minutes(1440, '\0')
 {
-    const SsfHeaderSpec& h = file.header;
+    const SsfHeaderFields& h = file.header;
     const QDate date(h.year, h.month, h.day);
     if (!date.isValid() || h.year < 1400 || h.year > 9999)
         return;
@@ -32,11 +32,11 @@ QByteArray TtxExpectation::bytes() const
 {
     if (m_entries.empty())
         return {};
-    const SsfHeaderSpec& h = m_file.header;
+    const SsfHeaderFields& h = m_file.header;
     const QByteArray name = h.channelName.left(255);
     RecBuffer b;
     b.u32(static_cast<quint32>(m_date)).u8(h.channel).u8(name.size()).bytes(name);
-    const bool auth = h.objects.contains(SsfHeaderSpec::Auth);
+    const bool auth = h.objects.contains(SsfHeaderFields::Auth);
     b.u8(auth ? (h.passwordFlag & 0xFF) : 0).fixed(auth ? h.passwordField : QByteArray(), 32);
     b.bytes(m_minutes).u32(static_cast<quint32>(m_entries.size()));
     for (const Entry& e : m_entries)

@@ -52,12 +52,12 @@ bool parseAudio(const QString& text, RecAudioCodec* codec)
     return true;
 }
 
-int writeFolder(const FolderSpec& spec)
+int writeFolder(const FolderPlan& plan)
 {
     QElapsedTimer timer;
     timer.start();
     BackupFolderWriter writer;
-    if (!writer.write(spec)) {
+    if (!writer.write(plan)) {
         err() << "recwriter: " << writer.error() << Qt::endl;
         return 1;
     }
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     const QString folder = args.at(1);
 
     if (command == "demo")
-        return writeFolder(RecDemo::spec(folder));
+        return writeFolder(RecDemo::plan(folder));
 
     if (command == "corpus") {
         QString error;
@@ -130,40 +130,40 @@ int main(int argc, char** argv)
         err() << "recwriter: unknown command " << command << Qt::endl;
         return 2;
     }
-    FolderSpec spec;
-    spec.root = folder;
-    spec.channels = parser.value(channels).toInt();
-    spec.durationSeconds = parser.value(minutes).toInt() * 60;
-    spec.fileSeconds = parser.value(fileMinutes).toInt() * 60;
-    spec.start = QDateTime::fromString(parser.value(start), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    spec.start.setTimeSpec(Qt::UTC);
+    FolderPlan plan;
+    plan.root = folder;
+    plan.channels = parser.value(channels).toInt();
+    plan.durationSeconds = parser.value(minutes).toInt() * 60;
+    plan.fileSeconds = parser.value(fileMinutes).toInt() * 60;
+    plan.start = QDateTime::fromString(parser.value(start), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    plan.start.setTimeSpec(Qt::UTC);
     RecVideoCodec videoCodec;
     RecAudioCodec audioCodec;
     if (!parseCodec(parser.value(codec), &videoCodec) || !parseAudio(parser.value(audio), &audioCodec)
-        || !spec.start.isValid() || spec.channels < 1 || spec.channels > 64 || spec.durationSeconds < 1
-        || spec.fileSeconds < 1) {
+        || !plan.start.isValid() || plan.channels < 1 || plan.channels > 64 || plan.durationSeconds < 1
+        || plan.fileSeconds < 1) {
         err() << "recwriter: invalid option" << Qt::endl;
         return 2;
     }
-    spec.codecs = {videoCodec};
-    spec.audio = {audioCodec};
+    plan.codecs = {videoCodec};
+    plan.audio = {audioCodec};
     const QStringList wh = parser.value(size).split('x');
-    spec.width = wh.value(0).toInt();
-    spec.height = wh.value(1).toInt();
-    spec.fps = parser.value(fps).toInt();
-    spec.gop = parser.value(gop).toInt();
-    spec.bitrateKbps = parser.value(bitrate).toInt();
-    spec.version = parser.value(version).toInt();
-    spec.password = parser.value(password);
-    spec.protectKeyFrames = parser.isSet(protect);
-    spec.siteName = parser.value(site);
-    spec.siteAddress = parser.value(address);
-    spec.splitAtMidnight = !parser.isSet(across);
-    spec.writeIndexes = parser.isSet(indexes);
-    if (spec.width < 16 || spec.height < 16 || spec.width % 2 || spec.height % 2 || spec.fps < 1
-        || spec.fps > 120 || spec.gop < 1 || spec.bitrateKbps < 10) {
+    plan.width = wh.value(0).toInt();
+    plan.height = wh.value(1).toInt();
+    plan.fps = parser.value(fps).toInt();
+    plan.gop = parser.value(gop).toInt();
+    plan.bitrateKbps = parser.value(bitrate).toInt();
+    plan.version = parser.value(version).toInt();
+    plan.password = parser.value(password);
+    plan.protectKeyFrames = parser.isSet(protect);
+    plan.siteName = parser.value(site);
+    plan.siteAddress = parser.value(address);
+    plan.splitAtMidnight = !parser.isSet(across);
+    plan.writeIndexes = parser.isSet(indexes);
+    if (plan.width < 16 || plan.height < 16 || plan.width % 2 || plan.height % 2 || plan.fps < 1
+        || plan.fps > 120 || plan.gop < 1 || plan.bitrateKbps < 10) {
         err() << "recwriter: invalid picture options" << Qt::endl;
         return 2;
     }
-    return writeFolder(spec);
+    return writeFolder(plan);
 }

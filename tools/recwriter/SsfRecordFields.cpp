@@ -1,14 +1,14 @@
-#include "SsfRecordSpec.h"
+#include "SsfRecordFields.h"
 
 #include "RecBuffer.h"
 
-quint8 SsfRecordSpec::flags() const
+quint8 SsfRecordFields::flags() const
 {
     return static_cast<quint8>((stream & 7) | ((otherFlagBits & 7) << 3) | (extras ? 0x40 : 0)
                                | (key ? 0x80 : 0));
 }
 
-int SsfRecordSpec::fixedHeaderSize(int version) const
+int SsfRecordFields::fixedHeaderSize(int version) const
 {
     const int lengthField = version < 30 ? 2 : 4;
     int h = lengthField + 1 + 4 + (extras ? 5 : 0);
@@ -18,7 +18,7 @@ int SsfRecordSpec::fixedHeaderSize(int version) const
     return h + 1 + blockB.left(255).size();
 }
 
-QByteArray SsfRecordSpec::bytes(int version) const
+QByteArray SsfRecordFields::bytes(int version) const
 {
     const qint64 total = fixedHeaderSize(version) + payload.size();
     if ((version < 30 && total > 0xFFFF) || total > 0x400000)

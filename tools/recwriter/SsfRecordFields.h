@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-class SsfRecordSpec
+class SsfRecordFields
 {
 public:
     int stream = 0;               // 0..7

@@ -1,4 +1,4 @@
-#include "SsfHeaderSpec.h"
+#include "SsfHeaderFields.h"
 
 #include "RecBuffer.h"
 #include "UCUtility.h"
@@ -14,7 +14,7 @@ QByteArray finish(RecBuffer& b)
 
 } // namespace
 
-void SsfHeaderSpec::setStart(const QDateTime& start)
+void SsfHeaderFields::setStart(const QDateTime& start)
 {
     year = start.date().year();
     month = start.date().month();
@@ -24,12 +24,12 @@ void SsfHeaderSpec::setStart(const QDateTime& start)
     second = start.time().second();
 }
 
-QDateTime SsfHeaderSpec::start() const
+QDateTime SsfHeaderFields::start() const
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
-void SsfHeaderSpec::setPassword(const QString& password)
+void SsfHeaderFields::setPassword(const QString& password)
 {
     if (password.isEmpty()) {
         passwordFlag = 0;
@@ -44,7 +44,7 @@ void SsfHeaderSpec::setPassword(const QString& password)
         objects.append(Auth);
 }
 
-QByteArray SsfHeaderSpec::audioCodecId(RecAudioCodec codec)
+QByteArray SsfHeaderFields::audioCodecId(RecAudioCodec codec)
 {
     switch (codec) {
     case RecAudioCodec::ALaw:
@@ -60,7 +60,7 @@ QByteArray SsfHeaderSpec::audioCodecId(RecAudioCodec codec)
     return QByteArray::fromHex("00112233445566778899aabbccddeeff");
 }
 
-QByteArray SsfHeaderSpec::objectBytes(Object object) const
+QByteArray SsfHeaderFields::objectBytes(Object object) const
 {
     RecBuffer b;
     switch (object) {
@@ -102,7 +102,7 @@ QByteArray SsfHeaderSpec::objectBytes(Object object) const
     return {};
 }
 
-QByteArray SsfHeaderSpec::bytes() const
+QByteArray SsfHeaderFields::bytes() const
 {
     QByteArray objectsBytes;
     for (Object o : objects) {

@@ -9,7 +9,7 @@
 enum class RecAudioCodec { None, ALaw, MuLaw, Adpcm, Unknown };
 enum class RecVideoCodec { H264, Hevc };
 
-class SsfHeaderSpec
+class SsfHeaderFields
 {
 public:
     enum Object { File, Video, VideoEx, Audio, IFrame, Event, Auth };
