@@ -23,9 +23,9 @@ constexpr int kPosition = static_cast<int>(0xAA060009u);
 constexpr int kDirection = static_cast<int>(0xAA060007u);
 constexpr int kSpeed = static_cast<int>(0xAA060005u);
 
-FolderSpec smallSpec(const QString& root)
+FolderPlan smallPlan(const QString& root)
 {
-    FolderSpec s;
+    FolderPlan s;
     s.root = root;
     s.width = 160;
     s.height = 96;
@@ -122,13 +122,13 @@ protected:
     static void SetUpTestSuite()
     {
         s_root = TestEnvironment::makeTempDir(QStringLiteral("source"));
-        FolderSpec spec = smallSpec(s_root);
-        spec.channels = 4;
-        spec.start = QDateTime(QDate(2024, 1, 15), QTime(23, 59, 52), Qt::UTC);
-        spec.durationSeconds = 16;
-        spec.fileSeconds = 5;
+        FolderPlan plan = smallPlan(s_root);
+        plan.channels = 4;
+        plan.start = QDateTime(QDate(2024, 1, 15), QTime(23, 59, 52), Qt::UTC);
+        plan.durationSeconds = 16;
+        plan.fileSeconds = 5;
         BackupFolderWriter writer;
-        ASSERT_TRUE(writer.write(spec)) << writer.error().toStdString();
+        ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
         s_folder = writer.siteFolder() + "/20240115";
         moveInto(writer.siteFolder() + "/20240116", s_folder);
         s_files = writer.files();
@@ -741,11 +741,11 @@ TEST_F(MediaSourceTest, ClosingAtAnyMomentJoinsTheThreads)
 TEST(MediaSource, EndReadDuringTheScanStartsNoPump)
 {
     const QString root = TestEnvironment::makeTempDir(QStringLiteral("scan"));
-    FolderSpec spec = smallSpec(root);
-    spec.channels = 2;
-    spec.durationSeconds = 4;
+    FolderPlan plan = smallPlan(root);
+    plan.channels = 2;
+    plan.durationSeconds = 4;
     BackupFolderWriter writer;
-    ASSERT_TRUE(writer.write(spec)) << writer.error().toStdString();
+    ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
     const QString folder = writer.siteFolder() + "/20240115";
     // An index without entries makes the scan report before it would start the pump.
     QByteArray ttx = readBytes(indexPath(writer.files()[0].path));
@@ -774,14 +774,14 @@ namespace {
 std::vector<WrittenFile> writeSome(const QString& root, QList<int> channels, int startSecond, int seconds,
                                    const QString& password = QString())
 {
-    FolderSpec spec = smallSpec(root);
-    spec.channelList = channels;
-    spec.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, startSecond), Qt::UTC);
-    spec.durationSeconds = seconds;
-    spec.fileSeconds = 2;
-    spec.password = password;
+    FolderPlan plan = smallPlan(root);
+    plan.channelList = channels;
+    plan.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, startSecond), Qt::UTC);
+    plan.durationSeconds = seconds;
+    plan.fileSeconds = 2;
+    plan.password = password;
     BackupFolderWriter writer;
-    EXPECT_TRUE(writer.write(spec)) << writer.error().toStdString();
+    EXPECT_TRUE(writer.write(plan)) << writer.error().toStdString();
     return writer.files();
 }
 

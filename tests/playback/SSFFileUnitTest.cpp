@@ -38,7 +38,7 @@ std::vector<Rec> run(int fromMs, int toMs, int fps, int gop, bool sound = true)
 
 enum class Index { Written, Missing, NoBytes, NoEntries, Garbage };
 
-struct FileSpec {
+struct FilePlan {
     QString path;
     QDateTime start;
     int channel = 0;
@@ -64,9 +64,9 @@ int headOffset(const std::string& head)
     return head.size() >= 4 ? qFromLittleEndian<qint32>(head.data()) : -1;
 }
 
-WrittenFile writeFile(const FileSpec& s)
+WrittenFile writeFile(const FilePlan& s)
 {
-    SsfHeaderSpec h;
+    SsfHeaderFields h;
     h.setStart(s.start);
     h.channel = s.channel;
     h.channelName = QStringLiteral("CAM %1").arg(s.channel + 1).toUtf8();
@@ -81,7 +81,7 @@ WrittenFile writeFile(const FileSpec& s)
     SsfFileWriter w;
     EXPECT_TRUE(w.open(s.path, h)) << w.error().toStdString();
     for (const Rec& r : s.records) {
-        SsfRecordSpec rec;
+        SsfRecordFields rec;
         rec.stream = r.stream;
         rec.key = r.key;
         rec.timeOffset = r.offset;
@@ -183,7 +183,7 @@ TEST_F(SSFFileUnitTest, FileOrderIsAStrictWeakOrderByIndexStart)
     SSFFileUnit reader(0, &p);
     std::vector<std::wstring> paths;
     for (const Case& c : files) {
-        FileSpec s;
+        FilePlan s;
         s.path = file(c.name);
         s.start = c.start;
         s.records = run(0, 1000, 5, 5, false);
@@ -228,14 +228,14 @@ TEST_F(SSFFileUnitTest, FileOrderIsAStrictWeakOrderByIndexStart)
 
 TEST_F(SSFFileUnitTest, NormalSpeedReadsEveryRecordInOrderAcrossFiles)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(9, 59, 58);
     a.channel = 5;
     a.records = run(0, 2000, 10, 5);
     a.encryptType = 19;
     a.encryptInfo = 0x5151;
-    FileSpec b = a;
+    FilePlan b = a;
     b.path = file("b.ssf");
     b.start = at(10, 0, 0);
     b.encryptType = 0;
@@ -283,11 +283,11 @@ TEST_F(SSFFileUnitTest, NormalSpeedReadsEveryRecordInOrderAcrossFiles)
 
 TEST_F(SSFFileUnitTest, OtherSpeedsStepThroughTheIndexEntries)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.records = run(0, 3000, 10, 5);
-    FileSpec b = a;
+    FilePlan b = a;
     b.path = file("b.ssf");
     b.start = at(10, 0, 5);
     const WrittenFile fa = writeFile(a), fb = writeFile(b);
@@ -333,11 +333,11 @@ TEST_F(SSFFileUnitTest, OtherSpeedsStepThroughTheIndexEntries)
 
 TEST_F(SSFFileUnitTest, FileWithAnIndexOfNoEntriesIsReadRecordByRecordAtAnySpeed)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.records = run(0, 1000, 10, 5);
-    FileSpec b = a;
+    FilePlan b = a;
     b.path = file("b.ssf");
     b.start = at(10, 0, 1);
     b.index = Index::NoEntries;
@@ -366,7 +366,7 @@ TEST_F(SSFFileUnitTest, FileWithAnIndexOfNoEntriesIsReadRecordByRecordAtAnySpeed
 
 TEST_F(SSFFileUnitTest, FrameRateCountsTheLastCompleteSecondAndOtherStreamsAreSkipped)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.audio = RecAudioCodec::None;
@@ -410,7 +410,7 @@ TEST_F(SSFFileUnitTest, SoundRecordsCarryTheCodecOfTheHeader)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        FileSpec a;
+        FilePlan a;
         a.path = file(QStringLiteral("s%1.ssf").arg(n++));
         a.start = at(10, 0, 0);
         a.audio = c.codec;
@@ -487,7 +487,7 @@ TEST_F(SSFFileUnitTest, DamagedFileEndsThereAndReadingGoesOnWithTheNext)
         QDir().mkpath(dir);
         std::vector<WrittenFile> files;
         for (int i = 0; i < 3; ++i) {
-            FileSpec s;
+            FilePlan s;
             s.path = dir + QStringLiteral("/f%1.ssf").arg(i);
             s.start = at(10, 0, 2 * i);
             s.records = run(0, 1000, 10, 5);
@@ -537,7 +537,7 @@ TEST_F(SSFFileUnitTest, FileWhosePasswordDiffersIsReportedAndSkipped)
         QDir().mkpath(dir);
         std::vector<WrittenFile> files;
         for (int i = 0; i < 3; ++i) {
-            FileSpec s;
+            FilePlan s;
             s.path = dir + QStringLiteral("/f%1.ssf").arg(i);
             s.start = at(11, 0, 2 * i);
             s.channel = 2;
@@ -599,7 +599,7 @@ TEST_F(SSFFileUnitTest, SeekLandsOnTheKeyFrameAtOrBeforeTheTarget)
         {2, at(23, 59, 55), 10, 10000},
     };
     for (const Layout& l : layout) {
-        FileSpec s;
+        FilePlan s;
         s.path = file(QStringLiteral("%1_%2.ssf").arg(l.channel).arg(l.start.toString("hhmmss")));
         s.start = l.start;
         s.channel = l.channel;
@@ -667,7 +667,7 @@ TEST_F(SSFFileUnitTest, SeekLandsOnTheKeyFrameAtOrBeforeTheTarget)
 
 TEST_F(SSFFileUnitTest, InvalidSeekDateChangesNothingAndEndOfDataCanBeLeftBySeeking)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.records = run(0, 2000, 10, 10, false);

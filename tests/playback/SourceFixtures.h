@@ -227,7 +227,7 @@ struct Written {
 
 inline qint64 fileStart(const WrittenFile& f)
 {
-    const SsfHeaderSpec& h = f.header;
+    const SsfHeaderFields& h = f.header;
     return QDateTime(QDate(h.year, h.month, h.day), QTime(0, 0), Qt::UTC)
         .addSecs(h.hour * 3600 + h.minute * 60 + h.second)
         .toMSecsSinceEpoch();
