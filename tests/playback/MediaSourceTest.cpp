@@ -341,12 +341,13 @@ TEST_F(MediaSourceTest, PauseSpeedLeavesTheReadersReading)
 TEST_F(MediaSourceTest, PauseHoldsEveryChannelAndContinueResumesWithoutLoss)
 {
     std::atomic<int> seen{0};
+    std::atomic<bool> channelPaused{false};
     IMediaSource* source = nullptr;
     m_probe.onVideo = [&](const Event& e) {
-        ++seen;
-        if (seen == 20)
+        if (++seen == 20)
             source->requestPBPause();
-        if (e.channel == 1 && seen == 40)
+        // The first channel 1 frame after the pause pauses that channel alone, as a full queue would.
+        if (seen > 20 && e.channel == 1 && !channelPaused.exchange(true))
             source->requestPauseContinue(1, false);
     };
     Session s(m_probe.param(s_folder, kMask));
@@ -355,19 +356,18 @@ TEST_F(MediaSourceTest, PauseHoldsEveryChannelAndContinueResumesWithoutLoss)
     // A paused source stays silent; a pump that ignored the pause would have delivered by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(seen.load(), 20);
-    EXPECT_FALSE(s->getPauseContinue(0));
+    for (int channel : {0, 1, 3})
+        EXPECT_FALSE(s->getPauseContinue(channel));
 
     s->requestPBContinue();
-    // Channel 1 is paused on its own as the counter passes 40 with a channel 1 frame.
-    ASSERT_TRUE(m_probe.waitFor([&] { return seen.load() >= 40; }));
-    ASSERT_TRUE(m_probe.waitFor([&] {
-        return s->getIsEndOfFile(0) && s->getIsEndOfFile(3);
-    }));
-    const size_t channel1 = ofChannel(m_probe.events(), 1, Event::Video).size();
-    if (!s->getPauseContinue(1)) {
-        EXPECT_FALSE(s->getIsEndOfFile(1));
-        EXPECT_LT(channel1, ofChannel(s_records, 1, true).size());
-    }
+    ASSERT_TRUE(m_probe.waitFor([&] { return channelPaused.load() && s->getIsEndOfFile(0) && s->getIsEndOfFile(3); }));
+    EXPECT_FALSE(s->getPauseContinue(1));
+    EXPECT_FALSE(s->getIsEndOfFile(1));
+    const size_t held = ofChannel(m_probe.events(), 1, Event::Video).size();
+    EXPECT_LT(held, ofChannel(s_records, 1, true).size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ofChannel(m_probe.events(), 1, Event::Video).size(), held) << "channel 1 stays paused";
+
     s->requestPauseContinue(1, true);
     EXPECT_TRUE(s->getPauseContinue(1));
     ASSERT_TRUE(waitForEnd(s, 0, videoCount()));
