@@ -281,6 +281,30 @@ TEST_F(SSFFileUnitTest, NormalSpeedReadsEveryRecordInOrderAcrossFiles)
     EXPECT_TRUE(reader.getCurFrameTime().is_not_a_date_time());
 }
 
+TEST_F(SSFFileUnitTest, LongFileIsReadWholeThroughTheReadAheadBuffer)
+{
+    // Records of many sizes over several top-ups of the 3 MiB read-ahead buffer.
+    FilePlan a;
+    a.path = file("long.ssf");
+    a.start = at(10, 0, 0);
+    a.audio = RecAudioCodec::None;
+    for (int i = 0; i < 900; ++i)
+        a.records.push_back({0, i % 30 == 0, i * 33, 16 + (i * 7919) % 40000});
+    const WrittenFile written = writeFile(a);
+    ASSERT_GT(written.size, 12 << 20);
+
+    OPENPARAM p = m_probe.param(m_dir, 1);
+    SSFFileUnit reader(0, &p);
+    reader.addFileList(w(a.path));
+    prime(reader);
+    const std::vector<Event> got = drain(reader, m_probe, p, 0);
+    ASSERT_EQ(got.size(), a.records.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(headOffset(got[i].head), a.records[i].offset) << i;
+        ASSERT_EQ(got[i].length, static_cast<unsigned>(a.records[i].size)) << i;
+    }
+}
+
 TEST_F(SSFFileUnitTest, OtherSpeedsStepThroughTheIndexEntries)
 {
     FilePlan a;
