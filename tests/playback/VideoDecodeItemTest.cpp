@@ -860,6 +860,36 @@ TEST(VideoDecodeItem, DestroyingJoinsTheThreadInEveryState)
     }
 }
 
+TEST(VideoDecodeItem, EmptyQueueHandlerMayFeedTheItemItself)
+{
+    // As a source that opens its next file when told the queue ran dry: the handler runs on the
+    // decode thread and queues into the same item.
+    const Recording& rec = recording();
+    TestClock clock(at(23, 0, 0));
+    VideoProbe probe;
+    std::atomic<CVideoDecodeItem*> itemRef{nullptr};
+    size_t next = 0; // decode thread only
+    OPENSITEPARAM param = probe.param();
+    ItemPtr item(new CVideoDecodeItem(0, kSite, param, false));
+    item->setEmptyDataCallback([&](int) {
+        CVideoDecodeItem* self = itemRef.load();
+        if (!self || next >= rec.frames.size())
+            return;
+        const size_t i = next++;
+        EXPECT_EQ(self->checkBufferStatus(), 2);
+        self->readStreamNoSkip(rec.copy(i).release());
+    });
+    item->setIsPB(true);
+    itemRef.store(item.get());
+    // The queue is empty from the start: the handler feeds the first frame too.
+    item->Initialize(clock.getter(), clock.setter());
+    ASSERT_TRUE(probe.waitPictures(rec.frames.size()));
+    const std::vector<Picture> pictures = probe.pictures();
+    ASSERT_EQ(pictures.size(), rec.frames.size());
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(pictures[i].when(), timeOf(*rec.frames[i])) << i;
+}
+
 TEST(VideoDecodeItem, FramesAreDroppedBeforeTheItemStartsAndAfterItEnds)
 {
     const Recording& rec = recording();
