@@ -35,7 +35,7 @@ void CVideoDecodeItem::setEndVideoDecodeCallback(ChannelCallback callback)
 
 void CVideoDecodeItem::setEmptyDataCallback(ChannelCallback callback)
 {
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<std::mutex> lock(callbackMutex);
     emptyDataCallback = std::move(callback);
 }
 
@@ -217,8 +217,12 @@ void CVideoDecodeItem::setTrackingArea(int, int, int, int, int)
 void CVideoDecodeItem::End()
 {
     stopFlag.store(true);
+    {
+        // Waits for a call in progress: none reaches the site after this.
+        std::lock_guard<std::mutex> lock(callbackMutex);
+        emptyDataCallback = nullptr;
+    }
     std::lock_guard<std::mutex> lock(queueMutex);
-    emptyDataCallback = nullptr;
     queueCondition.notify_all();
 }
 

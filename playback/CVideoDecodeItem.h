@@ -56,7 +56,8 @@ public:
     CVideoDecodeItem(const CVideoDecodeItem&) = delete;
     CVideoDecodeItem& operator=(const CVideoDecodeItem&) = delete;
 
-    // Wiring, before Initialize.
+    // Wiring, before Initialize. Both run on the decode thread with no lock of the item held;
+    // the empty-queue handler must not call End of its own item.
     void setEndVideoDecodeCallback(ChannelCallback callback);
     void setEmptyDataCallback(ChannelCallback callback);
     // Stores the clock callbacks, accepts frames and starts the decode thread (once).
@@ -172,6 +173,7 @@ private:
     std::atomic<bool> pauseContinue{false};
     std::atomic<bool> stopReadStream{true};
     ChannelCallback endVideoDecodeCallback;
+    std::mutex callbackMutex;       // emptyDataCallback and its calls
     ChannelCallback emptyDataCallback;
     ISite* const site;
     const OPENSITEPARAM siteParam;

@@ -39,8 +39,15 @@ void CVideoDecodeItem::DoDecode()
                 break;
             if (frameQueue.empty()) {
                 setNextPlayTime(Time(boost::posix_time::not_a_date_time));
-                if (emptyDataCallback)
-                    emptyDataCallback(channel);
+                // The site's handler asks the media source about its files: no queue lock is held
+                // meanwhile, so the pump can always queue.
+                lock.unlock();
+                {
+                    std::lock_guard<std::mutex> guard(callbackMutex);
+                    if (emptyDataCallback)
+                        emptyDataCallback(channel);
+                }
+                lock.lock();
                 if (!stopFlag.load() && !captureRequested.load() && frameQueue.empty())
                     queueCondition.wait(lock);
                 continue;

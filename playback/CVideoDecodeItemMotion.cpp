@@ -1,5 +1,5 @@
 // Motion detection on the decode item's pictures against the grid of cells selected on the tile,
-// and the export stage.
+// and the export stage of the decode loop.
 #include "CVideoDecodeItem.h"
 
 #include "CConfiguration.h"
@@ -84,7 +84,7 @@ void CVideoDecodeItem::setDetectionArea(int, std::string area, int rows, int col
     makeDetectionArea(width, height, true);
 }
 
-// Export writers are not part of this item yet: no writer is ever started, so every picture goes
+// No export writer is started by this item: startExport records nothing, and every picture goes
 // to the display only.
 void CVideoDecodeItem::putExport(VIDEOSTREAM*)
 {

@@ -147,10 +147,10 @@ bool MediaSource_SSFFile::getOldestRecordedTime(int& date, int& time)
     SSFFileUnit::Time oldest;
     for (auto& reader : m_readers) {
         const SSFFileUnit::Time t = reader->firstTime();
-        if (!t.is_special() && (oldest.is_special() || t < oldest))
+        if (!t.is_not_a_date_time() && (oldest.is_not_a_date_time() || t < oldest))
             oldest = t;
     }
-    if (oldest.is_special())
+    if (oldest.is_not_a_date_time())
         return false;
     splitTime(oldest, date, time);
     return true;
@@ -161,10 +161,10 @@ bool MediaSource_SSFFile::getLatestRecordedTime(int& date, int& time)
     SSFFileUnit::Time latest;
     for (auto& reader : m_readers) {
         const SSFFileUnit::Time t = reader->lastTime();
-        if (!t.is_special() && (latest.is_special() || t > latest))
+        if (!t.is_not_a_date_time() && (latest.is_not_a_date_time() || t > latest))
             latest = t;
     }
-    if (latest.is_special())
+    if (latest.is_not_a_date_time())
         return false;
     splitTime(latest, date, time);
     return true;

@@ -75,9 +75,9 @@ SSFFileUnit* MediaSource_SSFFile::chooseReader(bool earliest)
     for (auto& reader : m_readers) {
         const SSFFileUnit::Time t = reader->getCurFrameTime();
         // Past the end position the scan stops: what was found so far is taken.
-        if (!end.is_special() && !t.is_special() && end < t)
+        if (!end.is_not_a_date_time() && !t.is_not_a_date_time() && end < t)
             break;
-        if (t.is_special() || !reader->isReading())
+        if (t.is_not_a_date_time() || !reader->isReading())
             continue;
         if (!earliest && reader->isFileClosed())
             continue;

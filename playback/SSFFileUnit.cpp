@@ -221,7 +221,7 @@ SSFFileUnit::Step SSFFileUnit::readRecord()
     if (m_record.parse(buffer, length) != static_cast<int>(length))
         return Step::Exhausted;
 
-    const bool stamped = !m_fileStart.is_special();
+    const bool stamped = !m_fileStart.is_not_a_date_time();
     const Time stamp = stamped ? m_fileStart + milliseconds(m_record.timeOffset) : Time();
     const int stream = m_record.streamNumber();
     if (stream == m_videoProperties.streamNumber)

@@ -14,7 +14,7 @@ void SSFFileUnit::resetPosition()
 void SSFFileUnit::gotoPosition(int date, int time)
 {
     const Time target = convTime(date, time);
-    if (target.is_special())
+    if (target.is_not_a_date_time())
         return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     resetPosition();
@@ -30,7 +30,7 @@ void SSFFileUnit::gotoPosition(int date, int time)
     for (int i = 0; i < count; ++i) {
         const std::wstring path = m_fileList[static_cast<size_t>(i)];
         const IndexTimes t = fileTimes(path);
-        if (t.start.is_special() || t.end.is_special())
+        if (t.start.is_not_a_date_time() || t.end.is_not_a_date_time())
             continue;
         if (t.start <= target && target <= t.end) {
             const long long pos = findIFramePos(path, target);
@@ -82,13 +82,13 @@ long long SSFFileUnit::findIFramePos(std::wstring path, Time target)
         // The key frame at or before the target: the first entry of the latest second that does
         // not lie after it; an entry after it only when the file starts later.
         for (int i = 0; i < count; ++i) {
-            if (times[i].is_special() || times[i] > target)
+            if (times[i].is_not_a_date_time() || times[i] > target)
                 continue;
             if (found < 0 || times[i] > times[found])
                 found = i;
         }
         for (int i = 0; found < 0 && i < count; ++i)
-            if (!times[i].is_special() && times[i] >= target)
+            if (!times[i].is_not_a_date_time() && times[i] >= target)
                 found = i;
     } else if (m_direction == BACKWARD) {
         if (times[0] >= target) {

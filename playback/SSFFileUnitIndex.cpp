@@ -110,19 +110,19 @@ std::vector<SSFFileUnit::Time> SSFFileUnit::entryTimes(const OSTREL_TTXFILE& ind
 {
     std::vector<Time> out;
     const Time midnight = convTime(index.date, 0);
-    if (midnight.is_special())
+    if (midnight.is_not_a_date_time())
         return out;
     out.reserve(index.times.size());
     Time day = midnight;
     time_duration previous = not_a_date_time;
     for (quint32 t : index.times) {
         const Time at = convTime(index.date, static_cast<int>(t));
-        if (at.is_special()) {
+        if (at.is_not_a_date_time()) {
             out.push_back(Time());
             continue;
         }
         const time_duration ofDay = at - midnight;
-        if (!previous.is_special() && ofDay + hours(12) < previous)
+        if (!previous.is_not_a_date_time() && ofDay + hours(12) < previous)
             day += boost::gregorian::days(1);
         out.push_back(day + ofDay);
         previous = ofDay;
@@ -208,7 +208,7 @@ void SSFFileUnit::calcFirstAndLastTime()
     m_firstTime = getStartTime(m_fileList.front());
     // Files without a readable index sort last; the last time is that of the last one with one.
     m_lastTime = Time();
-    for (auto it = m_fileList.rbegin(); it != m_fileList.rend() && m_lastTime.is_special(); ++it)
+    for (auto it = m_fileList.rbegin(); it != m_fileList.rend() && m_lastTime.is_not_a_date_time(); ++it)
         m_lastTime = getEndTime(*it);
 }
 

@@ -23,7 +23,7 @@ constexpr int kPosition = static_cast<int>(0xAA060009u);
 constexpr int kDirection = static_cast<int>(0xAA060007u);
 constexpr int kSpeed = static_cast<int>(0xAA060005u);
 
-FolderPlan smallSpec(const QString& root)
+FolderPlan smallPlan(const QString& root)
 {
     FolderPlan s;
     s.root = root;
@@ -122,13 +122,13 @@ protected:
     static void SetUpTestSuite()
     {
         s_root = TestEnvironment::makeTempDir(QStringLiteral("source"));
-        FolderPlan spec = smallSpec(s_root);
-        spec.channels = 4;
-        spec.start = QDateTime(QDate(2024, 1, 15), QTime(23, 59, 52), Qt::UTC);
-        spec.durationSeconds = 16;
-        spec.fileSeconds = 5;
+        FolderPlan plan = smallPlan(s_root);
+        plan.channels = 4;
+        plan.start = QDateTime(QDate(2024, 1, 15), QTime(23, 59, 52), Qt::UTC);
+        plan.durationSeconds = 16;
+        plan.fileSeconds = 5;
         BackupFolderWriter writer;
-        ASSERT_TRUE(writer.write(spec)) << writer.error().toStdString();
+        ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
         s_folder = writer.siteFolder() + "/20240115";
         moveInto(writer.siteFolder() + "/20240116", s_folder);
         s_files = writer.files();
@@ -341,12 +341,13 @@ TEST_F(MediaSourceTest, PauseSpeedLeavesTheReadersReading)
 TEST_F(MediaSourceTest, PauseHoldsEveryChannelAndContinueResumesWithoutLoss)
 {
     std::atomic<int> seen{0};
+    std::atomic<bool> channelPaused{false};
     IMediaSource* source = nullptr;
     m_probe.onVideo = [&](const Event& e) {
-        ++seen;
-        if (seen == 20)
+        if (++seen == 20)
             source->requestPBPause();
-        if (e.channel == 1 && seen == 40)
+        // The first channel 1 frame after the pause pauses that channel alone, as a full queue would.
+        if (seen > 20 && e.channel == 1 && !channelPaused.exchange(true))
             source->requestPauseContinue(1, false);
     };
     Session s(m_probe.param(s_folder, kMask));
@@ -355,19 +356,18 @@ TEST_F(MediaSourceTest, PauseHoldsEveryChannelAndContinueResumesWithoutLoss)
     // A paused source stays silent; a pump that ignored the pause would have delivered by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(seen.load(), 20);
-    EXPECT_FALSE(s->getPauseContinue(0));
+    for (int channel : {0, 1, 3})
+        EXPECT_FALSE(s->getPauseContinue(channel));
 
     s->requestPBContinue();
-    // Channel 1 is paused on its own as the counter passes 40 with a channel 1 frame.
-    ASSERT_TRUE(m_probe.waitFor([&] { return seen.load() >= 40; }));
-    ASSERT_TRUE(m_probe.waitFor([&] {
-        return s->getIsEndOfFile(0) && s->getIsEndOfFile(3);
-    }));
-    const size_t channel1 = ofChannel(m_probe.events(), 1, Event::Video).size();
-    if (!s->getPauseContinue(1)) {
-        EXPECT_FALSE(s->getIsEndOfFile(1));
-        EXPECT_LT(channel1, ofChannel(s_records, 1, true).size());
-    }
+    ASSERT_TRUE(m_probe.waitFor([&] { return channelPaused.load() && s->getIsEndOfFile(0) && s->getIsEndOfFile(3); }));
+    EXPECT_FALSE(s->getPauseContinue(1));
+    EXPECT_FALSE(s->getIsEndOfFile(1));
+    const size_t held = ofChannel(m_probe.events(), 1, Event::Video).size();
+    EXPECT_LT(held, ofChannel(s_records, 1, true).size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ofChannel(m_probe.events(), 1, Event::Video).size(), held) << "channel 1 stays paused";
+
     s->requestPauseContinue(1, true);
     EXPECT_TRUE(s->getPauseContinue(1));
     ASSERT_TRUE(waitForEnd(s, 0, videoCount()));
@@ -477,12 +477,14 @@ TEST_F(MediaSourceTest, EndPositionOfTheParametersStopsDelivery)
 
 TEST_F(MediaSourceTest, SeeksAndSpeedChangesRaceThePumpUnderBackPressureWithoutStaleFrames)
 {
-    // A stand-in for the site: a queue per channel, filled on the pump thread under that
-    // channel's lock (pausing the channel when full), drained by a decoding thread that resumes
-    // it below a third, and emptied by every replay notice.
+    // A stand-in for the site, with its locks in its order: a channel lock held while a frame is
+    // queued (pausing the channel when the queue is full), the queue's own lock inside it, a
+    // decoding thread that resumes the channel below a third, and replay notices that empty the
+    // queue under the queue lock only (they come while the source holds its control lock).
     constexpr size_t kCapacity = 6;
     struct Channel {
         std::mutex lock;
+        std::mutex queueLock;
         std::deque<qint64> queue;
     };
     std::map<int, Channel> channels;
@@ -495,15 +497,22 @@ TEST_F(MediaSourceTest, SeeksAndSpeedChangesRaceThePumpUnderBackPressureWithoutS
     OPENPARAM p = m_probe.param(s_folder, kMask);
     p.videoCallback = [&](READVSTREAM* f) {
         READVSTREAM copy(*f);
+        const qint64 stamp = stampOf(copy.date, copy.time, copy.millisecond);
         Channel& ch = channels[copy.channel];
         std::lock_guard<std::mutex> lock(ch.lock);
         {
             std::lock_guard<std::mutex> l(logLock);
-            log.emplace_back(copy.channel, stampOf(copy.date, copy.time, copy.millisecond));
+            log.emplace_back(copy.channel, stamp);
         }
-        if (ch.queue.size() >= kCapacity)
+        size_t queued;
+        {
+            std::lock_guard<std::mutex> q(ch.queueLock);
+            queued = ch.queue.size();
+        }
+        if (queued >= kCapacity)
             source->requestPauseContinue(copy.channel, false);
-        ch.queue.push_back(stampOf(copy.date, copy.time, copy.millisecond));
+        std::lock_guard<std::mutex> q(ch.queueLock);
+        ch.queue.push_back(stamp);
     };
     p.replayCallback = [&](int, int channel, int) {
         {
@@ -512,7 +521,7 @@ TEST_F(MediaSourceTest, SeeksAndSpeedChangesRaceThePumpUnderBackPressureWithoutS
         }
         Channel& ch = channels[channel];
         {
-            std::lock_guard<std::mutex> lock(ch.lock);
+            std::lock_guard<std::mutex> q(ch.queueLock);
             ch.queue.clear();
         }
         if (!source->getPauseContinue(channel))
@@ -522,23 +531,51 @@ TEST_F(MediaSourceTest, SeeksAndSpeedChangesRaceThePumpUnderBackPressureWithoutS
     source = s.get();
 
     std::atomic<bool> stop{false};
-    std::thread decoder([&] {
+    std::thread decoder;
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joiner()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner{stop, decoder};
+    decoder = std::thread([&] {
         while (!stop.load()) {
             bool took = false;
             for (auto& [number, ch] : channels) {
-                std::lock_guard<std::mutex> lock(ch.lock);
-                if (!ch.queue.empty()) {
-                    ch.queue.pop_front();
-                    took = true;
-                    if (ch.queue.size() < kCapacity / 3)
-                        source->requestPauseContinue(number, true);
+                size_t left = kCapacity;
+                {
+                    std::lock_guard<std::mutex> q(ch.queueLock);
+                    if (!ch.queue.empty()) {
+                        ch.queue.pop_front();
+                        took = true;
+                        left = ch.queue.size();
+                    }
                 }
+                if (left < kCapacity / 3)
+                    source->requestPauseContinue(number, true);
                 source->getIsEndOfFile(number);
             }
             if (!took)
                 std::this_thread::yield();
         }
     });
+
+    // The site's own resets of the queues run channel by channel under the channel lock.
+    auto resetQueues = [&] {
+        for (auto& [number, ch] : channels) {
+            std::lock_guard<std::mutex> lock(ch.lock);
+            {
+                std::lock_guard<std::mutex> q(ch.queueLock);
+                ch.queue.clear();
+            }
+            if (!source->getPauseContinue(number))
+                source->requestPauseContinue(number, true);
+        }
+    };
 
     std::mt19937 random(12345);
     const qint64 first = stampOf(20240115, 235952, 0);
@@ -550,7 +587,10 @@ TEST_F(MediaSourceTest, SeeksAndSpeedChangesRaceThePumpUnderBackPressureWithoutS
         case 0: s->requestTimeGoto(y, mo, d, h, mi, sec, false); break;
         case 1: s->requestPBFW(0, y, mo, d, h, mi, sec); break;
         case 2: s->requestPBRW(0, y, mo, d, h, mi, sec); break;
-        case 3: s->requestPBChangeSpeed(static_cast<int>(random() % 15), 0, y, mo, d, h, mi, sec, false); break;
+        case 3:
+            resetQueues();
+            s->requestPBChangeSpeed(static_cast<int>(random() % 15), 0, y, mo, d, h, mi, sec, false);
+            break;
         case 4: s->requestPBPause(); break;
         case 5: s->requestPBContinue(); break;
         case 6: s->requestPBGotoFirst(); break;
@@ -583,6 +623,85 @@ TEST_F(MediaSourceTest, SeeksAndSpeedChangesRaceThePumpUnderBackPressureWithoutS
                 after.push_back(stamp);
         }
         EXPECT_EQ(after, stamps(ofChannel(s_records, channel, true))) << channel;
+    }
+}
+
+TEST_F(MediaSourceTest, EverySeekWhilePlayingStartsEachChannelAtTheNewPosition)
+{
+    // The receiver takes its time with each frame, so seeks often come while a frame of the old
+    // position is on its way: none may arrive after the channel's replay notice.
+    std::mutex logLock;
+    std::vector<std::pair<int, qint64>> log; // (channel, stamp), -1: replay notice
+    OPENPARAM p = m_probe.param(s_folder, kMask);
+    p.videoCallback = [&](READVSTREAM* f) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::lock_guard<std::mutex> l(logLock);
+        log.emplace_back(f->channel, stampOf(f->date, f->time, f->millisecond));
+    };
+    p.replayCallback = [&](int, int channel, int) {
+        std::lock_guard<std::mutex> l(logLock);
+        log.emplace_back(channel, -1);
+    };
+    Session s(p);
+    auto firstAfterNotice = [&](size_t from, int channel) -> qint64 {
+        std::lock_guard<std::mutex> l(logLock);
+        bool noticed = false;
+        for (size_t i = from; i < log.size(); ++i) {
+            if (log[i].first != channel)
+                continue;
+            if (log[i].second == -1)
+                noticed = true;
+            else if (noticed)
+                return log[i].second;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(m_probe.waitFor([&] {
+        std::lock_guard<std::mutex> l(logLock);
+        return log.size() > 20;
+    }));
+
+    std::mt19937 random(777);
+    const qint64 first = stampOf(20240115, 235952, 0);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const qint64 target = first + static_cast<qint64>(random() % 15) * 1000;
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(target, Qt::UTC);
+        size_t from;
+        {
+            std::lock_guard<std::mutex> l(logLock);
+            from = log.size();
+        }
+        // Let the pump get going again before the seek.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        s->requestTimeGoto(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                           t.time().second(), false);
+        for (int channel : {0, 1, 3}) {
+            ASSERT_TRUE(m_probe.waitFor([&] { return firstAfterNotice(from, channel) != -1; })) << channel;
+            EXPECT_EQ(hms(firstAfterNotice(from, channel)).toStdString(), hms(target).toStdString()) << channel;
+        }
+    }
+}
+
+TEST_F(MediaSourceTest, SeekFromInsideTheVideoCallbackKeepsTheFirstFrameOfTheNewPosition)
+{
+    std::atomic<int> seen{0};
+    std::atomic<size_t> mark{0};
+    IMediaSource* source = nullptr;
+    m_probe.onVideo = [&](const Event&) {
+        if (++seen == 30) {
+            mark = m_probe.mark();
+            source->requestTimeGoto(2024, 1, 16, 0, 0, 4, false);
+        }
+    };
+    Session s(m_probe.param(s_folder, kMask));
+    source = s.get();
+    ASSERT_TRUE(waitForEnd(s, 0, 30));
+    const std::vector<Event> after = m_probe.events(mark);
+    for (int channel : {0, 1, 3}) {
+        const std::vector<Event> v = ofChannel(after, channel, Event::Video);
+        ASSERT_FALSE(v.empty()) << channel;
+        EXPECT_EQ(hms(v.front().stamp).toStdString(), "2024-01-16 00:00:04.000") << channel;
     }
 }
 
@@ -622,11 +741,11 @@ TEST_F(MediaSourceTest, ClosingAtAnyMomentJoinsTheThreads)
 TEST(MediaSource, EndReadDuringTheScanStartsNoPump)
 {
     const QString root = TestEnvironment::makeTempDir(QStringLiteral("scan"));
-    FolderPlan spec = smallSpec(root);
-    spec.channels = 2;
-    spec.durationSeconds = 4;
+    FolderPlan plan = smallPlan(root);
+    plan.channels = 2;
+    plan.durationSeconds = 4;
     BackupFolderWriter writer;
-    ASSERT_TRUE(writer.write(spec)) << writer.error().toStdString();
+    ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
     const QString folder = writer.siteFolder() + "/20240115";
     // An index without entries makes the scan report before it would start the pump.
     QByteArray ttx = readBytes(indexPath(writer.files()[0].path));
@@ -655,14 +774,14 @@ namespace {
 std::vector<WrittenFile> writeSome(const QString& root, QList<int> channels, int startSecond, int seconds,
                                    const QString& password = QString())
 {
-    FolderPlan spec = smallSpec(root);
-    spec.channelList = channels;
-    spec.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, startSecond), Qt::UTC);
-    spec.durationSeconds = seconds;
-    spec.fileSeconds = 2;
-    spec.password = password;
+    FolderPlan plan = smallPlan(root);
+    plan.channelList = channels;
+    plan.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, startSecond), Qt::UTC);
+    plan.durationSeconds = seconds;
+    plan.fileSeconds = 2;
+    plan.password = password;
     BackupFolderWriter writer;
-    EXPECT_TRUE(writer.write(spec)) << writer.error().toStdString();
+    EXPECT_TRUE(writer.write(plan)) << writer.error().toStdString();
     return writer.files();
 }
 

@@ -38,7 +38,7 @@ std::vector<Rec> run(int fromMs, int toMs, int fps, int gop, bool sound = true)
 
 enum class Index { Written, Missing, NoBytes, NoEntries, Garbage };
 
-struct FileSpec {
+struct FilePlan {
     QString path;
     QDateTime start;
     int channel = 0;
@@ -64,7 +64,7 @@ int headOffset(const std::string& head)
     return head.size() >= 4 ? qFromLittleEndian<qint32>(head.data()) : -1;
 }
 
-WrittenFile writeFile(const FileSpec& s)
+WrittenFile writeFile(const FilePlan& s)
 {
     SsfHeaderFields h;
     h.setStart(s.start);
@@ -183,7 +183,7 @@ TEST_F(SSFFileUnitTest, FileOrderIsAStrictWeakOrderByIndexStart)
     SSFFileUnit reader(0, &p);
     std::vector<std::wstring> paths;
     for (const Case& c : files) {
-        FileSpec s;
+        FilePlan s;
         s.path = file(c.name);
         s.start = c.start;
         s.records = run(0, 1000, 5, 5, false);
@@ -228,14 +228,14 @@ TEST_F(SSFFileUnitTest, FileOrderIsAStrictWeakOrderByIndexStart)
 
 TEST_F(SSFFileUnitTest, NormalSpeedReadsEveryRecordInOrderAcrossFiles)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(9, 59, 58);
     a.channel = 5;
     a.records = run(0, 2000, 10, 5);
     a.encryptType = 19;
     a.encryptInfo = 0x5151;
-    FileSpec b = a;
+    FilePlan b = a;
     b.path = file("b.ssf");
     b.start = at(10, 0, 0);
     b.encryptType = 0;
@@ -281,13 +281,37 @@ TEST_F(SSFFileUnitTest, NormalSpeedReadsEveryRecordInOrderAcrossFiles)
     EXPECT_TRUE(reader.getCurFrameTime().is_not_a_date_time());
 }
 
+TEST_F(SSFFileUnitTest, LongFileIsReadWholeThroughTheReadAheadBuffer)
+{
+    // Records of many sizes over several top-ups of the 3 MiB read-ahead buffer.
+    FilePlan a;
+    a.path = file("long.ssf");
+    a.start = at(10, 0, 0);
+    a.audio = RecAudioCodec::None;
+    for (int i = 0; i < 900; ++i)
+        a.records.push_back({0, i % 30 == 0, i * 33, 16 + (i * 7919) % 40000});
+    const WrittenFile written = writeFile(a);
+    ASSERT_GT(written.size, 12 << 20);
+
+    OPENPARAM p = m_probe.param(m_dir, 1);
+    SSFFileUnit reader(0, &p);
+    reader.addFileList(w(a.path));
+    prime(reader);
+    const std::vector<Event> got = drain(reader, m_probe, p, 0);
+    ASSERT_EQ(got.size(), a.records.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(headOffset(got[i].head), a.records[i].offset) << i;
+        ASSERT_EQ(got[i].length, static_cast<unsigned>(a.records[i].size)) << i;
+    }
+}
+
 TEST_F(SSFFileUnitTest, OtherSpeedsStepThroughTheIndexEntries)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.records = run(0, 3000, 10, 5);
-    FileSpec b = a;
+    FilePlan b = a;
     b.path = file("b.ssf");
     b.start = at(10, 0, 5);
     const WrittenFile fa = writeFile(a), fb = writeFile(b);
@@ -333,11 +357,11 @@ TEST_F(SSFFileUnitTest, OtherSpeedsStepThroughTheIndexEntries)
 
 TEST_F(SSFFileUnitTest, FileWithAnIndexOfNoEntriesIsReadRecordByRecordAtAnySpeed)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.records = run(0, 1000, 10, 5);
-    FileSpec b = a;
+    FilePlan b = a;
     b.path = file("b.ssf");
     b.start = at(10, 0, 1);
     b.index = Index::NoEntries;
@@ -366,7 +390,7 @@ TEST_F(SSFFileUnitTest, FileWithAnIndexOfNoEntriesIsReadRecordByRecordAtAnySpeed
 
 TEST_F(SSFFileUnitTest, FrameRateCountsTheLastCompleteSecondAndOtherStreamsAreSkipped)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.audio = RecAudioCodec::None;
@@ -410,7 +434,7 @@ TEST_F(SSFFileUnitTest, SoundRecordsCarryTheCodecOfTheHeader)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        FileSpec a;
+        FilePlan a;
         a.path = file(QStringLiteral("s%1.ssf").arg(n++));
         a.start = at(10, 0, 0);
         a.audio = c.codec;
@@ -487,7 +511,7 @@ TEST_F(SSFFileUnitTest, DamagedFileEndsThereAndReadingGoesOnWithTheNext)
         QDir().mkpath(dir);
         std::vector<WrittenFile> files;
         for (int i = 0; i < 3; ++i) {
-            FileSpec s;
+            FilePlan s;
             s.path = dir + QStringLiteral("/f%1.ssf").arg(i);
             s.start = at(10, 0, 2 * i);
             s.records = run(0, 1000, 10, 5);
@@ -537,7 +561,7 @@ TEST_F(SSFFileUnitTest, FileWhosePasswordDiffersIsReportedAndSkipped)
         QDir().mkpath(dir);
         std::vector<WrittenFile> files;
         for (int i = 0; i < 3; ++i) {
-            FileSpec s;
+            FilePlan s;
             s.path = dir + QStringLiteral("/f%1.ssf").arg(i);
             s.start = at(11, 0, 2 * i);
             s.channel = 2;
@@ -599,7 +623,7 @@ TEST_F(SSFFileUnitTest, SeekLandsOnTheKeyFrameAtOrBeforeTheTarget)
         {2, at(23, 59, 55), 10, 10000},
     };
     for (const Layout& l : layout) {
-        FileSpec s;
+        FilePlan s;
         s.path = file(QStringLiteral("%1_%2.ssf").arg(l.channel).arg(l.start.toString("hhmmss")));
         s.start = l.start;
         s.channel = l.channel;
@@ -667,7 +691,7 @@ TEST_F(SSFFileUnitTest, SeekLandsOnTheKeyFrameAtOrBeforeTheTarget)
 
 TEST_F(SSFFileUnitTest, InvalidSeekDateChangesNothingAndEndOfDataCanBeLeftBySeeking)
 {
-    FileSpec a;
+    FilePlan a;
     a.path = file("a.ssf");
     a.start = at(10, 0, 0);
     a.records = run(0, 2000, 10, 10, false);
