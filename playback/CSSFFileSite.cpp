@@ -90,6 +90,18 @@ bool CSSFFileSite::hasDecodeItem(int channel)
     return itemAt(channel) != nullptr;
 }
 
+bool CSSFFileSite::getChannelTimes(int channel, Time* playTime, Time* nextTime)
+{
+    const ItemPtr item = itemAt(channel);
+    if (!item)
+        return false;
+    if (playTime)
+        *playTime = item->getPlayTime();
+    if (nextTime)
+        *nextTime = item->getNextPlayTime();
+    return true;
+}
+
 int CSSFFileSite::getVideoQueueCount(int channel)
 {
     const ItemPtr item = itemAt(channel);

@@ -168,6 +168,9 @@ public:
     std::size_t getAudioQueueCount();
     int getVideoQueueCount(int channel);
     bool hasDecodeItem(int channel);
+    // The time of the channel's last picture and of the frame it waits with; false without a
+    // decode item.
+    bool getChannelTimes(int channel, Time* playTime, Time* nextTime);
     bool isClockRunning();
     bool isAudioThreadRunning();
     unsigned long long getSourceMask() const { return sourceMask.load(); }
@@ -209,6 +212,7 @@ private:
     void stopGlobalTime();
     void checkGlobalTime();
     void resetDecodeItems();
+    void holdDecodeItems();
     void pushToDecodeItems(bool speed, bool mode);
     enum class Pick { Latest, Earliest };
     // The play time of the candidates (channel -1: all), stored in lastPlayTime.

@@ -197,6 +197,19 @@ void CSSFFileSite::resetDecodeItems()
     }
 }
 
+void CSSFFileSite::holdDecodeItems()
+{
+    // While the readers change direction or speed the items show nothing: frames queued in that
+    // window would be paced in the old mode and could come out in a burst.
+    if (closing.load())
+        return;
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        if (const ItemPtr& item = decodeItems[channel])
+            item->setPlayMode(IMediaSource::PLAY_PAUSED);
+    }
+}
+
 void CSSFFileSite::pushToDecodeItems(bool speed, bool mode)
 {
     if (closing.load())
@@ -233,13 +246,16 @@ int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int mi
 
     // No tick may run while the readers move.
     stopGlobalTime();
-    if (mediaSource)
-        mediaSource->requestTimeGoto(year, month, day, hour, minute, second, dst);
-    resetDecodeItems();
-    clearABuffer();
-    startGlobalTime();
+    // The queues are emptied before the readers move, not after: the pump may already have
+    // queued the first key frame of the new position by the time the source returns. What
+    // the pump still queues from the old position goes with the source's notices.
     setLastPlayTime(invalidTime());
     setGlobalTime(invalidTime());
+    resetDecodeItems();
+    if (mediaSource)
+        mediaSource->requestTimeGoto(year, month, day, hour, minute, second, dst);
+    clearABuffer();
+    startGlobalTime();
     std::lock_guard<std::mutex> lock(queryLock);
     lastGotoTime = target;
     return 0;
@@ -274,12 +290,15 @@ int CSSFFileSite::requestPBFW()
         splitPacked(siteParam.startDate, siteParam.startTime, v);
         relative = 0;
     }
+    // The clock is made invalid before the readers move, so that the first frame of the new
+    // position sets it, not a later one.
+    setLastPlayTime(invalidTime());
+    setGlobalTime(invalidTime());
+    holdDecodeItems();
     resetDecodeItems();
     clearABuffer();
     if (mediaSource)
         mediaSource->requestPBFW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
-    setLastPlayTime(invalidTime());
-    setGlobalTime(invalidTime());
     speedIndex.store(SPEED_NORMAL);
     playMode.store(PB_FORWARD);
     pushToDecodeItems(true, true);
@@ -295,12 +314,13 @@ int CSSFFileSite::requestPBRW()
         splitPacked(siteParam.startDate, siteParam.startTime, v);
         relative = 0;
     }
+    setLastPlayTime(invalidTime());
+    setGlobalTime(invalidTime());
+    holdDecodeItems();
     resetDecodeItems();
     clearABuffer();
     if (mediaSource)
         mediaSource->requestPBRW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
-    setLastPlayTime(invalidTime());
-    setGlobalTime(invalidTime());
     speedIndex.store(SPEED_REVERSE);
     playMode.store(PB_REVERSE);
     pushToDecodeItems(true, true);
@@ -355,6 +375,7 @@ int CSSFFileSite::requestPBChangeSpeed(int index, bool flag)
     const bool bothReverse = current <= SPEED_REVERSE && index <= SPEED_REVERSE;
     const bool bothFast = current > SPEED_NORMAL && index > SPEED_NORMAL;
     if (mediaSource && !bothReverse && !bothFast) {
+        holdDecodeItems();
         resetDecodeItems();
         clearABuffer();
         mediaSource->requestPBChangeSpeed(index, 0, date.year(), date.month(), date.day(),

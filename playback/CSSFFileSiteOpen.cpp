@@ -232,9 +232,13 @@ void CSSFFileSite::openChannelMask(unsigned long long mask, int, int)
         if (decodeItems[channel])
             continue;
         createDecodeItem(channel);
-        // A reader paused for a queue that was closed since would otherwise stay paused.
-        if (mediaSource)
+        if (mediaSource) {
+            // A channel opened while the readers run joins them between key frames: its decoder
+            // starts at the next one.
+            decodeItems[channel]->clearVBuffer();
+            // A reader paused for a queue that was closed since would otherwise stay paused.
             mediaSource->requestPauseContinue(channel, true);
+        }
     }
 }
 
