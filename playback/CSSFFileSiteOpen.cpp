@@ -69,10 +69,10 @@ int CSSFFileSite::Open(OPENSITEPARAM* param)
     if (!mediaSource) {
         IMediaSource* source = nullptr;
         CreateMediaSource(&source, nullptr, IMediaSource::MODEL_BACKUP_FILE, IMediaSource::TYPE_FILE);
-        {
-            std::unique_lock<std::shared_mutex> use(sourceUseLock);
-            mediaSource = source;
-        }
+        // The decode threads already run and ask the source about its readers: they wait until
+        // it has made them.
+        std::unique_lock<std::shared_mutex> use(sourceUseLock);
+        mediaSource = source;
         if (source) {
             source->Open(&sourceParam);
             source->StartRead();

@@ -525,16 +525,16 @@ TEST_F(FileSitePlayback, FramesAfterTheEndTimeNeverReachTheScreen)
 {
     OPENSITEPARAM p = param(kStart);
     p.endDate = kDate;
-    p.endTime = 93003;
+    p.endTime = 93001;
     SiteSession s(p);
     ASSERT_TRUE(m_probe.waitForPictures(kAll, 2));
-    ASSERT_TRUE(m_probe.waitFor([&] { return stampOf(s.file()->getGlobalTime()) >= at(93006); }));
+    ASSERT_TRUE(m_probe.waitFor([&] { return stampOf(s.file()->getGlobalTime()) >= at(93003); }));
     for (int channel : kAll) {
         SCOPED_TRACE(channel);
         const std::vector<qint64> stamps = stampsOf(m_probe.picturesOf(channel));
         ASSERT_FALSE(stamps.empty());
-        EXPECT_GE(stamps.back(), at(93003));
-        EXPECT_LT(stamps.back(), at(93004));
+        EXPECT_GE(stamps.back(), at(93001)) << "the last second is shown whole";
+        EXPECT_LT(stamps.back(), at(93002));
     }
 }
 
