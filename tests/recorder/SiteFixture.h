@@ -51,10 +51,12 @@ struct Recording
 
 class SiteFixture : public ::testing::Test
 {
-protected:
+public:
     static constexpr int KEEPALIVE_MS = 100;
     static constexpr uint64_t SITE_ID = 0x1200000034ull; // wider than 32 bits on purpose
     static constexpr intptr_t OWNER = 0x5A5A;
+
+protected:
 
     void SetUp() override
     {
