@@ -57,6 +57,8 @@ bool CBackupSource_Keswin::typeReportsNetworkErrors() const
 void CBackupSource_Keswin::setParameters(const BACKUPSOURCEPARAM& param)
 {
     std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
+    m_active = true;
+    m_ended = false;
     m_param = param;
     m_channelMask = param.channelMask;
     for (int i = 0; i < 128; ++i)

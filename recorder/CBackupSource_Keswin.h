@@ -133,7 +133,8 @@ public:
     // The upper-cased device information text.
     void bypassParse(const QString& text);
 
-    // Takes the parameters without connecting, for replies handed to parse() directly.
+    // Takes the parameters and counts as open without connecting, for replies handed to
+    // parse() directly.
     void setParameters(const BACKUPSOURCEPARAM& param);
 
     DEVICE_CAPABILITIES deviceCapabilities() const;

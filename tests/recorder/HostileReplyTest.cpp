@@ -4,6 +4,7 @@
 // reach the owner as if it were sound; the connection goes on serving the next request.
 #include "CKeswinBackupSite.h"
 #include "KeswinCodes.h"
+#include "ReplyBytes.h"
 #include "SiteFixture.h"
 
 #include <QtEndian>
@@ -11,33 +12,6 @@
 using FAULT = CRecorderSimulator::FAULT;
 
 namespace {
-
-// Big-endian body bytes, as a recorder writes them.
-class Body
-{
-public:
-    Body& u8(uint32_t v)
-    {
-        bytes.push_back(uint8_t(v));
-        return *this;
-    }
-    Body& u16(uint32_t v) { return u8(v >> 8).u8(v); }
-    Body& u32(uint32_t v) { return u16(v >> 16).u16(v); }
-    Body& fill(std::size_t n, uint8_t v = 0)
-    {
-        bytes.insert(bytes.end(), n, v);
-        return *this;
-    }
-    std::vector<uint8_t> bytes;
-};
-
-std::vector<uint8_t> packet(uint32_t code, uint32_t status, const std::vector<uint8_t>& body)
-{
-    Body b;
-    b.u32(code).u32(status).u32(uint32_t(body.size()));
-    b.bytes.insert(b.bytes.end(), body.begin(), body.end());
-    return b.bytes;
-}
 
 // A dynamic information body with the given oldest date.
 Body dynamicInfo(uint32_t oldest)
