@@ -494,8 +494,9 @@ void CKeswinBackupSite::prepareRecordDateInfo()
 void CKeswinBackupSite::addSnapshot(int channel, int date, int time, bool flag)
 {
     std::lock_guard<std::recursive_mutex> lock(m_snapshotLock);
+    // The request carries the channel as its byte, then date and time.
     if (m_snapshotSource)
-        m_snapshotSource->addSnapshot(channel, date, time, flag);
+        m_snapshotSource->addSnapshot(date, time, channel, flag);
 }
 
 void CKeswinBackupSite::addRecordDateInfo(int a, int b, int c, int d)
