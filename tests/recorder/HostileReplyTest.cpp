@@ -34,10 +34,13 @@ protected:
         addRecording(3, 20240116, 83000, true, 1000);
     }
 
-    void start(CRecorderSimulator::Options o = {})
+    // The keep-alive cycle is long enough that slow sanitizer builds never miss one.
+    static constexpr int HOSTILE_KEEPALIVE_MS = 500;
+
+    void start(CRecorderSimulator::Options o = {}, int keepAliveMs = HOSTILE_KEEPALIVE_MS)
     {
         startSimulator(o);
-        openSite();
+        openSite(siteParam(), keepAliveMs);
         ASSERT_TRUE(waitForLogin());
         int date = 0, time = 0;
         ASSERT_TRUE(pollUntil([&] { return site->getLatestRecordedTime(date, time); }));
@@ -86,7 +89,7 @@ TEST_F(HostileReply, BodyLengthsAboveTheLimitEndReadingWithOneError)
         // Nothing more is read from this connection.
         site->reqCalendar(20240101);
         ASSERT_TRUE(sim->waitForRequests(KESWIN::REQ_RECORDED_MONTH, 1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 * KEEPALIVE_MS));
+        std::this_thread::sleep_for(std::chrono::milliseconds(HOSTILE_KEEPALIVE_MS));
         events.read([](RecorderEvents& e) {
             ASSERT_EQ(e.errors.size(), 1u);
             EXPECT_EQ(e.errors[0].code, 10);
@@ -183,7 +186,7 @@ TEST_F(HostileReply, RecordedRangeKeepsItsLastSoundValues)
         {"cut before the dates", {FAULT::SHORT_BODY, 20}},
         {"garbage", {FAULT::GARBAGE_BODY}},
     };
-    start();
+    start({}, 2 * KEEPALIVE_MS); // the cycles ask for the range
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto fault = c.fault;
@@ -374,7 +377,7 @@ TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreRefusals)
         o.cameras = c.cameras;
         o.fault = c.fault;
         startSimulator(o);
-        openSite();
+        openSite(siteParam(), HOSTILE_KEEPALIVE_MS);
         ASSERT_TRUE(events.waitFor([](RecorderEvents& e) { return !e.logins.empty() || !e.errors.empty(); }));
         events.read([&](RecorderEvents& e) {
             if (c.loginCount == 0 || (c.loginCount < 0 && e.logins.empty())) {
@@ -414,7 +417,7 @@ TEST_F(HostileReply, WideLoginWithMoreChannelsThanTheMasksHold)
     o.cameras = 64;
     o.fault = {FAULT::REPLACE_BODY, 0, KESWIN::REQ_LOGIN64, b.bytes};
     startSimulator(o);
-    openSite();
+    openSite(siteParam(), HOSTILE_KEEPALIVE_MS);
     ASSERT_TRUE(waitForLogin());
     events.read([](RecorderEvents& e) {
         EXPECT_EQ(e.logins[0].channelCount, 100);
@@ -437,7 +440,7 @@ TEST_F(HostileReply, DeviceInformationWithLongListsStillLogsIn)
     CRecorderSimulator::Options o;
     o.deviceInfoText = text + "\n" + std::string(3000, 'Z'); // longer than a text may be
     startSimulator(o);
-    openSite();
+    openSite(siteParam(), HOSTILE_KEEPALIVE_MS);
     ASSERT_TRUE(waitForLogin());
     EXPECT_EQ(errorCount(), 0u);
 }

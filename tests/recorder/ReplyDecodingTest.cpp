@@ -2,17 +2,21 @@
 // recorded range, file indexes, file chunks, calendars, the recorder's identity and state, and the
 // stream replies with their per-channel state.
 #include "CBackupSource_Keswin.h"
+#include "CReplyCorpus.h"
+#include "CReplyFramer.h"
 #include "INetworkService.h"
 #include "KeswinCodes.h"
 #include "LoopbackPeer.h"
 #include "RecorderEvents.h"
 #include "ReplyBytes.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -628,4 +632,80 @@ TEST_F(ReplySide, StreamBackupConnectionsPassUnitsOnRaw)
     EXPECT_EQ(raws[1].last, 15);
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(sounds.size(), 1u) << "audio still goes to the audio callback";
+}
+
+TEST_F(ReplySide, FuzzerSeedsAreSessionsTheClientUnderstands)
+{
+    // The seeds of the reply fuzzer, cut by the client's framing as the fuzzer cuts them.
+    const std::string dir = TestEnvironment::makeTempDir("seeds").toStdString();
+    std::string error;
+    ASSERT_TRUE(CReplyCorpus::write(dir, &error)) << error;
+    auto replay = [&](const std::string& name, Type type) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_FALSE(bytes.empty()) << name;
+        make(type, ~0ull);
+        source->requestCalendar(20240101);
+        CReplyFramer framer;
+        std::size_t at = 1, packets = 0;
+        while (at < bytes.size()) {
+            const std::size_t want = framer.wanted();
+            if (want > bytes.size() - at) {
+                ADD_FAILURE() << name << ": a packet is cut short";
+                break;
+            }
+            std::memcpy(framer.target(), bytes.data() + at, want);
+            at += want;
+            const auto step = framer.delivered();
+            if (step == CReplyFramer::STEP::TOO_LARGE) {
+                ADD_FAILURE() << name << ": a body above the limit";
+                break;
+            }
+            if (step == CReplyFramer::STEP::PACKET) {
+                source->parse(framer.packet());
+                framer.reset();
+                ++packets;
+            }
+        }
+        return packets;
+    };
+    for (const char* name : {"session-16", "session-40"}) {
+        SCOPED_TRACE(name);
+        events.read([](RecorderEvents& e) {
+            e.logins.clear();
+            e.fileIndexes.clear();
+            e.calendars.clear();
+            e.errors.clear();
+        });
+        raws.clear();
+        EXPECT_GE(replay(name, IBackupSource::TYPE_MAIN), 10u);
+        events.read([](RecorderEvents& e) {
+            EXPECT_EQ(e.logins.size(), 1u);
+            EXPECT_EQ(e.fileIndexes.size(), 1u);
+            EXPECT_EQ(e.calendars.size(), 1u);
+            EXPECT_TRUE(e.errors.empty());
+        });
+        std::size_t copied = 0;
+        for (const auto& r : raws)
+            copied += r.data.size();
+        EXPECT_EQ(copied, 2500u);
+        tableCount = -1;
+    }
+    frames.clear();
+    sounds.clear();
+    replay("streams", IBackupSource::TYPE_MAIN);
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_EQ(sounds.size(), 1u);
+    EXPECT_TRUE(source->getIsEndOfFile(3));
+    raws.clear();
+    replay("streams-raw", IBackupSource::TYPE_STREAM_BACKUP);
+    EXPECT_EQ(raws.size(), 3u);
+    statuses.clear();
+    replay("recorder-status", IBackupSource::TYPE_DEVICE_STATUS);
+    EXPECT_EQ(statuses.size(), 2u);
+    identities.clear();
+    replay("recorder-identity", IBackupSource::TYPE_IDENTITY);
+    EXPECT_EQ(identities.size(), 2u);
+    replay("timetable", IBackupSource::TYPE_TIMETABLE);
+    EXPECT_EQ(tableCount, 2);
 }

@@ -14,7 +14,7 @@ using asio::ip::tcp;
 
 CRecorderSimulator::CRecorderSimulator(Options options) : m_options(std::move(options))
 {
-    m_fault = m_options.fault;
+    m_fault = std::make_shared<const Fault>(m_options.fault);
 }
 
 CRecorderSimulator::~CRecorderSimulator()
@@ -115,11 +115,17 @@ void CRecorderSimulator::acceptNextHttp()
 
 void CRecorderSimulator::setFault(const Fault& fault)
 {
+    auto shared = std::make_shared<const Fault>(fault);
     std::lock_guard<std::mutex> lock(m_faultLock);
-    m_fault = fault;
+    m_fault = std::move(shared);
 }
 
 CRecorderSimulator::Fault CRecorderSimulator::fault() const
+{
+    return *currentFault();
+}
+
+std::shared_ptr<const CRecorderSimulator::Fault> CRecorderSimulator::currentFault() const
 {
     std::lock_guard<std::mutex> lock(m_faultLock);
     return m_fault;

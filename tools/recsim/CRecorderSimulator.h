@@ -119,6 +119,7 @@ public:
 
     void setFault(const Fault& fault);
     Fault fault() const;
+    std::shared_ptr<const Fault> currentFault() const;
     // Ends every open connection now, orderly or with a reset.
     void closeConnections(bool reset = false);
     // Writes bytes as they are to every open connection, between the answers (unasked replies,
@@ -163,7 +164,7 @@ private:
     std::atomic<int> m_open{0};
 
     mutable std::mutex m_faultLock;
-    Fault m_fault;
+    std::shared_ptr<const Fault> m_fault;
 
     mutable std::mutex m_logLock;
     mutable std::condition_variable m_logChanged;

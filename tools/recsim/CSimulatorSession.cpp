@@ -143,7 +143,8 @@ void CSimulatorSession::received(Request request)
 {
     m_owner.logRequest(request);
     ++m_requestCount;
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (f.kind == FAULT::CUT_AFTER_REQUESTS && m_requestCount >= std::max<int64_t>(1, f.value)) {
         close(false);
         return;
@@ -276,7 +277,8 @@ void CSimulatorSession::handle(const Request& r)
     ++m_handledCount;
     if (silent())
         return;
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (r.code == KEEP_ALIVE && f.kind == FAULT::IGNORE_KEEPALIVE)
         return;
     if (!checkRequest(r)) {
@@ -355,7 +357,8 @@ void CSimulatorSession::answerLogin(const Request& r)
     user.pop_back();
     password.pop_back();
 
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (f.kind == FAULT::REFUSE_LOGIN) {
         m_loggedIn = false;
         answer(r.code, f.value ? uint32_t(f.value) : CRecorderSimulator::STATUS_BAD_ACCOUNT, {});
@@ -438,7 +441,7 @@ std::string CSimulatorSession::deviceInfoText() const
 
 void CSimulatorSession::answerDeviceInfo(const Request& r)
 {
-    if (fault().kind == FAULT::DEVICE_INFO_UNSUPPORTED) {
+    if (fault()->kind == FAULT::DEVICE_INFO_UNSUPPORTED) {
         answer(r.code, CRecorderSimulator::STATUS_UNSUPPORTED, {});
         return;
     }
@@ -588,7 +591,8 @@ void CSimulatorSession::closeChannels(const Request& r, std::vector<int> channel
 
 bool CSimulatorSession::silent() const
 {
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (f.kind != FAULT::GO_SILENT)
         return false;
     return f.value > 0 ? m_handledCount >= f.value : m_loggedIn;
@@ -596,7 +600,8 @@ bool CSimulatorSession::silent() const
 
 int64_t CSimulatorSession::countFor(uint32_t requestCode, int64_t real) const
 {
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     const uint32_t target = f.code ? f.code : FILE_INDEX;
     if (f.kind == FAULT::BAD_COUNTS && requestCode == target)
         return f.value ? f.value : 1000;
@@ -605,7 +610,8 @@ int64_t CSimulatorSession::countFor(uint32_t requestCode, int64_t real) const
 
 void CSimulatorSession::answer(uint32_t requestCode, uint32_t status, std::vector<uint8_t> body)
 {
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     const uint32_t target = f.code ? f.code : FILE_INDEX;
     const uint32_t code = replyCode(requestCode);
     if (requestCode == target) {
@@ -682,7 +688,8 @@ void CSimulatorSession::pump()
 {
     if (m_closed || m_cutAfterWrite || silent())
         return;
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     const auto& o = m_owner.options();
     const std::size_t chunk = o.chunkSize > 0
         ? std::size_t(std::min(o.chunkSize, CRecorderSimulator::MAX_CHUNK))

@@ -64,7 +64,8 @@ private:
     void pump();
     std::string deviceInfoText() const;
     int64_t countFor(uint32_t requestCode, int64_t real) const;
-    CRecorderSimulator::Fault fault() const { return m_owner.fault(); }
+    // Shared, so that a large replacement body is not copied for every answer.
+    std::shared_ptr<const CRecorderSimulator::Fault> fault() const { return m_owner.currentFault(); }
     bool silent() const;
 
     CRecorderSimulator& m_owner;
