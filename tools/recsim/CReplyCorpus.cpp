@@ -130,7 +130,7 @@ Bytes streamHeaderUnit(int channel)
     video.push_back(0);
     le16(video, 640);
     le16(video, 480);
-    video.insert(video.end(), {0, 0, 0, 0, 0, 0});
+    video.insert(video.end(), 6, 0);
     objects.insert(objects.end(), video.begin(), video.end());
     // Audio properties: stream 2.
     Bytes audio(32, 0);
@@ -167,9 +167,9 @@ Bytes reply(uint32_t code, uint32_t status, const Bytes& body)
 
 Bytes streamUnit(int channel, int kind, const Bytes& unit)
 {
-    Bytes b = {uint8_t(channel), uint8_t(kind)};
-    b.insert(b.end(), unit.begin(), unit.end());
-    return reply(0xAA020101, 1, b);
+    CReplyBuilder b;
+    b.u8(uint32_t(channel)).u8(uint32_t(kind)).bytes(unit.data(), unit.size());
+    return reply(0xAA020101, 1, b.body());
 }
 
 Bytes streams()

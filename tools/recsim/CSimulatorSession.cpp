@@ -700,15 +700,18 @@ void CSimulatorSession::pump()
         ActiveCopy c = std::move(m_copies.front());
         m_copies.pop_front();
         const std::size_t n = std::min<uint64_t>(chunk, c.total - c.sent);
-        CReplyBuilder b;
-        b.u8(uint32_t(c.channel)).u32(c.total);
-        std::vector<uint8_t> payload(n);
-        if (n && !c.file.read(reinterpret_cast<char*>(payload.data()), std::streamsize(n))) {
+        // The whole reply in one buffer, the payload read straight into it.
+        std::vector<uint8_t> reply = CReplyBuilder::header(replyCode(FILE_COPY), CRecorderSimulator::STATUS_OK,
+                                                           uint32_t(5 + n));
+        reply.resize(12 + 5 + n);
+        reply[12] = uint8_t(c.channel);
+        for (int i = 0; i < 4; ++i)
+            reply[13 + i] = uint8_t(c.total >> (24 - 8 * i));
+        if (n && !c.file.read(reinterpret_cast<char*>(reply.data() + 17), std::streamsize(n))) {
             m_owner.logViolation(m_id, "served file shrank during its copy");
             m_owner.logCopyProgress(c.logIndex, c.sent, false);
             continue;
         }
-        b.bytes(payload.data(), n);
         c.sent += n;
         m_payloadSent += n;
         const bool done = c.sent == c.total;
@@ -723,6 +726,12 @@ void CSimulatorSession::pump()
         }
         if (!done)
             m_copies.push_back(std::move(c));
-        answer(FILE_COPY, CRecorderSimulator::STATUS_OK, b.take());
+        const bool bodyFault = (f.code ? f.code : FILE_INDEX) == FILE_COPY
+            && (f.kind == FAULT::OVERSIZED_BODY || f.kind == FAULT::SHORT_BODY || f.kind == FAULT::GARBAGE_BODY
+                || f.kind == FAULT::REPLACE_BODY);
+        if (bodyFault)
+            answer(FILE_COPY, CRecorderSimulator::STATUS_OK, std::vector<uint8_t>(reply.begin() + 12, reply.end()));
+        else
+            queue(std::move(reply));
     }
 }
