@@ -1,0 +1,12 @@
+// The demo backup folder: a few channels, a few minutes, with sound, as the README plays it.
+#pragma once
+
+#include "BackupFolderWriter.h"
+
+class RecDemo
+{
+public:
+    // Four channels of three minutes from 2024-05-20 10:00:00 in files of one minute: three of
+    // H.264 with A-law, mu-law and ADPCM sound, one of HEVC without sound.
+    static FolderPlan plan(const QString& root);
+};
