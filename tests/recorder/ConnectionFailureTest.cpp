@@ -23,6 +23,8 @@ void waitCycles(int cycles)
 class ConnectionFailure : public SiteFixture
 {
 protected:
+    ConnectionFailure() { defaultKeepAliveMs = KEEPALIVE_MS; }
+
     std::vector<RecorderEvents::Error> errors()
     {
         return events.read([](RecorderEvents& e) { return e.errors; });

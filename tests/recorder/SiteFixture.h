@@ -121,9 +121,11 @@ protected:
         return p;
     }
 
-    void openSite(BACKUPSITEPARAM p, int keepAliveMs = KEEPALIVE_MS)
+    // keepAliveMs below 0: the fixture's default cycle.
+    void openSite(BACKUPSITEPARAM p, int keepAliveMs = -1)
     {
-        ASSERT_TRUE(CreateBackupSite(&site, IBackupSite::TYPE_KESWIN, keepAliveMs));
+        ASSERT_TRUE(CreateBackupSite(&site, IBackupSite::TYPE_KESWIN,
+                                     keepAliveMs < 0 ? defaultKeepAliveMs : keepAliveMs));
         ASSERT_NE(site, nullptr);
         p.owner = OWNER;
         site->Initialize(service);
@@ -161,6 +163,9 @@ protected:
         return out;
     }
 
+    // Long enough that a sanitizer build under load never misses an answer by four cycles;
+    // tests of the keep-alive itself set KEEPALIVE_MS.
+    int defaultKeepAliveMs = 250;
     std::string root;
     std::vector<Recording> recordings;
     std::unique_ptr<CRecorderSimulator> sim;

@@ -274,7 +274,7 @@ TEST_F(SiteLifecycle, SeveralSitesShareOneNetworkService)
         o.chunkSize = 32 * 1024 * (i + 1);
         peer->sim = std::make_unique<CRecorderSimulator>(o);
         ASSERT_TRUE(peer->sim->start());
-        ASSERT_TRUE(CreateBackupSite(&peer->site, IBackupSite::TYPE_KESWIN, 50));
+        ASSERT_TRUE(CreateBackupSite(&peer->site, IBackupSite::TYPE_KESWIN, 250));
         BACKUPSITEPARAM p;
         p.host = "127.0.0.1";
         p.port = peer->sim->port();
