@@ -18,6 +18,7 @@ bool SSFile::open(std::wstring path)
     m_path = std::move(path);
     m_file = std::fopen(QString::fromStdWString(m_path).toUtf8().constData(), "rb");
     m_count = 0;
+    m_start = 0;
     return m_file != nullptr;
 }
 
@@ -28,12 +29,14 @@ void SSFile::close()
         std::fclose(m_file);
     m_file = nullptr;
     m_count = 0;
+    m_start = 0;
 }
 
 void SSFile::clearBuffer()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_count = 0;
+    m_start = 0;
 }
 
 unsigned int SSFile::bufferedCount() const
@@ -55,6 +58,7 @@ void SSFile::seek(long long offset, int whence)
         return;
     fseeko(m_file, static_cast<off_t>(offset), whence);
     m_count = 0;
+    m_start = 0;
 }
 
 unsigned int SSFile::readBytes(unsigned char* dst, unsigned int len, bool buffered)
@@ -68,11 +72,18 @@ unsigned int SSFile::readBytes(unsigned char* dst, unsigned int len, bool buffer
         if (m_count) {
             fseeko(m_file, -static_cast<off_t>(m_count), SEEK_CUR);
             m_count = 0;
+            m_start = 0;
         }
         return static_cast<unsigned int>(std::fread(dst, 1, len, m_file));
     }
 
-    if (m_count < TOP_UP_BELOW) {
+    // What is left moves to the start only when the buffer is topped up, and a file that has
+    // been read to its end is not topped up again: moving the bytes after every delivery would
+    // copy up to megabytes for each small record.
+    if (m_count < TOP_UP_BELOW && !std::feof(m_file)) {
+        if (m_start && m_count)
+            std::memmove(m_buffer.get(), m_buffer.get() + m_start, m_count);
+        m_start = 0;
         const size_t got = std::fread(m_buffer.get() + m_count, 1, BUFFER_SIZE - m_count, m_file);
         if (got == 0 && std::ferror(m_file)) {
             std::clearerr(m_file);
@@ -82,10 +93,9 @@ unsigned int SSFile::readBytes(unsigned char* dst, unsigned int len, bool buffer
     }
 
     const unsigned int delivered = std::min(len, m_count);
-    std::memcpy(dst, m_buffer.get(), delivered);
+    std::memcpy(dst, m_buffer.get() + m_start, delivered);
     m_count -= delivered;
-    if (m_count)
-        std::memmove(m_buffer.get(), m_buffer.get() + delivered, m_count);
+    m_start = m_count ? m_start + delivered : 0;
 
     // The buffer is empty now, so the file stands at the logical position: the rest of a large
     // request goes straight into the destination.

@@ -43,5 +43,6 @@ private:
     FILE* m_file = nullptr;
     std::unique_ptr<unsigned char[]> m_buffer;
     unsigned int m_count = 0;
+    unsigned int m_start = 0; // where the buffered bytes begin
     std::wstring m_path;
 };
