@@ -394,10 +394,11 @@ void CBackupSource_Keswin::handleFileCopy(quint32 status, char* body, std::size_
         m_param.backupStreamCallback(channel, nullptr, 0, total, -1);
         return;
     }
-    // The receiver gets its own copy, alive for the call.
-    std::unique_ptr<char[]> copy(new char[static_cast<std::size_t>(payload)]);
-    std::memcpy(copy.get(), body + 5, static_cast<std::size_t>(payload));
-    m_param.backupStreamCallback(channel, copy.get(), payload, total, -1);
+    // The receiver gets its own copy for the call; the buffer is the connection's and is used
+    // again for the next chunk, so that chunks cost no allocation.
+    m_chunkCopy.resize(static_cast<std::size_t>(payload));
+    std::memcpy(m_chunkCopy.data(), body + 5, static_cast<std::size_t>(payload));
+    m_param.backupStreamCallback(channel, m_chunkCopy.data(), payload, total, -1);
 }
 
 void CBackupSource_Keswin::handleCalendar(quint32 status, const char* body, std::size_t size)

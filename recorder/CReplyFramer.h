@@ -19,14 +19,14 @@ public:
 
     explicit CReplyFramer(quint32 maxBody = KESWIN::MAX_REPLY_BODY) : m_maxBody(maxBody) {}
 
-    // Back to expecting a header; a packet held is freed.
+    // Back to expecting a header; the packet held is given up.
     void reset();
     char* target();
     std::size_t wanted() const;
     // The wanted() bytes have been written to target().
     STEP delivered();
     // The packet of the last PACKET step: header (host order fields below) and body.
-    char* packet() { return m_packet.get(); }
+    char* packet() { return m_holding ? m_packet.get() : nullptr; }
     quint32 code() const { return m_code; }
     quint32 status() const { return m_status; }
     quint32 length() const { return m_length; }
@@ -35,7 +35,11 @@ private:
     const quint32 m_maxBody;
     bool m_body = false;
     char m_header[KESWIN::HEADER_SIZE] = {};
+    // Kept between packets while it is large enough and not far larger than needed, so that a
+    // stream of file chunks does not allocate (and fault in) a buffer per chunk.
     std::unique_ptr<char[]> m_packet;
+    std::size_t m_capacity = 0;
+    bool m_holding = false;
     quint32 m_code = 0;
     quint32 m_status = 0;
     quint32 m_length = 0;

@@ -137,7 +137,9 @@ Result rawTransfer(const std::vector<std::vector<File>>& groups, std::size_t chu
                 for (uint64_t left = f.size; left;) {
                     const std::size_t n = std::size_t(std::min<uint64_t>(left, chunk));
                     in.read(buffer.data(), std::streamsize(n));
-                    asio::write(s, asio::buffer(buffer.data(), n));
+                    // Plain system calls of the whole chunk (asio::write would stop each at 64 KiB).
+                    for (std::size_t done = 0; done < n;)
+                        done += s.write_some(asio::buffer(buffer.data() + done, n - done));
                     left -= n;
                 }
             }
@@ -149,27 +151,34 @@ Result rawTransfer(const std::vector<std::vector<File>>& groups, std::size_t chu
         tcp::socket socket;
         std::vector<char> buffer;
         uint64_t left;
+        std::size_t filled = 0;
     };
     std::vector<std::unique_ptr<Reader>> readers;
     Result r;
+    // Whatever has arrived, up to a chunk, per system call; the sum is taken over whole 8-byte
+    // words of the stream, so pieces are put together to chunk boundaries first.
     std::function<void(Reader&)> next = [&](Reader& reader) {
         if (!reader.left)
             return;
-        const std::size_t n = std::size_t(std::min<uint64_t>(reader.left, reader.buffer.size()));
-        asio::async_read(reader.socket, asio::buffer(reader.buffer.data(), n),
-            [&, n](const boost::system::error_code& e, std::size_t got) {
+        const std::size_t want = std::size_t(std::min<uint64_t>(reader.left, reader.buffer.size() - reader.filled));
+        reader.socket.async_read_some(asio::buffer(reader.buffer.data() + reader.filled, want),
+            [&](const boost::system::error_code& e, std::size_t got) {
                 if (e)
                     return;
-                r.sum += sink(reader.buffer.data(), got);
-                r.bytes += got;
-                reader.left -= n;
+                reader.filled += got;
+                reader.left -= got;
+                if (reader.filled == reader.buffer.size() || !reader.left) {
+                    r.sum += sink(reader.buffer.data(), reader.filled);
+                    r.bytes += reader.filled;
+                    reader.filled = 0;
+                }
                 next(reader);
             });
     };
     const auto start = Clock::now();
     for (const auto& group : groups) {
         auto reader = std::make_unique<Reader>(Reader{tcp::socket(receiving), std::vector<char>(chunk),
-                                                      totalSize(group)});
+                                                      totalSize(group), 0});
         acceptor.accept(reader->socket);
         next(*reader);
         readers.push_back(std::move(reader));

@@ -709,3 +709,42 @@ TEST_F(ReplySide, FuzzerSeedsAreSessionsTheClientUnderstands)
     replay("timetable", IBackupSource::TYPE_TIMETABLE);
     EXPECT_EQ(tableCount, 2);
 }
+
+TEST(ReplyFramer, CutsPacketsWhateverTheirSizesFollowEachOther)
+{
+    // Bodies of every kind of length in a row, the buffer used again where it fits.
+    const std::size_t lengths[] = {100000, 0, 10, 5 * 1024 * 1024, 3, 100000, 2 * 1024 * 1024 + 1, 1};
+    CReplyFramer framer;
+    uint32_t code = 0xAA000000;
+    for (std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        Body b;
+        for (std::size_t i = 0; i < length; ++i)
+            b.u8(uint32_t(i * 31 + length));
+        const auto bytes = packet(++code, 7, b.bytes);
+        std::size_t at = 0;
+        CReplyFramer::STEP step = CReplyFramer::STEP::NEED_MORE;
+        while (step == CReplyFramer::STEP::NEED_MORE) {
+            const std::size_t want = framer.wanted();
+            ASSERT_LE(at + want, bytes.size());
+            std::memcpy(framer.target(), bytes.data() + at, want);
+            at += want;
+            step = framer.delivered();
+        }
+        ASSERT_EQ(step, CReplyFramer::STEP::PACKET);
+        EXPECT_EQ(at, bytes.size()) << "header, then exactly the body";
+        EXPECT_EQ(framer.code(), code);
+        EXPECT_EQ(framer.status(), 7u);
+        EXPECT_EQ(framer.length(), length);
+        EXPECT_EQ(std::memcmp(framer.packet(), bytes.data(), bytes.size()), 0);
+        framer.reset();
+        EXPECT_EQ(framer.packet(), nullptr);
+    }
+    // Above 5 MiB nothing is allocated or read.
+    const auto header = packet(0xAA060001, 1, {});
+    auto big = header;
+    big[8] = 0x00, big[9] = 0x50, big[10] = 0x00, big[11] = 0x01; // 5 MiB + 1
+    std::memcpy(framer.target(), big.data(), 12);
+    EXPECT_EQ(framer.delivered(), CReplyFramer::STEP::TOO_LARGE);
+    EXPECT_EQ(framer.packet(), nullptr);
+}

@@ -518,8 +518,10 @@ TEST_F(SimulatorFixture, MalformedRequestsAreRecorded)
         return p;
     };
     auto withBody = [&](uint32_t code, std::vector<char> body, uint32_t status = 0) {
-        auto p = header(code, status, uint32_t(body.size()));
-        p.insert(p.end(), body.begin(), body.end());
+        const auto h = header(code, status, uint32_t(body.size()));
+        std::vector<char> p(h.size() + body.size());
+        std::copy(h.begin(), h.end(), p.begin());
+        std::copy(body.begin(), body.end(), p.begin() + std::ptrdiff_t(h.size()));
         return p;
     };
     auto narrowTimetable = R::timetable(20240115, false);

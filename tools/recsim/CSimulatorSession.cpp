@@ -671,7 +671,12 @@ void CSimulatorSession::writeNext()
     m_writing = true;
     Packet packet = m_out.front();
     auto self = shared_from_this();
+    // As much per system call as the kernel takes: transfer_all would stop each at 64 KiB.
+    const std::size_t size = packet->size();
     asio::async_write(m_socket, asio::buffer(*packet),
+        [size](const boost::system::error_code& e, std::size_t done) -> std::size_t {
+            return e || done >= size ? 0 : size - done;
+        },
         [this, self, packet](const boost::system::error_code& error, std::size_t) {
             if (error || m_closed) {
                 close(false);
