@@ -1,0 +1,222 @@
+// The video pipeline of one channel of a file site: a queue of frame records filled from the
+// media source's pump thread, and a decode thread that deciphers protected key frames, paces the
+// frames against the site's play clock, decodes them to RGBA (or colours thermal frames), runs
+// motion detection and hands each picture to the opener's video callback. It also delivers a
+// full-size capture picture on request and reports its queue level so that the site can pause
+// and resume the channel's reading.
+#pragma once
+
+#include "IMediaSource.h"
+#include "OPENSITEPARAM.h"
+#include "UCMotion.h"
+
+#include <QString>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ISite;
+class IExport;
+class IVCodec;
+class UCThermalImaging;
+class VIDEOSTREAM;
+
+class CVideoDecodeItem
+{
+public:
+    using Time = boost::posix_time::ptime;
+    using GetTimeCallback = std::function<Time()>;
+    using SetTimeCallback = std::function<void(Time)>;
+    using ChannelCallback = std::function<void(int)>;
+
+    // Queue level at which the site pauses the channel; it resumes it below a third of it.
+    static constexpr int QUEUE_CAPACITY = 60;
+    static constexpr int LIVE_QUEUE_CAPACITY = 30;
+    // How far the display may run ahead of the clock, in microseconds.
+    static constexpr long long LEAD_LIMIT_US = 240000;
+    static constexpr long long STEP_LEAD_LIMIT_US = 33000;
+    // A waiting or paused frame is looked at again after this long.
+    static constexpr int WAIT_MS = 10;
+    // Protected key frames carry this many enciphered bytes at the start of their payload.
+    static constexpr unsigned int PROTECTED_SPAN = 32;
+    static constexpr unsigned char PROTECTION_TYPE = 19;
+
+    // site is the owning ISite; param is copied (its videoCallback receives the pictures).
+    CVideoDecodeItem(int channel, void* site, OPENSITEPARAM& param, bool freeRun);
+    virtual ~CVideoDecodeItem();
+
+    CVideoDecodeItem(const CVideoDecodeItem&) = delete;
+    CVideoDecodeItem& operator=(const CVideoDecodeItem&) = delete;
+
+    // Wiring, before Initialize. Both run on the decode thread with no lock of the item held;
+    // the empty-queue handler must not call End of its own item.
+    void setEndVideoDecodeCallback(ChannelCallback callback);
+    void setEmptyDataCallback(ChannelCallback callback);
+    // Stores the clock callbacks, accepts frames and starts the decode thread (once).
+    void Initialize(GetTimeCallback getTime, SetTimeCallback setTime);
+    void Initialize();
+
+    void setIsPB(bool playback);
+    bool getIsPB() const { return isPB.load(); }
+    void setPlayMode(IMediaSource::PLAYMODE mode);
+    IMediaSource::PLAYMODE getPlayMode() const { return static_cast<IMediaSource::PLAYMODE>(playMode.load()); }
+    void setSpeed(int speedIndex);
+    int getSpeed() const { return speed.load(); }
+    void showTxSpeed(bool show, bool* target);
+    // Decode at the tile's size (0, 0: no limit).
+    void setDecodeResize(bool enable, int width, int height);
+    void setVideoTitle(std::string title);
+
+    // Frame input (the media source's pump thread, through the site).
+    // 1: the queue is full, pause the channel; 2: below a third, resume it; 0: neither.
+    int checkBufferStatus();
+    // Takes ownership of frame: queues it or destroys it.
+    void readStreamNoSkip(READVSTREAM* frame);
+    // The same, and a queue that reaches its capacity drops to the next key frame.
+    void readStream(READVSTREAM* frame);
+
+    // Control.
+    // Empties the queue; frames are then dropped until a key frame.
+    void clearVBuffer();
+    void setStopReadStream(bool stop);
+    bool getIsStopReadStream() const { return stopReadStream.load(); }
+    bool getIsPauseContinue() const { return pauseContinue.load(); }
+    void setPauseContinue(bool value) { pauseContinue.store(value); }
+    void resetPlayTime();
+    Time getPlayTime();
+    Time getNextPlayTime();
+    unsigned int getRelativeTime();
+    // Asks for a full-size capture picture (videoCallback with capture true). True when one will
+    // come: the picture on screen, or the first one decoded when none has been yet.
+    bool setImageCapture();
+    // Records what the channel plays into path (fileType 1 AVI, anything else MP4); a running
+    // export is finished first. freeRun turns pacing off while the export runs.
+    void startExport(std::wstring path, int fileType, bool freeRun);
+    void stopExport();
+    // True while the writer is open; false once a write has failed.
+    bool isStartExport();
+    // Why the current or last export failed (creating, writing or finishing its file); cleared by
+    // the next startExport.
+    bool exportHasError();
+    QString exportErrorText();
+    void setDetectionArea(int channel, std::string area, int rows, int columns);
+    void setTrackingArea(int channel, int a, int b, int c, int d);
+    // Asks the decode thread to leave; Destroy joins it and frees codec, writer and queue.
+    void End();
+    void Destroy();
+
+    // Mean of the last ten frame rates (live pacing); 0 for 0, which leaves the history alone.
+    int getAveFps(int fps, bool reset);
+    // Pictures of two-lens cameras are stored at half width.
+    static void setEditResousion(int& width, int& height);
+    // Time of a frame record; not-a-date-time for date 0 or no calendar date.
+    static Time frameTime(int date, int time, int millisecond);
+
+    int getQueueCount();
+    int getQueueCapacity() const { return queueCapacity.load(); }
+    int getChannel() const { return channel; }
+
+private:
+    // What the decode thread knows of the picture it last pushed (for captures).
+    struct LastPicture
+    {
+        bool valid = false;
+        bool thermal = false;
+        unsigned char* image = nullptr; // a thermal picture: the converter's buffer
+        int frameWidth = 0;
+        int frameHeight = 0;
+        int date = 0;
+        int time = 0;
+        int millisecond = 0;
+    };
+    enum class Pace { Go, Wait };
+
+    void DoDecode();
+    Pace pace(const Time& frameTime);
+    void decodeFrame(READVSTREAM& frame, const Time& frameTime, std::chrono::steady_clock::time_point taken);
+    bool decipher(READVSTREAM& frame);
+    void openCodec(const READVSTREAM& frame);
+    void viewSize(int frameWidth, int frameHeight, int* width, int* height);
+    void pacedLive(const READVSTREAM& frame, int frameWidth, std::chrono::steady_clock::time_point taken);
+    void serveCapture();
+    // Waits up to milliseconds, returning early when the item ends.
+    void pause(int milliseconds);
+    void setNextPlayTime(const Time& time);
+
+    void framePostProcessing(PUSHVIDEO* record);
+    void putExport(VIDEOSTREAM* stream);
+    void makeDetectionArea(int width, int height, bool force);
+    // Closes and destroys the writer, keeping its error; under exportMutex.
+    void releaseExporter();
+
+    IVCodec* codec = nullptr;
+    std::thread decodeThread;
+    std::deque<std::unique_ptr<READVSTREAM>> frameQueue;
+    std::mutex queueMutex;
+    std::mutex exportMutex;
+    std::atomic<int> decodedWidth{0};
+    std::atomic<int> decodedHeight{0};
+    std::atomic<bool> stopFlag{true};
+    std::condition_variable queueCondition;
+    bool txSpeedFlag = false;
+    bool* txSpeedTarget = nullptr;
+    std::mutex timeMutex;           // playTime, nextPlayTime, relativeTime
+    Time playTime;
+    Time nextPlayTime;
+    unsigned int relativeTime = 0;
+    GetTimeCallback getTimeCallback;
+    SetTimeCallback setTimeCallback;
+    std::atomic<bool> refilling{false};
+    std::atomic<bool> isPB{false};
+    std::atomic<int> playMode{0};
+    std::atomic<int> speed{0};
+    const int channel;
+    std::atomic<bool> pauseContinue{false};
+    std::atomic<bool> stopReadStream{true};
+    ChannelCallback endVideoDecodeCallback;
+    std::mutex callbackMutex;       // emptyDataCallback and its calls
+    ChannelCallback emptyDataCallback;
+    ISite* const site;
+    const OPENSITEPARAM siteParam;
+    std::mutex resizeMutex;         // decodeResize, resizeWidth, resizeHeight
+    bool decodeResize = true;
+    int resizeWidth = 0;
+    int resizeHeight = 0;
+    IExport* exporter = nullptr;    // exporter, exportTime, exportError, exportPicture: exportMutex
+    Time exportTime;
+    QString exportError;
+    std::vector<unsigned char> exportPicture;
+    std::atomic<bool> exporting{false}; // a writer exists: decode at the frame's own size
+    std::mutex areaMutex;           // detectionArea, areaRows, areaColumns, areaWidth, areaHeight
+    std::string detectionArea;
+    int areaRows = 12;
+    int areaColumns = 16;
+    int areaWidth = -1;
+    int areaHeight = -1;
+    std::atomic<bool> captureRequested{false};
+    std::atomic<int> fps{0};
+    bool lateFlag = false;
+    std::atomic<int> queueCapacity{QUEUE_CAPACITY};
+    std::string videoTitle;
+    std::list<int> fpsHistory;
+    std::atomic<bool> freeRun;
+    UCMotion motion;
+    int motionCounter = 0;
+    UCThermalImaging* thermal = nullptr;
+
+    std::atomic<bool> hasCodec{false};
+    std::atomic<bool> hasPicture{false};
+    unsigned long long clearCount = 0; // under queueMutex: changes with every clear
+    LastPicture lastPicture;        // decode thread only
+};

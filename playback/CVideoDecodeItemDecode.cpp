@@ -1,0 +1,364 @@
+// The decode thread of the decode item: pacing against the play clock, deciphering, decoding or
+// thermal colouring, captures, and the hand-over to the video callback.
+#include "CVideoDecodeItem.h"
+
+#include "CConfiguration.h"
+#include "ISite.h"
+#include "IVCodec.h"
+#include "UCThermalImaging.h"
+#include "UCUtility.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool isThermalFrame(const READVSTREAM& frame)
+{
+    return (frame.flags & READVSTREAM::FLAG_THERMAL) != 0;
+}
+
+} // namespace
+
+void CVideoDecodeItem::DoDecode()
+{
+    resetPlayTime();
+    setNextPlayTime(Time(boost::posix_time::not_a_date_time));
+    while (!stopFlag.load()) {
+        serveCapture();
+
+        const READVSTREAM* head = nullptr;
+        unsigned long long generation = 0;
+        Time headTime;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex);
+            if (stopFlag.load())
+                break;
+            if (frameQueue.empty()) {
+                setNextPlayTime(Time(boost::posix_time::not_a_date_time));
+                // The site's handler asks the media source about its files: no queue lock is held
+                // meanwhile, so the pump can always queue.
+                lock.unlock();
+                {
+                    std::lock_guard<std::mutex> guard(callbackMutex);
+                    if (emptyDataCallback)
+                        emptyDataCallback(channel);
+                }
+                lock.lock();
+                if (!stopFlag.load() && !captureRequested.load() && frameQueue.empty())
+                    queueCondition.wait(lock);
+                continue;
+            }
+            head = frameQueue.front().get();
+            generation = clearCount;
+            headTime = frameTime(head->date, head->time, head->millisecond);
+        }
+
+        if (!freeRun.load() && isPB.load() && pace(headTime) == Pace::Wait) {
+            pause(WAIT_MS);
+            continue;
+        }
+
+        // Only this thread removes frames, so the head is still ours unless the queue was cleared;
+        // a frame cleared meanwhile belongs to the old position and is not shown.
+        std::unique_ptr<READVSTREAM> frame;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            if (generation == clearCount && !frameQueue.empty() && frameQueue.front().get() == head) {
+                frame = std::move(frameQueue.front());
+                frameQueue.pop_front();
+            }
+        }
+        if (frame)
+            decodeFrame(*frame, headTime, std::chrono::steady_clock::now());
+    }
+}
+
+CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
+{
+    const bool valid = !frameTime.is_not_a_date_time();
+    Time clock = getTimeCallback ? getTimeCallback() : Time(boost::posix_time::not_a_date_time);
+    // The clock starts at the time of the first frame after every reset.
+    if (clock.is_not_a_date_time() && valid && setTimeCallback)
+        setTimeCallback(frameTime);
+
+    const int mode = playMode.load();
+    if (mode == ISite::PB_PAUSE)
+        return Pace::Wait;
+    if (mode < ISite::PB_FORWARD || mode > ISite::PB_STEP_BACKWARD)
+        return Pace::Go;
+
+    clock = getTimeCallback ? getTimeCallback() : Time(boost::posix_time::not_a_date_time);
+    setNextPlayTime(frameTime);
+    if (!valid || clock.is_not_a_date_time())
+        return Pace::Go;
+    const bool forward = mode == ISite::PB_FORWARD || mode == ISite::PB_STEP_FORWARD;
+    const long long lead = (forward ? frameTime - clock : clock - frameTime).total_microseconds();
+    const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
+    // Frames behind the clock are shown at once: a late frame is never dropped.
+    return lead > (stepping ? STEP_LEAD_LIMIT_US : LEAD_LIMIT_US) ? Pace::Wait : Pace::Go;
+}
+
+void CVideoDecodeItem::pause(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    std::unique_lock<std::mutex> lock(queueMutex);
+    queueCondition.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopFlag.load(); });
+}
+
+bool CVideoDecodeItem::decipher(READVSTREAM& frame)
+{
+    if (frame.keyFrame != 1 || frame.encryptType != PROTECTION_TYPE)
+        return true;
+    // A payload shorter than the enciphered span is damaged: it is not decoded.
+    if (!frame.data || frame.length < PROTECTED_SPAN)
+        return false;
+    const QByteArray plain = UCUtility::blowfish_decode(
+        QByteArray(reinterpret_cast<const char*>(frame.data), static_cast<int>(PROTECTED_SPAN)));
+    if (plain.size() != static_cast<int>(PROTECTED_SPAN))
+        return false;
+    std::memcpy(frame.data, plain.constData(), PROTECTED_SPAN);
+    return true;
+}
+
+void CVideoDecodeItem::openCodec(const READVSTREAM& frame)
+{
+    IVCodec* made = nullptr;
+    if (!CreateVCodec(&made, IVCodec::FFMPEG))
+        return;
+    codec = made;
+    // A codec that does not open gives no pictures; the frames are still consumed.
+    if (frame.flags & READVSTREAM::FLAG_H264)
+        codec->initialize(IVCodec::H264);
+    else if (frame.flags & READVSTREAM::FLAG_HEVC)
+        codec->initialize(IVCodec::HEVC);
+    else if (frame.codecContext)
+        codec->initialize(reinterpret_cast<void*>(static_cast<uintptr_t>(frame.codecContext)));
+    hasCodec.store(true);
+}
+
+void CVideoDecodeItem::viewSize(int frameWidth, int frameHeight, int* width, int* height)
+{
+    int wantedWidth = 0;
+    int wantedHeight = 0;
+    {
+        std::lock_guard<std::mutex> lock(resizeMutex);
+        wantedWidth = resizeWidth;
+        wantedHeight = resizeHeight;
+    }
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        *width = 0;
+        *height = 0;
+        return;
+    }
+    const int limitWidth = wantedWidth != 0 && wantedWidth < frameWidth ? wantedWidth : frameWidth;
+    const int limitHeight = wantedHeight != 0 && wantedHeight < frameHeight ? wantedHeight : frameHeight;
+    // The aspect of the frame kept, rounded to the nearest pixel so that an unreduced frame keeps
+    // its own size.
+    if (wantedHeight <= wantedWidth) {
+        *height = limitHeight;
+        *width = static_cast<int>(std::lround(double(limitHeight) * frameWidth / frameHeight));
+    } else {
+        *width = limitWidth;
+        *height = static_cast<int>(std::lround(double(limitWidth) * frameHeight / frameWidth));
+    }
+}
+
+void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
+                                   std::chrono::steady_clock::time_point taken)
+{
+    if (!decipher(frame)) {
+        if (endVideoDecodeCallback)
+            endVideoDecodeCallback(channel);
+        return;
+    }
+    int frameWidth = static_cast<int>(frame.width);
+    int frameHeight = static_cast<int>(frame.height);
+    setEditResousion(frameWidth, frameHeight);
+
+    if (!codec) {
+        openCodec(frame);
+        decodedWidth.store(frameWidth);
+        decodedHeight.store(frameHeight);
+    }
+
+    const bool isThermal = isThermalFrame(frame);
+    PUSHVIDEO record;
+    bool got = false;
+    VIDEOSTREAM stream;
+    if (isThermal) {
+        // The sensor grid is always 80 x 60 samples, whatever size the frame declares; a payload
+        // shorter than the grid is damaged and shows nothing.
+        if (frame.data && frame.length >= static_cast<unsigned int>(UCThermalImaging::kGridBytes)) {
+            if (!thermal) {
+                thermal = new UCThermalImaging();
+                thermal->init(UCThermalImaging::kGridWidth, UCThermalImaging::kGridHeight);
+            }
+            double maxCelsius = 0, minCelsius = 0, meanCelsius = 0;
+            unsigned char* picture = nullptr;
+            const bool coloured = thermal->conversionTemp2BGRA(
+                frame.data, static_cast<int>(frame.length), &picture, UCThermalImaging::kGridWidth,
+                UCThermalImaging::kGridHeight, maxCelsius, minCelsius, meanCelsius);
+            if (picture) {
+                got = true;
+                record.image = picture;
+                record.width = UCThermalImaging::kGridWidth;
+                record.height = UCThermalImaging::kGridHeight;
+                record.length = record.width * record.height * 4;
+                if (coloured) {
+                    record.minTemperature = static_cast<float>(minCelsius);
+                    record.maxTemperature = static_cast<float>(maxCelsius);
+                    record.meanTemperature = static_cast<float>(meanCelsius);
+                }
+            }
+        }
+    } else if (codec && frame.data && frame.length > 0) {
+        stream.inData = frame.data;
+        stream.inLength = static_cast<int32_t>(frame.length);
+        stream.date = frame.date;
+        stream.time = frame.time;
+        stream.millisecond = frame.millisecond;
+        bool atViewSize = false;
+        {
+            std::lock_guard<std::mutex> lock(resizeMutex);
+            atViewSize = decodeResize;
+        }
+        if (exporting.load() || !atViewSize) {
+            codec->setResize(frameWidth, frameHeight);
+            codec->decode(&stream);
+        } else {
+            int width = 0;
+            int height = 0;
+            viewSize(frameWidth, frameHeight, &width, &height);
+            if (configuration.DETECT_DONOT_RESIZE)
+                codec->setResize(width, height);
+            else
+                codec->setResize(configuration.AI_EX_FIX_WIDTH, configuration.AI_EX_FIX_HEIGHT);
+            codec->decode_resize(&stream);
+        }
+        got = stream.gotPicture && stream.outWidth > 0 && stream.outHeight > 0 && stream.outData[0];
+        if (got) {
+            record.image = stream.outData[0];
+            record.width = stream.outWidth;
+            record.height = stream.outHeight;
+            record.length = stream.outLength;
+        }
+    }
+
+    if (endVideoDecodeCallback)
+        endVideoDecodeCallback(channel);
+    if (!got)
+        return;
+
+    lastPicture.valid = true;
+    lastPicture.thermal = isThermal;
+    lastPicture.image = isThermal ? record.image : nullptr;
+    lastPicture.frameWidth = frameWidth;
+    lastPicture.frameHeight = frameHeight;
+    lastPicture.date = frame.date;
+    lastPicture.time = frame.time;
+    lastPicture.millisecond = frame.millisecond;
+    hasPicture.store(true);
+    serveCapture();
+
+    record.site = site;
+    record.channel = channel;
+    record.date = frame.date;
+    record.time = frame.time;
+    record.millisecond = frame.millisecond;
+    record.streamWidth = frameWidth;
+    record.streamHeight = frameHeight;
+    record.fps = frame.fps2;
+
+    const auto& videoCallback = siteParam.videoCallback;
+    if (freeRun.load()) {
+        if (videoCallback) {
+            fps.store(frame.fps2);
+            framePostProcessing(&record);
+            videoCallback(&record, false);
+            decodedWidth.store(frameWidth);
+            decodedHeight.store(frameHeight);
+        }
+        std::lock_guard<std::mutex> lock(exportMutex);
+        putExport(&stream);
+    } else {
+        {
+            std::lock_guard<std::mutex> lock(exportMutex);
+            putExport(&stream);
+        }
+        if (videoCallback) {
+            record.overlayArea[0] = static_cast<int32_t>(frame.overlayValue1);
+            record.overlayArea[1] = static_cast<int32_t>(frame.overlayValue2);
+            record.overlayArea[2] = static_cast<int32_t>(frame.overlayValue3);
+            record.overlayArea[3] = static_cast<int32_t>(frame.overlayValue4);
+            record.thermal = isThermal ? 1 : 0;
+            if (!isThermal && configuration.MOTION_ON)
+                framePostProcessing(&record);
+            if (isPB.load())
+                fps.store(frame.fps2);
+            else
+                pacedLive(frame, frameWidth, taken);
+            videoCallback(&record, false);
+            decodedWidth.store(frameWidth);
+            decodedHeight.store(frameHeight);
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(timeMutex);
+    playTime = frameTime;
+    relativeTime = static_cast<unsigned int>(frame.timeOffset);
+}
+
+void CVideoDecodeItem::pacedLive(const READVSTREAM& frame, int frameWidth,
+                                 std::chrono::steady_clock::time_point taken)
+{
+    queueCapacity.store(frameWidth >= 3840 ? QUEUE_CAPACITY : LIVE_QUEUE_CAPACITY);
+    if (frame.keyFrame)
+        fps.store(getAveFps(frame.fps2, frameWidth != decodedWidth.load()));
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - taken);
+    const long long elapsed = spent.count();
+    const bool wasLate = lateFlag;
+    lateFlag = false;
+    const int rate = fps.load();
+    const float interval = rate <= 0 ? 20.0f : 30.0f / static_cast<float>(std::min(rate, 30)) * 20.0f;
+    const int whole = static_cast<int>(interval);
+    if (!wasLate && elapsed < whole)
+        pause(static_cast<int>(whole - elapsed));
+    else if (static_cast<float>(elapsed) > interval)
+        lateFlag = true;
+}
+
+void CVideoDecodeItem::serveCapture()
+{
+    if (!captureRequested.load() || !lastPicture.valid)
+        return;
+    captureRequested.store(false);
+    PUSHVIDEO record;
+    if (lastPicture.thermal) {
+        record.image = lastPicture.image;
+        record.width = UCThermalImaging::kGridWidth;
+        record.height = UCThermalImaging::kGridHeight;
+    } else {
+        // The picture on screen again, at the frame's full size: decoding the frame a second
+        // time would disturb the decoder's reference pictures.
+        VIDEOSTREAM stream;
+        if (!codec || !codec->copy_resize(&stream, lastPicture.frameWidth, lastPicture.frameHeight)
+            || stream.outWidth <= 0 || stream.outHeight <= 0 || !stream.outData[0])
+            return;
+        record.image = stream.outData[0];
+        record.width = stream.outWidth;
+        record.height = stream.outHeight;
+    }
+    record.length = record.width * record.height * 4;
+    record.site = site;
+    record.channel = channel;
+    record.date = lastPicture.date;
+    record.time = lastPicture.time;
+    record.millisecond = lastPicture.millisecond;
+    if (siteParam.videoCallback)
+        siteParam.videoCallback(&record, true);
+}
