@@ -139,6 +139,24 @@ void CRecorderSimulator::closeConnections(bool reset)
     done.get_future().wait();
 }
 
+int CRecorderSimulator::sendRaw(const std::vector<uint8_t>& bytes)
+{
+    if (!m_thread)
+        return 0;
+    std::promise<int> done;
+    asio::post(m_context, [this, &bytes, &done] {
+        int count = 0;
+        for (auto& weak : m_sessions)
+            if (auto s = weak.lock())
+                if (!s->closed()) {
+                    s->sendRaw(bytes);
+                    ++count;
+                }
+        done.set_value(count);
+    });
+    return done.get_future().get();
+}
+
 void CRecorderSimulator::logRequest(const Request& request)
 {
     {

@@ -619,6 +619,11 @@ void CSimulatorSession::answer(uint32_t requestCode, uint32_t status, std::vecto
             body.resize(f.value > 0 ? std::min<std::size_t>(std::size_t(f.value), body.size())
                                     : body.size() / 2);
             break;
+        case FAULT::REPLACE_BODY:
+            body = f.body;
+            if (f.value)
+                status = uint32_t(f.value);
+            break;
         case FAULT::GARBAGE_BODY: {
             uint32_t x = 0x9E3779B9u ^ uint32_t(body.size());
             for (auto& byte : body) {

@@ -23,6 +23,9 @@ public:
     void start();
     // Ends the connection; with reset the peer sees a TCP reset.
     void close(bool reset);
+    // Queues bytes as they are, behind the answers already queued.
+    void sendRaw(std::vector<uint8_t> bytes) { queue(std::move(bytes)); }
+    bool closed() const { return m_closed; }
 
 private:
     using Packet = std::shared_ptr<std::vector<uint8_t>>;
