@@ -47,20 +47,6 @@ bool CScheduleUnit::nextFileCopy()
     for (int k = 0; k < indexList.size();) {
         const FILE_INDEX entry = indexList[k];
 
-        if (!checkFileSizeToCopy(entry)) {
-            if (!m_overWrite) {
-                m_diskFullShown = true;
-                emit signalStatusMessage(QString::fromLatin1(DISK_FULL_MESSAGE));
-                return false;
-            }
-            m_diskFullShown = false;
-            emit signalStatusMessage(QString());
-            if (!autoDelete(entry.size)) {
-                ++k;
-                continue;
-            }
-        }
-
         if (std::any_of(copyList.begin(), copyList.end(),
                         [&](const FILE_INDEX& c) { return sameEntry(c, entry); })) {
             ++k;
@@ -114,6 +100,29 @@ bool CScheduleUnit::nextFileCopy()
         if (!isBackupFile(entry)) {
             ++k;
             continue;
+        }
+
+        // Room is made only for a file that is really copied now: not for one under way, one
+        // that waits for the recording to go on, one already on disk or one whose channel is busy.
+        {
+            QMutexLocker fileLock(&fileMutex);
+            if (copyFiles.count(entry.channel)) {
+                ++k;
+                continue;
+            }
+        }
+        if (!checkFileSizeToCopy(entry)) {
+            if (!m_overWrite) {
+                m_diskFullShown = true;
+                emit signalStatusMessage(QString::fromLatin1(DISK_FULL_MESSAGE));
+                return false;
+            }
+            m_diskFullShown = false;
+            emit signalStatusMessage(QString());
+            if (!autoDelete(entry.size)) {
+                ++k;
+                continue;
+            }
         }
         if (!requestFileCopy(entry).isEmpty()) {
             copyList.append(entry);
