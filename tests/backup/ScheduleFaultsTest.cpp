@@ -86,7 +86,9 @@ TEST_F(ScheduleFaults, StalledCopyIsGivenUpUncountedAndCopiedOnceTheRecorderSend
     // next check starts afresh on a new connection, which stalls in the same place.
     ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() >= 3; })) << requestSummary();
     const QString target = siteFolder("Gate") + "/" + first->relativePath();
-    EXPECT_FALSE(QFile::exists(target)) << "a stalled copy was kept as the file";
+    const QString partial = CBackupPaths::partialName(target);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 300000; }));
+    EXPECT_FALSE(QFile::exists(target)) << "a copy under way or stalled carries the file's name";
     EXPECT_EQ(row(siteId).lastbackupdate, 0) << "a stalled copy was recorded as the last backup";
     EXPECT_EQ(completions, 0);
 
@@ -102,14 +104,20 @@ TEST_F(ScheduleFaults, RefusedLoginIsTriedAgainAtTheManagersPaceUntilItSucceeds)
     o.fault = {FAULT::REFUSE_LOGIN};
     startSimulator(o);
     schedule();
-    startEngine(fastParam());
+    SCHEDULE_ENGINE_PARAM p = fastParam();
+    p.downloadCheckMs = 250;
+    startEngine(p);
     manager->addScheduleList(int(siteId));
 
-    ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() >= 3; })) << requestSummary();
-    // Each check (50 ms here) makes one attempt: about 20 in a second, never a tight loop.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const int attempts = sim->connectionCount();
-    EXPECT_LT(attempts, 60) << "reconnected in a tight loop";
+    ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() >= 2; })) << requestSummary();
+    // One attempt per check at most, however fast the machine: never a tight loop.
+    const auto t0 = std::chrono::steady_clock::now();
+    const int c0 = sim->connectionCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int attempts = sim->connectionCount() - c0;
+    const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_LE(attempts, int(window.count() / (0.9 * p.downloadCheckMs)) + 2) << "reconnected in a tight loop";
+    EXPECT_GE(attempts, 1);
     EXPECT_EQ(copyRequests(), 0u);
     EXPECT_TRUE(filesUnder(backupRoot).empty());
 
