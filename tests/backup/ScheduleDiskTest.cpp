@@ -76,7 +76,7 @@ TEST_F(ScheduleDisk, FullDiskWithoutOverwriteSaysSoAndWithOverwriteRemovesThisSi
     EXPECT_TRUE(QFile::exists(site + "/20231230/08000000D.ttx"));
     EXPECT_TRUE(QFile::exists(site + "/20231231/07000001D.ssf"));
     EXPECT_TRUE(othersIntact());
-    EXPECT_GE(messages(QString()), 1) << "the full-disk message was not cleared";
+    EXPECT_TRUE(waitUntil([&] { return messages(QString()) >= 1; })) << "the full-disk message was not cleared";
     EXPECT_EQ(statusMessages.back(), QString());
 }
 
