@@ -5,7 +5,6 @@
 #include "CScheduleUnit.h"
 #include "INetworkService.h"
 
-#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
@@ -20,7 +19,7 @@ CScheduleManager::CScheduleManager(QObject* parent, const SCHEDULE_ENGINE_PARAM&
 CScheduleManager::~CScheduleManager()
 {
     slotStop();
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     for (CScheduleUnit* unit : scheduleList) {
         unit->runStop();
         delete unit;
@@ -50,7 +49,7 @@ void CScheduleManager::stop()
 
 bool CScheduleManager::isScheduleList(int _scheduleID)
 {
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     for (const CScheduleUnit* unit : scheduleList)
         if (sameId(unit, _scheduleID))
             return true;
@@ -59,20 +58,20 @@ bool CScheduleManager::isScheduleList(int _scheduleID)
 
 int CScheduleManager::unitCount()
 {
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     return scheduleList.size();
 }
 
 void CScheduleManager::updateUnitSchedule()
 {
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     for (CScheduleUnit* unit : scheduleList)
         unit->updateDB();
 }
 
 void CScheduleManager::setOverWrite(bool overWrite)
 {
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     m_overWrite = overWrite;
     for (CScheduleUnit* unit : scheduleList)
         unit->setOverWrite(overWrite);
@@ -107,7 +106,7 @@ bool CScheduleManager::slotStop()
     {
         // Units close their connections and delete their partial files before the network
         // thread goes.
-        QMutexLocker lock(&scheduleMutex);
+        std::lock_guard<std::mutex> lock(scheduleMutex);
         while (!scheduleList.isEmpty()) {
             CScheduleUnit* unit = scheduleList.takeFirst();
             unit->runStop();
@@ -135,14 +134,14 @@ void CScheduleManager::slotAddScheduleList(int _scheduleID)
     connect(unit, &CScheduleUnit::signalStatusMessage, this, &CScheduleManager::signalStatusMessage);
     unit->initialize(networkService);
     unit->runStart();
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     unit->setOverWrite(m_overWrite); // a switch made while the unit was being made
     scheduleList.append(unit);
 }
 
 void CScheduleManager::slotRemoveScheduleList(int _scheduleID)
 {
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     for (int i = 0; i < scheduleList.size(); ++i) {
         CScheduleUnit* unit = scheduleList[i];
         if (!sameId(unit, _scheduleID))
@@ -156,7 +155,7 @@ void CScheduleManager::slotRemoveScheduleList(int _scheduleID)
 
 void CScheduleManager::slotDownloadCheckTimer()
 {
-    QMutexLocker lock(&scheduleMutex);
+    std::lock_guard<std::mutex> lock(scheduleMutex);
     for (CScheduleUnit* unit : scheduleList) {
         if (unit->isLoggedIn()) {
             if (maxFileCopy >= unit->countFileCopy())

@@ -7,11 +7,11 @@
 #include "SCHEDULE_ENGINE_PARAM.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 class CScheduleUnit;
 class INetworkService;
@@ -60,7 +60,7 @@ private:
     int maxFileCopy = 16;
     bool started = false;
     QTimer* downloadCheckTimer = nullptr;
-    QMutex scheduleMutex;
+    std::mutex scheduleMutex;
     QList<CScheduleUnit*> scheduleList;
 
     const SCHEDULE_ENGINE_PARAM m_param;

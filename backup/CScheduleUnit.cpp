@@ -10,7 +10,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QMutexLocker>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -87,7 +86,7 @@ bool CScheduleUnit::readRows(bool* scheduleChanged)
     const SCHEDULE_DB_ITEM before = row;
     const bool found = CScheduleDB::getScheduleItem(&dbManager.db, static_cast<long long>(siteId), &row);
     if (found) {
-        QMutexLocker lock(&itemMutex);
+        std::lock_guard<std::mutex> lock(itemMutex);
         scheduleItem = row;
     }
     if (scheduleChanged)
@@ -97,7 +96,7 @@ bool CScheduleUnit::readRows(bool* scheduleChanged)
 
 SCHEDULE_DB_ITEM CScheduleUnit::getScheduleItem() const
 {
-    QMutexLocker lock(&itemMutex);
+    std::lock_guard<std::mutex> lock(itemMutex);
     return scheduleItem;
 }
 
@@ -145,11 +144,11 @@ void CScheduleUnit::runStop()
     stopTimer(fileIndexTimer);
     stopTimer(fileCopyCheckTimer);
     {
-        QMutexLocker lock(&indexMutex);
+        std::lock_guard<std::mutex> lock(indexMutex);
         indexList.clear();
     }
     {
-        QMutexLocker lock(&listMutex);
+        std::lock_guard<std::mutex> lock(listMutex);
         doneList.clear();
         copyList.clear();
     }
@@ -290,7 +289,7 @@ void CScheduleUnit::slotFileIndexTimer()
     int oldestDate = 0, oldestTime = 0;
     oldestRecorded(oldestDate, oldestTime);
     {
-        QMutexLocker lock(&listMutex);
+        std::lock_guard<std::mutex> lock(listMutex);
         doneList.erase(std::remove_if(doneList.begin(), doneList.end(),
                                       [&](const FILE_INDEX& e) {
                                           return e.date < oldestDate
@@ -321,8 +320,8 @@ void CScheduleUnit::receiveFileindex(std::vector<FILE_INDEX>* files)
     if (!files)
         return;
     const SCHEDULE_DB_ITEM item = getScheduleItem();
-    QMutexLocker indexLock(&indexMutex);
-    QMutexLocker listLock(&listMutex);
+    std::lock_guard<std::mutex> indexLock(indexMutex);
+    std::lock_guard<std::mutex> listLock(listMutex);
     bool added = false;
     for (const FILE_INDEX& e : *files) {
         if (e.size < MIN_FILE_SIZE || !item.hasChannel(e.channel) || !isBackupFile(e))

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class IBackupSite;
@@ -123,7 +123,7 @@ private:
     std::atomic<bool> loggedIn{false};
     const unsigned long long siteId;
     std::atomic<bool> connecting{false};
-    mutable QMutex itemMutex; // guards scheduleItem, read on the network thread
+    mutable std::mutex itemMutex; // guards scheduleItem, read on the network thread
     SCHEDULE_DB_ITEM scheduleItem;
     std::unique_ptr<SITE_DB_ITEM> siteItem;
     QString backupPath;
@@ -131,9 +131,9 @@ private:
     std::atomic<IBackupSite*> backupSite{nullptr};
     INetworkService* networkService = nullptr;
     std::map<int, std::unique_ptr<COPY_FILE>> copyFiles;
-    QMutex indexMutex; // indexList
-    QMutex listMutex;  // doneList, copyList
-    QMutex fileMutex;  // copyFiles and the writes into their files
+    std::mutex indexMutex; // indexList
+    std::mutex listMutex;  // doneList, copyList
+    std::mutex fileMutex;  // copyFiles and the writes into their files
     QList<FILE_INDEX> doneList;
     QList<FILE_INDEX> indexList;
     QList<FILE_INDEX> copyList;

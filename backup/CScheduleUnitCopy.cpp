@@ -7,7 +7,6 @@
 #include "IBackupSite.h"
 
 #include <QDir>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
@@ -30,7 +29,7 @@ bool CScheduleUnit::checkFileSizeToCopy(const FILE_INDEX& entry) const
 
 int CScheduleUnit::countFileCopy()
 {
-    QMutexLocker lock(&fileMutex);
+    std::lock_guard<std::mutex> lock(fileMutex);
     return static_cast<int>(copyFiles.size());
 }
 
@@ -42,8 +41,8 @@ QString CScheduleUnit::targetPath(const FILE_INDEX& e) const
 
 bool CScheduleUnit::nextFileCopy()
 {
-    QMutexLocker indexLock(&indexMutex);
-    QMutexLocker listLock(&listMutex);
+    std::lock_guard<std::mutex> indexLock(indexMutex);
+    std::lock_guard<std::mutex> listLock(listMutex);
     for (int k = 0; k < indexList.size();) {
         const FILE_INDEX entry = indexList[k];
 
@@ -105,7 +104,7 @@ bool CScheduleUnit::nextFileCopy()
         // Room is made only for a file that is really copied now: not for one under way, one
         // that waits for the recording to go on, one already on disk or one whose channel is busy.
         {
-            QMutexLocker fileLock(&fileMutex);
+            std::lock_guard<std::mutex> fileLock(fileMutex);
             if (copyFiles.count(entry.channel)) {
                 ++k;
                 continue;
@@ -139,7 +138,7 @@ bool CScheduleUnit::nextFileCopy()
 
 QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
 {
-    QMutexLocker lock(&fileMutex);
+    std::lock_guard<std::mutex> lock(fileMutex);
     IBackupSite* site = backupSite.load();
     if (!site || backupPath.isEmpty() || entry.channel < 0 || entry.channel >= MAX_CHANNELS
         || copyFiles.count(entry.channel))
@@ -170,7 +169,7 @@ void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, uns
 {
     if (channel < 0 || channel >= MAX_CHANNELS)
         return;
-    QMutexLocker lock(&fileMutex);
+    std::lock_guard<std::mutex> lock(fileMutex);
     noDataCount[channel] = 0;
     auto it = copyFiles.find(channel);
     if (it == copyFiles.end())
@@ -221,7 +220,7 @@ void CScheduleUnit::abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::itera
 
 void CScheduleUnit::clearAllFileCopy()
 {
-    QMutexLocker lock(&fileMutex);
+    std::lock_guard<std::mutex> lock(fileMutex);
     for (auto& entry : copyFiles) {
         entry.second->file.close();
         entry.second->file.remove();
@@ -242,8 +241,8 @@ void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
     FILE_INDEX done;
     bool due = false;
     {
-        QMutexLocker indexLock(&indexMutex);
-        QMutexLocker listLock(&listMutex);
+        std::lock_guard<std::mutex> indexLock(indexMutex);
+        std::lock_guard<std::mutex> listLock(listMutex);
         const auto copied = std::find_if(copyList.begin(), copyList.end(),
                                          [&](const FILE_INDEX& c) { return sameFile(c, key); });
         if (copied == copyList.end())
@@ -265,7 +264,7 @@ void CScheduleUnit::recordLastBackup(const FILE_INDEX& done, const QString& path
 {
     const SCHEDULE_DB_ITEM expected = getScheduleItem();
     if (CScheduleDB::updateScheduleLastBackup(&dbManager.db, expected, done.date, done.time, path)) {
-        QMutexLocker lock(&itemMutex);
+        std::lock_guard<std::mutex> lock(itemMutex);
         scheduleItem.lastbackupdate = done.date;
         scheduleItem.lastbackuptime = done.time;
         dbCopyText(scheduleItem.lastfilename, path.toUtf8().constData());
@@ -286,7 +285,7 @@ void CScheduleUnit::slotFileCopyCheckTimer()
 {
     bool stalled = false;
     {
-        QMutexLocker lock(&fileMutex);
+        std::lock_guard<std::mutex> lock(fileMutex);
         for (const auto& entry : copyFiles) {
             std::atomic<int>& count = noDataCount[entry.first];
             if (count >= m_param.stallChecks)
@@ -307,7 +306,7 @@ bool CScheduleUnit::autoDelete(long long needed)
         return false;
     QSet<QString> writing;
     {
-        QMutexLocker lock(&fileMutex);
+        std::lock_guard<std::mutex> lock(fileMutex);
         for (const auto& entry : copyFiles)
             writing.insert(entry.second->file.fileName());
     }
