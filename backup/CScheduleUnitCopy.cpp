@@ -153,7 +153,7 @@ QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
     auto copy = std::make_unique<COPY_FILE>();
     copy->entry = entry;
     copy->finalPath = dateFolder + QLatin1Char('/') + name;
-    copy->file.setFileName(CBackupPaths::partialName(copy->finalPath));
+    copy->file.setFileName(CBackupPaths::partialName(copy->finalPath, siteId));
     // Unbuffered, so that a failed write shows in the chunk that failed.
     if (!copy->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         copy->file.remove();

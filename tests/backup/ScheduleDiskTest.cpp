@@ -94,7 +94,7 @@ TEST_F(ScheduleDisk, OverwriteRemovesOldDaysButNeverTheFileBeingWritten)
 
     // The copy holds half a MiB when the disk fills up and the recorder lists one more file,
     // for which the unit now makes room.
-    const QString partial = CBackupPaths::partialName(site + "/" + writing.relativePath());
+    const QString partial = CBackupPaths::partialName(site + "/" + writing.relativePath(), siteId);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 500000; })) << requestSummary();
     capacity = 0;
     const Recording& next = addRecording(1, DAY, 83000, true, MIB);
@@ -117,7 +117,7 @@ TEST_F(ScheduleDisk, SiteNamesFromTheDatabaseNeverLeadOutOfTheBackupFolder)
     const Recording& wanted = addRecording(0, DAY, 80000, true, MIB);
     addRecording(3, DAY, 100000, true, MIB);
     startSimulator();
-    const QString hostile = "../../../Dock\n\x01/../x";
+    const QString hostile = "../../../Dock%2%1\n\x01/../x";
     siteId = addSite(hostile);
     saveSchedule(schedule(siteId, DAY, DAY, 0x1));
     const QString base = QFileInfo(outside).absolutePath();

@@ -86,7 +86,7 @@ TEST_F(ScheduleFaults, StalledCopyIsGivenUpUncountedAndCopiedOnceTheRecorderSend
     // next check starts afresh on a new connection, which stalls in the same place.
     ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() >= 3; })) << requestSummary();
     const QString target = siteFolder("Gate") + "/" + first->relativePath();
-    const QString partial = CBackupPaths::partialName(target);
+    const QString partial = CBackupPaths::partialName(target, siteId);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 300000; }));
     EXPECT_FALSE(QFile::exists(target)) << "a copy under way or stalled carries the file's name";
     EXPECT_EQ(row(siteId).lastbackupdate, 0) << "a stalled copy was recorded as the last backup";

@@ -144,7 +144,7 @@ TEST_F(ScheduleManager, RemovingOneSiteWhileItCopiesLeavesTheOtherToFinish)
     manager->addScheduleList(int(a));
     manager->addScheduleList(int(b));
 
-    const QString partialA = CBackupPaths::partialName(siteFolder("Stopped") + "/" + file.relativePath());
+    const QString partialA = CBackupPaths::partialName(siteFolder("Stopped") + "/" + file.relativePath(), a);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(partialA).size() > 0; })) << requestSummary();
     manager->removeScheduleList(int(a));
     ASSERT_TRUE(waitUntil([&] { return !manager->isScheduleList(int(a)); }));
@@ -219,7 +219,7 @@ TEST_F(ScheduleManager, ChangesThePagesMakeToTheRowWhileACopyRunsAreKept)
     const long long site = addSite("Edited");
     saveSchedule(schedule(site, DAY, DAY, 1));
     const QString folder = siteFolder("Edited");
-    const QString partial = CBackupPaths::partialName(folder + "/" + current.relativePath());
+    const QString partial = CBackupPaths::partialName(folder + "/" + current.relativePath(), site);
 
     // The list page stops the schedule and changes its run hours while the copy runs: both stay,
     // and the copy is still recorded.
