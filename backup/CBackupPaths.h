@@ -17,8 +17,12 @@ public:
     static QString siteBackupPath(const QString& schedulePath, const QString& name, const QString& ip);
     static QString dateFolderName(int date);
     static QString fileName(int time, int channel, bool dFlag);
-    // The name a copy has while it is written; it gets the final name once complete.
-    static QString partialName(const QString& finalPath) { return finalPath + QStringLiteral(".part"); }
+    // The name a copy has while it is written; it gets the final name once complete. The site id
+    // keeps two site rows of one recorder (one folder) from writing into one partial file.
+    static QString partialName(const QString& finalPath, unsigned long long siteId)
+    {
+        return QStringLiteral("%1.%2.part").arg(finalPath, QString::number(siteId));
+    }
     // Channel, date, time and letter from ".../yyyymmdd/hhmmssCCx.ssf"; false when the date
     // does not read as a positive number.
     static bool getFileDateTime(const QString& path, int& channel, int& date, int& time, bool& flag);
