@@ -263,5 +263,28 @@ TEST_F(ScheduleManager, ChangesThePagesMakeToTheRowWhileACopyRunsAreKept)
         EXPECT_EQ(r.startdate, DAY - 1);
         EXPECT_EQ(r.lastbackupdate, DAY - 1) << "the old run's copy moved the last backup past the new start";
         EXPECT_EQ(r.enable, 1);
+        EXPECT_TRUE(stopEngine());
+    }
+
+    // The same save followed by the list page's reload: the unit drops the run of the old
+    // schedule at once and copies both days under the new one, in order.
+    {
+        SCOPED_TRACE("editor and reload");
+        QDir(folder).removeRecursively();
+        sim->setFault({FAULT::STALL_DURING_COPY, 300000});
+        saveSchedule(schedule(site, DAY, DAY, 1));
+        startEngine(fastParam());
+        manager->addScheduleList(int(site));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(partial); })) << requestSummary();
+        const int connections = sim->connectionCount();
+        saveSchedule(schedule(site, DAY - 1, DAY, 1));
+        manager->updateUnitSchedule();
+        ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() > connections; })) << "the run was not started afresh";
+        sim->setFault({});
+        ASSERT_TRUE(waitUntil([&] { return allCopied(folder, {&earlier, &current}); })) << requestSummary();
+        ASSERT_TRUE(waitUntil([&] { return row(site).lastbackupdate == DAY; }));
+        const SCHEDULE_DB_ITEM r = row(site);
+        EXPECT_EQ(r.startdate, DAY - 1);
+        EXPECT_EQ(r.lastbackuptime, current.time);
     }
 }
