@@ -39,6 +39,9 @@ public:
         BAD_COUNTS,              // the counts in answers to code claim value entries
         REPLACE_BODY,            // answers to code carry body instead of their own, with status
                                  // value when value is not 0 (for replies no recorder would send)
+        STALL_DURING_COPY,       // file payload stops after value bytes of the connection's
+                                 // payload; everything else is still answered
+        SLOW_COPY,               // one file copy chunk every value milliseconds (default 20)
     };
 
     struct Fault

@@ -68,7 +68,7 @@ uint32_t replyCode(uint32_t requestCode)
 
 CSimulatorSession::CSimulatorSession(CRecorderSimulator& owner, asio::ip::tcp::socket socket, int id)
     : m_owner(owner), m_socket(std::move(socket)), m_id(id), m_folder(owner.options().folder),
-      m_delayTimer(owner.ioContext())
+      m_delayTimer(owner.ioContext()), m_pumpTimer(owner.ioContext())
 {
 }
 
@@ -93,6 +93,7 @@ void CSimulatorSession::close(bool reset)
         m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
     m_delayTimer.cancel();
+    m_pumpTimer.cancel();
     for (auto& c : m_copies)
         m_owner.logCopyProgress(c.logIndex, c.sent, false);
     m_copies.clear();
@@ -702,6 +703,16 @@ void CSimulatorSession::pump()
     // Keep little queued, so that answers and other copies get their turn; round-robin over the
     // copies so that they interleave.
     while (m_outBytes < (64u << 10) && !m_copies.empty() && !m_cutAfterWrite) {
+        if (f.kind == FAULT::STALL_DURING_COPY && m_payloadSent >= uint64_t(std::max<int64_t>(0, f.value)))
+            return; // a later write (any answer) looks again
+        if (f.kind == FAULT::SLOW_COPY) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now < m_nextChunk) {
+                pumpAt(m_nextChunk);
+                return;
+            }
+            m_nextChunk = now + std::chrono::milliseconds(f.value > 0 ? f.value : 20);
+        }
         ActiveCopy c = std::move(m_copies.front());
         m_copies.pop_front();
         const std::size_t n = std::min<uint64_t>(chunk, c.total - c.sent);
@@ -739,4 +750,18 @@ void CSimulatorSession::pump()
         else
             queue(std::move(reply));
     }
+}
+
+void CSimulatorSession::pumpAt(std::chrono::steady_clock::time_point at)
+{
+    if (m_pumpArmed || m_closed)
+        return;
+    m_pumpArmed = true;
+    m_pumpTimer.expires_at(at);
+    auto self = shared_from_this();
+    m_pumpTimer.async_wait([this, self](const boost::system::error_code& error) {
+        m_pumpArmed = false;
+        if (!error)
+            pump();
+    });
 }

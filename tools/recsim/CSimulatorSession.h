@@ -62,6 +62,8 @@ private:
     void queue(std::vector<uint8_t> bytes);
     void writeNext();
     void pump();
+    // Runs pump again at a later time (slow copies).
+    void pumpAt(std::chrono::steady_clock::time_point at);
     std::string deviceInfoText() const;
     int64_t countFor(uint32_t requestCode, int64_t real) const;
     // Shared, so that a large replacement body is not copied for every answer.
@@ -93,4 +95,8 @@ private:
     std::deque<std::pair<std::chrono::steady_clock::time_point, Request>> m_delayed;
     boost::asio::steady_timer m_delayTimer;
     bool m_delayArmed = false;
+
+    boost::asio::steady_timer m_pumpTimer;
+    bool m_pumpArmed = false;
+    std::chrono::steady_clock::time_point m_nextChunk{};
 };
