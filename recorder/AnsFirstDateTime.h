@@ -1,20 +1,12 @@
 // The first recorded date and time of a recorder.
 #pragma once
 
-#include "KESWIN.h"
-
-#include <cstddef>
+#include "AnsDateTime.h"
 
 namespace KESWIN {
 
-class AnsFirstDateTime : public PacketHeader
+class AnsFirstDateTime : public AnsDateTime
 {
-public:
-    int date = 0; // yyyymmdd
-    int time = 0; // hhmmss
-
-    // Reads u32 date and u32 time; -1 when the body is shorter, leaving the object as it was.
-    int parse(const char* body, std::size_t size);
 };
 
 } // namespace KESWIN

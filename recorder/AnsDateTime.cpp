@@ -1,11 +1,11 @@
-// Decoding of the first recorded date-time answer.
-#include "AnsFirstDateTime.h"
+// Decoding of a recorded date-time answer.
+#include "AnsDateTime.h"
 
 #include "CReplyReader.h"
 
 namespace KESWIN {
 
-int AnsFirstDateTime::parse(const char* body, std::size_t size)
+int AnsDateTime::parse(const char* body, std::size_t size)
 {
     CReplyReader in(body, size);
     const int d = in.i32();
