@@ -20,8 +20,8 @@ CVideoDecodeItem::CVideoDecodeItem(int channel, void* site, OPENSITEPARAM& param
 
 CVideoDecodeItem::~CVideoDecodeItem()
 {
-    // The owner calls End and Destroy first; this only makes sure no thread or codec outlives us.
-    if (decodeThread.joinable() || codec) {
+    // The owner calls End and Destroy first; this only makes sure no thread, codec or writer outlives us.
+    if (decodeThread.joinable() || codec || exporter) {
         End();
         Destroy();
     }
@@ -231,6 +231,10 @@ void CVideoDecodeItem::Destroy()
     if (decodeThread.joinable())
         decodeThread.join();
     decodeThread = std::thread();
+    {
+        std::lock_guard<std::mutex> lock(exportMutex);
+        releaseExporter();
+    }
     if (codec) {
         codec->destroy();
         DestroyVCodec(&codec);

@@ -10,6 +10,8 @@
 #include "OPENSITEPARAM.h"
 #include "UCMotion.h"
 
+#include <QString>
+
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <atomic>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class ISite;
 class IExport;
@@ -97,9 +100,16 @@ public:
     // Asks for a full-size capture picture (videoCallback with capture true). True when one will
     // come: the picture on screen, or the first one decoded when none has been yet.
     bool setImageCapture();
+    // Records what the channel plays into path (fileType 1 AVI, anything else MP4); a running
+    // export is finished first. freeRun turns pacing off while the export runs.
     void startExport(std::wstring path, int fileType, bool freeRun);
     void stopExport();
+    // True while the writer is open; false once a write has failed.
     bool isStartExport();
+    // Why the current or last export failed (creating, writing or finishing its file); cleared by
+    // the next startExport.
+    bool exportHasError();
+    QString exportErrorText();
     void setDetectionArea(int channel, std::string area, int rows, int columns);
     void setTrackingArea(int channel, int a, int b, int c, int d);
     // Asks the decode thread to leave; Destroy joins it and frees codec, writer and queue.
@@ -147,6 +157,8 @@ private:
     void framePostProcessing(PUSHVIDEO* record);
     void putExport(VIDEOSTREAM* stream);
     void makeDetectionArea(int width, int height, bool force);
+    // Closes and destroys the writer, keeping its error; under exportMutex.
+    void releaseExporter();
 
     IVCodec* codec = nullptr;
     std::thread decodeThread;
@@ -181,8 +193,11 @@ private:
     bool decodeResize = true;
     int resizeWidth = 0;
     int resizeHeight = 0;
-    IExport* exporter = nullptr;
+    IExport* exporter = nullptr;    // exporter, exportTime, exportError, exportPicture: exportMutex
     Time exportTime;
+    QString exportError;
+    std::vector<unsigned char> exportPicture;
+    std::atomic<bool> exporting{false}; // a writer exists: decode at the frame's own size
     std::mutex areaMutex;           // detectionArea, areaRows, areaColumns, areaWidth, areaHeight
     std::string detectionArea;
     int areaRows = 12;

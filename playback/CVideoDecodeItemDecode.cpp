@@ -227,7 +227,7 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
             std::lock_guard<std::mutex> lock(resizeMutex);
             atViewSize = decodeResize;
         }
-        if (exporter || !atViewSize) {
+        if (exporting.load() || !atViewSize) {
             codec->setResize(frameWidth, frameHeight);
             codec->decode(&stream);
         } else {

@@ -1,6 +1,7 @@
 #include "READASTREAM.h"
 
-#include <cstring>
+#include "FrameBytes.h"
+
 
 READASTREAM::READASTREAM(const READASTREAM& other)
 {
@@ -31,12 +32,5 @@ READASTREAM::~READASTREAM()
 
 void READASTREAM::setData(const unsigned char* bytes, unsigned int size)
 {
-    delete[] data;
-    data = nullptr;
-    length = 0;
-    if (!bytes || size == 0)
-        return;
-    data = new unsigned char[size];
-    std::memcpy(data, bytes, size);
-    length = size;
+    FrameBytes::assign(data, length, bytes, size);
 }

@@ -1,6 +1,7 @@
 #include "READVSTREAM.h"
 
-#include <cstring>
+#include "FrameBytes.h"
+
 
 READVSTREAM::READVSTREAM(const READVSTREAM& other)
 {
@@ -50,12 +51,5 @@ READVSTREAM::~READVSTREAM()
 
 void READVSTREAM::setData(const unsigned char* bytes, unsigned int size)
 {
-    delete[] data;
-    data = nullptr;
-    length = 0;
-    if (!bytes || size == 0)
-        return;
-    data = new unsigned char[size];
-    std::memcpy(data, bytes, size);
-    length = size;
+    FrameBytes::assign(data, length, bytes, size);
 }

@@ -36,6 +36,18 @@ bool isEndOfFile(const boost::system::error_code& error)
     return error == asio::error::misc_errors::eof;
 }
 
+// Completion condition for whole buffers that lets each system call move as much as the kernel
+// has: asio's own transfer_all stops every call at 64 KiB, which costs file copies in large chunks
+// a system call and a wake-up per 64 KiB.
+struct WholeBuffer
+{
+    std::size_t size;
+    std::size_t operator()(const boost::system::error_code& error, std::size_t done) const
+    {
+        return error || done >= size ? 0 : size - done;
+    }
+};
+
 } // namespace
 
 struct CTCPSocket::Core
@@ -371,6 +383,7 @@ void CTCPSocket::startWrite(const std::shared_ptr<Core>& core)
     }
     try {
         asio::async_write(core->socket, asio::buffer(next.data, static_cast<std::size_t>(next.length)),
+            WholeBuffer{static_cast<std::size_t>(next.length)},
             guarded(core, [this](const boost::system::error_code& error, std::size_t bytes) {
                 onWrite(error, bytes);
             }));
@@ -441,6 +454,7 @@ bool CTCPSocket::receive(void* buffer, int length)
         }
         try {
             asio::async_read(core->socket, asio::buffer(buffer, static_cast<std::size_t>(length)),
+                WholeBuffer{static_cast<std::size_t>(length)},
                 guarded(core, [this](const boost::system::error_code& error, std::size_t bytes) {
                     onRead(error, bytes);
                 }));

@@ -111,6 +111,11 @@ TEST(IMediaSource, VideoFrameCopyOwnsItsPayload)
     EXPECT_NE(assigned.data, copy.data);
     EXPECT_EQ(std::memcmp(assigned.data, bytes, sizeof bytes), 0);
 
+    // A record given a part of its own payload keeps those bytes.
+    assigned.setData(assigned.data + 1, 3);
+    ASSERT_EQ(assigned.length, 3u);
+    EXPECT_EQ(std::memcmp(assigned.data, bytes + 1, 3), 0);
+
     READVSTREAM empty;
     READVSTREAM emptyCopy(empty);
     EXPECT_EQ(emptyCopy.data, nullptr);

@@ -518,8 +518,10 @@ TEST_F(SimulatorFixture, MalformedRequestsAreRecorded)
         return p;
     };
     auto withBody = [&](uint32_t code, std::vector<char> body, uint32_t status = 0) {
-        auto p = header(code, status, uint32_t(body.size()));
-        p.insert(p.end(), body.begin(), body.end());
+        const auto h = header(code, status, uint32_t(body.size()));
+        std::vector<char> p(h.size() + body.size());
+        std::copy(h.begin(), h.end(), p.begin());
+        std::copy(body.begin(), body.end(), p.begin() + std::ptrdiff_t(h.size()));
         return p;
     };
     auto narrowTimetable = R::timetable(20240115, false);
@@ -607,6 +609,20 @@ TEST_F(SimulatorFixture, FaultsOfAnswers)
              EXPECT_EQ(be16(r->body, 1), 1000u);
              EXPECT_EQ(r->body.size(), 3u + 2 * 13) << "the entries stay the real ones";
          }},
+        {"replaced body with its own status", {FAULT::REPLACE_BODY, 0xF0030002, 0x0A040006, {1, 2, 3}},
+         [](RawRecorderClient& c) {
+             c.send(R::recordedMonth(20240101));
+             auto r = c.reply();
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->code, 0xAA040006u);
+             EXPECT_EQ(r->status, 0xF0030002u);
+             EXPECT_EQ(r->body, (std::vector<uint8_t>{1, 2, 3}));
+             c.send(R::firstDateTime());
+             r = c.reply();
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->status, 1u) << "other answers keep their own";
+             EXPECT_EQ(r->body.size(), 8u);
+         }},
         {"silent once logged in", {FAULT::GO_SILENT, 0, 0}, [](RawRecorderClient& c) {
              c.send(R::alive());
              EXPECT_FALSE(c.reply(300));
@@ -681,6 +697,23 @@ TEST_F(SimulatorFixture, FaultsOfTheConnection)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 0xF00F0001u);
     EXPECT_TRUE(r->body.empty());
+}
+
+TEST_F(SimulatorFixture, TestsCanWriteRawBytesBetweenAnswers)
+{
+    auto sim = start();
+    EXPECT_EQ(sim->sendRaw({1}), 0) << "no connection yet";
+    auto client = login(*sim);
+    const std::vector<uint8_t> unasked = {0xAA, 0x02, 0x01, 0x01, 0, 0, 0, 1, 0, 0, 0, 2, 70, 1};
+    EXPECT_EQ(sim->sendRaw(unasked), 1);
+    auto r = client->reply();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, 0xAA020101u);
+    EXPECT_EQ(r->body, (std::vector<uint8_t>{70, 1}));
+    client->send(R::alive());
+    r = client->reply();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, 0xAA7F0001u) << "answers go on after the raw bytes";
 }
 
 TEST_F(SimulatorFixture, TestsCanCutConnectionsAtAnyTime)

@@ -14,7 +14,7 @@ using asio::ip::tcp;
 
 CRecorderSimulator::CRecorderSimulator(Options options) : m_options(std::move(options))
 {
-    m_fault = m_options.fault;
+    m_fault = std::make_shared<const Fault>(m_options.fault);
 }
 
 CRecorderSimulator::~CRecorderSimulator()
@@ -115,11 +115,17 @@ void CRecorderSimulator::acceptNextHttp()
 
 void CRecorderSimulator::setFault(const Fault& fault)
 {
+    auto shared = std::make_shared<const Fault>(fault);
     std::lock_guard<std::mutex> lock(m_faultLock);
-    m_fault = fault;
+    m_fault = std::move(shared);
 }
 
 CRecorderSimulator::Fault CRecorderSimulator::fault() const
+{
+    return *currentFault();
+}
+
+std::shared_ptr<const CRecorderSimulator::Fault> CRecorderSimulator::currentFault() const
 {
     std::lock_guard<std::mutex> lock(m_faultLock);
     return m_fault;
@@ -137,6 +143,24 @@ void CRecorderSimulator::closeConnections(bool reset)
         done.set_value();
     });
     done.get_future().wait();
+}
+
+int CRecorderSimulator::sendRaw(const std::vector<uint8_t>& bytes)
+{
+    if (!m_thread)
+        return 0;
+    std::promise<int> done;
+    asio::post(m_context, [this, &bytes, &done] {
+        int count = 0;
+        for (auto& weak : m_sessions)
+            if (auto s = weak.lock())
+                if (!s->closed()) {
+                    s->sendRaw(bytes);
+                    ++count;
+                }
+        done.set_value(count);
+    });
+    return done.get_future().get();
 }
 
 void CRecorderSimulator::logRequest(const Request& request)

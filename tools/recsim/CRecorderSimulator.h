@@ -37,13 +37,23 @@ public:
         SHORT_BODY,              // answers to code are cut to value body bytes (length field too)
         GARBAGE_BODY,            // answer bodies to code are replaced by random bytes
         BAD_COUNTS,              // the counts in answers to code claim value entries
+        REPLACE_BODY,            // answers to code carry body instead of their own, with status
+                                 // value when value is not 0 (for replies no recorder would send)
+        STALL_DURING_COPY,       // file payload stops after value bytes of the connection's
+                                 // payload; everything else is still answered
+        SLOW_COPY,               // one file copy chunk every value milliseconds (default 20)
     };
 
     struct Fault
     {
-        FAULT kind = FAULT::NONE;
-        int64_t value = 0;  // 0 picks the fault's default
-        uint32_t code = 0;  // request code the body faults apply to; 0: file index
+        Fault(FAULT k = FAULT::NONE, int64_t v = 0, uint32_t c = 0, std::vector<uint8_t> b = {})
+            : kind(k), value(v), code(c), body(std::move(b))
+        {
+        }
+        FAULT kind;
+        int64_t value;  // 0 picks the fault's default
+        uint32_t code;  // request code the body faults apply to; 0: file index
+        std::vector<uint8_t> body; // REPLACE_BODY only
     };
 
     struct Options
@@ -112,8 +122,12 @@ public:
 
     void setFault(const Fault& fault);
     Fault fault() const;
+    std::shared_ptr<const Fault> currentFault() const;
     // Ends every open connection now, orderly or with a reset.
     void closeConnections(bool reset = false);
+    // Writes bytes as they are to every open connection, between the answers (unasked replies,
+    // stream data, broken packets). Returns the number of connections written to.
+    int sendRaw(const std::vector<uint8_t>& bytes);
 
     std::vector<Request> requests() const;
     std::vector<Request> requests(uint32_t code) const;
@@ -153,7 +167,7 @@ private:
     std::atomic<int> m_open{0};
 
     mutable std::mutex m_faultLock;
-    Fault m_fault;
+    std::shared_ptr<const Fault> m_fault;
 
     mutable std::mutex m_logLock;
     mutable std::condition_variable m_logChanged;

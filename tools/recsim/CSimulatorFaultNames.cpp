@@ -21,6 +21,8 @@ const std::pair<const char*, FAULT> NAMES[] = {
     {"short-body", FAULT::SHORT_BODY},
     {"garbage-body", FAULT::GARBAGE_BODY},
     {"bad-counts", FAULT::BAD_COUNTS},
+    {"stall-during-copy", FAULT::STALL_DURING_COPY},
+    {"slow-copy", FAULT::SLOW_COPY},
 };
 
 } // namespace

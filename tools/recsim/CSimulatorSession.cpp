@@ -68,7 +68,7 @@ uint32_t replyCode(uint32_t requestCode)
 
 CSimulatorSession::CSimulatorSession(CRecorderSimulator& owner, asio::ip::tcp::socket socket, int id)
     : m_owner(owner), m_socket(std::move(socket)), m_id(id), m_folder(owner.options().folder),
-      m_delayTimer(owner.ioContext())
+      m_delayTimer(owner.ioContext()), m_pumpTimer(owner.ioContext())
 {
 }
 
@@ -93,6 +93,7 @@ void CSimulatorSession::close(bool reset)
         m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
     m_delayTimer.cancel();
+    m_pumpTimer.cancel();
     for (auto& c : m_copies)
         m_owner.logCopyProgress(c.logIndex, c.sent, false);
     m_copies.clear();
@@ -143,7 +144,8 @@ void CSimulatorSession::received(Request request)
 {
     m_owner.logRequest(request);
     ++m_requestCount;
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (f.kind == FAULT::CUT_AFTER_REQUESTS && m_requestCount >= std::max<int64_t>(1, f.value)) {
         close(false);
         return;
@@ -276,7 +278,8 @@ void CSimulatorSession::handle(const Request& r)
     ++m_handledCount;
     if (silent())
         return;
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (r.code == KEEP_ALIVE && f.kind == FAULT::IGNORE_KEEPALIVE)
         return;
     if (!checkRequest(r)) {
@@ -355,7 +358,8 @@ void CSimulatorSession::answerLogin(const Request& r)
     user.pop_back();
     password.pop_back();
 
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (f.kind == FAULT::REFUSE_LOGIN) {
         m_loggedIn = false;
         answer(r.code, f.value ? uint32_t(f.value) : CRecorderSimulator::STATUS_BAD_ACCOUNT, {});
@@ -438,7 +442,7 @@ std::string CSimulatorSession::deviceInfoText() const
 
 void CSimulatorSession::answerDeviceInfo(const Request& r)
 {
-    if (fault().kind == FAULT::DEVICE_INFO_UNSUPPORTED) {
+    if (fault()->kind == FAULT::DEVICE_INFO_UNSUPPORTED) {
         answer(r.code, CRecorderSimulator::STATUS_UNSUPPORTED, {});
         return;
     }
@@ -588,7 +592,8 @@ void CSimulatorSession::closeChannels(const Request& r, std::vector<int> channel
 
 bool CSimulatorSession::silent() const
 {
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     if (f.kind != FAULT::GO_SILENT)
         return false;
     return f.value > 0 ? m_handledCount >= f.value : m_loggedIn;
@@ -596,7 +601,8 @@ bool CSimulatorSession::silent() const
 
 int64_t CSimulatorSession::countFor(uint32_t requestCode, int64_t real) const
 {
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     const uint32_t target = f.code ? f.code : FILE_INDEX;
     if (f.kind == FAULT::BAD_COUNTS && requestCode == target)
         return f.value ? f.value : 1000;
@@ -605,7 +611,8 @@ int64_t CSimulatorSession::countFor(uint32_t requestCode, int64_t real) const
 
 void CSimulatorSession::answer(uint32_t requestCode, uint32_t status, std::vector<uint8_t> body)
 {
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     const uint32_t target = f.code ? f.code : FILE_INDEX;
     const uint32_t code = replyCode(requestCode);
     if (requestCode == target) {
@@ -618,6 +625,11 @@ void CSimulatorSession::answer(uint32_t requestCode, uint32_t status, std::vecto
         case FAULT::SHORT_BODY:
             body.resize(f.value > 0 ? std::min<std::size_t>(std::size_t(f.value), body.size())
                                     : body.size() / 2);
+            break;
+        case FAULT::REPLACE_BODY:
+            body = f.body;
+            if (f.value)
+                status = uint32_t(f.value);
             break;
         case FAULT::GARBAGE_BODY: {
             uint32_t x = 0x9E3779B9u ^ uint32_t(body.size());
@@ -660,7 +672,12 @@ void CSimulatorSession::writeNext()
     m_writing = true;
     Packet packet = m_out.front();
     auto self = shared_from_this();
+    // As much per system call as the kernel takes: transfer_all would stop each at 64 KiB.
+    const std::size_t size = packet->size();
     asio::async_write(m_socket, asio::buffer(*packet),
+        [size](const boost::system::error_code& e, std::size_t done) -> std::size_t {
+            return e || done >= size ? 0 : size - done;
+        },
         [this, self, packet](const boost::system::error_code& error, std::size_t) {
             if (error || m_closed) {
                 close(false);
@@ -677,7 +694,8 @@ void CSimulatorSession::pump()
 {
     if (m_closed || m_cutAfterWrite || silent())
         return;
-    const Fault f = fault();
+    const auto held = fault();
+    const Fault& f = *held;
     const auto& o = m_owner.options();
     const std::size_t chunk = o.chunkSize > 0
         ? std::size_t(std::min(o.chunkSize, CRecorderSimulator::MAX_CHUNK))
@@ -685,18 +703,31 @@ void CSimulatorSession::pump()
     // Keep little queued, so that answers and other copies get their turn; round-robin over the
     // copies so that they interleave.
     while (m_outBytes < (64u << 10) && !m_copies.empty() && !m_cutAfterWrite) {
+        if (f.kind == FAULT::STALL_DURING_COPY && m_payloadSent >= uint64_t(std::max<int64_t>(0, f.value)))
+            return; // a later write (any answer) looks again
+        if (f.kind == FAULT::SLOW_COPY) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now < m_nextChunk) {
+                pumpAt(m_nextChunk);
+                return;
+            }
+            m_nextChunk = now + std::chrono::milliseconds(f.value > 0 ? f.value : 20);
+        }
         ActiveCopy c = std::move(m_copies.front());
         m_copies.pop_front();
         const std::size_t n = std::min<uint64_t>(chunk, c.total - c.sent);
-        CReplyBuilder b;
-        b.u8(uint32_t(c.channel)).u32(c.total);
-        std::vector<uint8_t> payload(n);
-        if (n && !c.file.read(reinterpret_cast<char*>(payload.data()), std::streamsize(n))) {
+        // The whole reply in one buffer, the payload read straight into it.
+        std::vector<uint8_t> reply = CReplyBuilder::header(replyCode(FILE_COPY), CRecorderSimulator::STATUS_OK,
+                                                           uint32_t(5 + n));
+        reply.resize(12 + 5 + n);
+        reply[12] = uint8_t(c.channel);
+        for (int i = 0; i < 4; ++i)
+            reply[13 + i] = uint8_t(c.total >> (24 - 8 * i));
+        if (n && !c.file.read(reinterpret_cast<char*>(reply.data() + 17), std::streamsize(n))) {
             m_owner.logViolation(m_id, "served file shrank during its copy");
             m_owner.logCopyProgress(c.logIndex, c.sent, false);
             continue;
         }
-        b.bytes(payload.data(), n);
         c.sent += n;
         m_payloadSent += n;
         const bool done = c.sent == c.total;
@@ -711,6 +742,26 @@ void CSimulatorSession::pump()
         }
         if (!done)
             m_copies.push_back(std::move(c));
-        answer(FILE_COPY, CRecorderSimulator::STATUS_OK, b.take());
+        const bool bodyFault = (f.code ? f.code : FILE_INDEX) == FILE_COPY
+            && (f.kind == FAULT::OVERSIZED_BODY || f.kind == FAULT::SHORT_BODY || f.kind == FAULT::GARBAGE_BODY
+                || f.kind == FAULT::REPLACE_BODY);
+        if (bodyFault)
+            answer(FILE_COPY, CRecorderSimulator::STATUS_OK, std::vector<uint8_t>(reply.begin() + 12, reply.end()));
+        else
+            queue(std::move(reply));
     }
+}
+
+void CSimulatorSession::pumpAt(std::chrono::steady_clock::time_point at)
+{
+    if (m_pumpArmed || m_closed)
+        return;
+    m_pumpArmed = true;
+    m_pumpTimer.expires_at(at);
+    auto self = shared_from_this();
+    m_pumpTimer.async_wait([this, self](const boost::system::error_code& error) {
+        m_pumpArmed = false;
+        if (!error)
+            pump();
+    });
 }

@@ -23,6 +23,9 @@ public:
     void start();
     // Ends the connection; with reset the peer sees a TCP reset.
     void close(bool reset);
+    // Queues bytes as they are, behind the answers already queued.
+    void sendRaw(std::vector<uint8_t> bytes) { queue(std::move(bytes)); }
+    bool closed() const { return m_closed; }
 
 private:
     using Packet = std::shared_ptr<std::vector<uint8_t>>;
@@ -59,9 +62,12 @@ private:
     void queue(std::vector<uint8_t> bytes);
     void writeNext();
     void pump();
+    // Runs pump again at a later time (slow copies).
+    void pumpAt(std::chrono::steady_clock::time_point at);
     std::string deviceInfoText() const;
     int64_t countFor(uint32_t requestCode, int64_t real) const;
-    CRecorderSimulator::Fault fault() const { return m_owner.fault(); }
+    // Shared, so that a large replacement body is not copied for every answer.
+    std::shared_ptr<const CRecorderSimulator::Fault> fault() const { return m_owner.currentFault(); }
     bool silent() const;
 
     CRecorderSimulator& m_owner;
@@ -89,4 +95,8 @@ private:
     std::deque<std::pair<std::chrono::steady_clock::time_point, Request>> m_delayed;
     boost::asio::steady_timer m_delayTimer;
     bool m_delayArmed = false;
+
+    boost::asio::steady_timer m_pumpTimer;
+    bool m_pumpArmed = false;
+    std::chrono::steady_clock::time_point m_nextChunk{};
 };

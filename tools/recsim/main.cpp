@@ -1,6 +1,7 @@
 // recsim: runs the recorder simulator on 127.0.0.1 until interrupted, for scripted and manual
 // tests of the backup tool. It prints the bound ports first, so a script can start it on port 0.
 #include "CRecorderSimulator.h"
+#include "CReplyCorpus.h"
 #include "CSimulatorFaultNames.h"
 
 #include <QCommandLineParser>
@@ -31,8 +32,19 @@ int main(int argc, char** argv)
     const QCommandLineOption value("fault-value", "Number the fault uses (0: its default).", "n", "0");
     const QCommandLineOption code("fault-code", "Request code a body fault applies to (hex).", "code", "0");
     const QCommandLineOption noBasic("no-basic-auth", "The web service does not ask for the account.");
-    parser.addOptions({folder, port, webPort, user, password, cameras, sync, chunk, fault, value, code, noBasic});
+    const QCommandLineOption corpus("write-corpus", "Write seeds for the reply fuzzer into dir and exit.", "dir");
+    parser.addOptions({folder, port, webPort, user, password, cameras, sync, chunk, fault, value, code, noBasic,
+                       corpus});
     parser.process(app);
+
+    if (parser.isSet(corpus)) {
+        std::string error;
+        if (!CReplyCorpus::write(parser.value(corpus).toStdString(), &error)) {
+            std::fprintf(stderr, "recsim: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
 
     CRecorderSimulator::Options o;
     o.folder = parser.value(folder).toStdString();

@@ -1,0 +1,338 @@
+// The schedule unit's life: construction, its rows, the recorder connection, login and the
+// minute listing.
+#include "CScheduleUnit.h"
+
+#include "CBackupPaths.h"
+#include "CConfiguration.h"
+#include "CScheduleDB.h"
+#include "IBackupSite.h"
+#include "UCUtility.h"
+
+#include <QDate>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+
+const char* const CScheduleUnit::DISK_FULL_MESSAGE = "The disk is full. Please overwrite or delete old files.";
+
+namespace {
+
+QDate dateOf(int yyyymmdd)
+{
+    return QDate(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
+}
+
+int dateValue(const QDate& date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+// The columns that decide which files a run copies.
+bool sameSchedule(const SCHEDULE_DB_ITEM& a, const SCHEDULE_DB_ITEM& b)
+{
+    if (a.startdate != b.startdate || a.enddate != b.enddate || a.timecontinue != b.timecontinue
+        || a.lastbackupdate != b.lastbackupdate || a.lastbackuptime != b.lastbackuptime
+        || a.cammask32 != b.cammask32 || a.cammask64 != b.cammask64)
+        return false;
+    for (int m = 0; m < SCHEDULE_DB_ITEM::RUNTIME_MASK; ++m)
+        if (a.mask(m) != b.mask(m))
+            return false;
+    return true;
+}
+
+} // namespace
+
+CScheduleUnit::CScheduleUnit(unsigned long long id, QObject* parent, bool overWrite,
+                             const SCHEDULE_ENGINE_PARAM& param)
+    : QObject(parent), siteId(id), siteItem(std::make_unique<SITE_DB_ITEM>()), fileIndexTimer(this),
+      fileCopyCheckTimer(this), m_overWrite(overWrite), m_param(param)
+{
+    for (auto& count : noDataCount)
+        count = 0;
+    fileIndexTimer.setInterval(m_param.fileIndexMs);
+    fileCopyCheckTimer.setInterval(m_param.fileCopyCheckMs);
+    connect(&fileIndexTimer, &QTimer::timeout, this, &CScheduleUnit::slotFileIndexTimer);
+    connect(&fileCopyCheckTimer, &QTimer::timeout, this, &CScheduleUnit::slotFileCopyCheckTimer);
+    connect(this, qOverload<QString, int>(&CScheduleUnit::signalFileCopyCompleted), this,
+            &CScheduleUnit::slotFileCopyCompleted);
+    connect(this, &CScheduleUnit::signalLogin, this, &CScheduleUnit::slotLogin);
+    connect(this, &CScheduleUnit::signalReconnect, this, &CScheduleUnit::slotConnectionLost);
+}
+
+CScheduleUnit::~CScheduleUnit()
+{
+    runStop();
+}
+
+void CScheduleUnit::initialize(INetworkService* service)
+{
+    networkService = service;
+    const QString path = m_param.dbPath.isEmpty()
+        ? CDBManager::getDBPath(QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
+        : m_param.dbPath;
+    dbManager.openDB(path.toUtf8().constData(), false);
+    readRows(nullptr);
+}
+
+bool CScheduleUnit::readRows(bool* scheduleChanged)
+{
+    auto site = std::make_unique<SITE_DB_ITEM>();
+    if (dbManager.getSiteItem(siteId, site.get()))
+        siteItem = std::move(site);
+
+    SCHEDULE_DB_ITEM row = getScheduleItem();
+    const SCHEDULE_DB_ITEM before = row;
+    const bool found = CScheduleDB::getScheduleItem(&dbManager.db, static_cast<long long>(siteId), &row);
+    if (found) {
+        std::lock_guard<std::mutex> lock(itemMutex);
+        scheduleItem = row;
+    }
+    if (scheduleChanged)
+        *scheduleChanged = found && !sameSchedule(before, row);
+    return found;
+}
+
+SCHEDULE_DB_ITEM CScheduleUnit::getScheduleItem() const
+{
+    std::lock_guard<std::mutex> lock(itemMutex);
+    return scheduleItem;
+}
+
+void CScheduleUnit::updateDB()
+{
+    if (QThread::currentThread() == thread())
+        slotReloadDB();
+    else
+        QMetaObject::invokeMethod(this, "slotReloadDB", Qt::QueuedConnection);
+}
+
+void CScheduleUnit::slotReloadDB()
+{
+    bool changed = false;
+    readRows(&changed);
+    // Files queued under the old schedule must not move the last backup of the new one.
+    if (changed && (connecting || loggedIn)) {
+        runStop();
+        runStart();
+    }
+}
+
+void CScheduleUnit::stopTimer(QTimer& timer)
+{
+    // A unit destroyed after its thread ended cannot reach its timers any more.
+    if (timer.thread() == QThread::currentThread())
+        timer.stop();
+}
+
+void CScheduleUnit::runStart()
+{
+    if (connecting)
+        return;
+    runStop();
+    connecting = true;
+    openSite();
+    if (fileCopyCheckTimer.thread() == QThread::currentThread())
+        fileCopyCheckTimer.start();
+}
+
+void CScheduleUnit::runStop()
+{
+    loggedIn = false;
+    connecting = false;
+    stopTimer(fileIndexTimer);
+    stopTimer(fileCopyCheckTimer);
+    {
+        std::lock_guard<std::mutex> lock(indexMutex);
+        indexList.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        doneList.clear();
+        copyList.clear();
+    }
+    closeSite();
+    clearAllFileCopy();
+}
+
+void CScheduleUnit::openSite()
+{
+    if (!networkService || siteItem->id == 0)
+        return;
+    closeSite();
+
+    const QString name = QString::fromUtf8(siteItem->name);
+    const QString ip = QString::fromUtf8(siteItem->ip);
+    const QString root = configuration.schedulePathSnapshot();
+    backupPath = CBackupPaths::siteBackupPath(root, name, ip);
+    if (!backupPath.isEmpty()) {
+        QDir().mkdir(UCUtility::addLastSlash(root));
+        QDir().mkdir(backupPath);
+    }
+
+    IBackupSite* site = nullptr;
+    CreateBackupSite(&site, IBackupSite::TYPE_KESWIN, m_param.keepAliveMs);
+    if (!site)
+        return;
+    const int generation = ++m_generation;
+
+    BACKUPSITEPARAM param;
+    param.owner = reinterpret_cast<intptr_t>(site);
+    param.siteId = static_cast<uint64_t>(siteItem->id);
+    param.siteName = siteItem->name;
+    param.host = siteItem->ip;
+    param.mac = siteItem->mac;
+    param.port = siteItem->port;
+    param.user = siteItem->userid;
+    param.password = siteItem->password;
+    param.cameraCount = siteItem->totalcamera;
+    param.errorCallback = [this, generation](int s, int c, int code, char* text, int type, long long owner) {
+        receiveErrorCode(s, c, code, text, type, owner, generation);
+    };
+    param.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files); };
+    param.backupStreamCallback = [this](int channel, char* data, int length, unsigned total, int last) {
+        receiveBackupStream(channel, data, length, total, last);
+    };
+    param.loginResultCallback = [this, generation](LOGIN_RESULT* result) {
+        receiveLoginResult(result, generation);
+    };
+
+    site->Initialize(networkService);
+    backupSite = site;
+    site->Open(&param);
+}
+
+void CScheduleUnit::closeSite()
+{
+    IBackupSite* site = backupSite.load();
+    if (!site)
+        return;
+    // After EndRead no callback runs any more, so none can see the site go.
+    site->EndRead();
+    backupSite = nullptr;
+    site->Destroy();
+    DestroyBackupSite(&site);
+}
+
+bool CScheduleUnit::oldestRecorded(int& date, int& time) const
+{
+    date = 0;
+    time = 0;
+    IBackupSite* site = backupSite.load();
+    if (!site)
+        return false;
+    site->getOldestRecordedTime(date, time);
+    return true;
+}
+
+bool CScheduleUnit::latestRecorded(int& date, int& time) const
+{
+    date = 0;
+    time = 0;
+    IBackupSite* site = backupSite.load();
+    if (!site)
+        return false;
+    site->getLatestRecordedTime(date, time);
+    return true;
+}
+
+// Connection events.
+
+void CScheduleUnit::receiveErrorCode(int, int, int, char*, int, long long, int generation)
+{
+    connecting = false;
+    emit signalReconnect(generation);
+}
+
+void CScheduleUnit::slotConnectionLost(int _generation)
+{
+    // The manager's next check connects again; a failing recorder is thus tried once a check.
+    if (_generation == m_generation)
+        runStop();
+}
+
+void CScheduleUnit::receiveLoginResult(LOGIN_RESULT* result, int generation)
+{
+    if (!result)
+        return;
+    emit signalLogin(static_cast<int>(static_cast<uint32_t>(result->permMask4)), result->channelCount,
+                     generation);
+}
+
+void CScheduleUnit::slotLogin(int, int _maxCam, int _generation)
+{
+    if (_generation != m_generation || !backupSite.load())
+        return;
+    loggedIn = true;
+    connecting = false;
+    maxCam = std::clamp(_maxCam, 0, MAX_CHANNELS);
+    slotFileIndexTimer();
+    fileIndexTimer.start();
+}
+
+// Listing.
+
+void CScheduleUnit::requestFileIndex(int channel, int date)
+{
+    if (IBackupSite* site = backupSite.load())
+        site->requestFileIndex(channel, date);
+}
+
+void CScheduleUnit::slotFileIndexTimer()
+{
+    if (!backupSite.load())
+        return;
+    const SCHEDULE_DB_ITEM item = getScheduleItem();
+    const QDate end = item.timecontinue ? QDate::currentDate() : dateOf(item.enddate);
+
+    int oldestDate = 0, oldestTime = 0;
+    oldestRecorded(oldestDate, oldestTime);
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        doneList.erase(std::remove_if(doneList.begin(), doneList.end(),
+                                      [&](const FILE_INDEX& e) {
+                                          return e.date < oldestDate
+                                              || (e.date == oldestDate && e.time < oldestTime);
+                                      }),
+                       doneList.end());
+    }
+
+    QDate day = dateOf(std::max({item.startdate, item.lastbackupdate, oldestDate}));
+    if (!day.isValid() || !end.isValid())
+        return;
+    QList<int> days;
+    for (; day <= end; day = day.addDays(1)) {
+        const int d = dateValue(day);
+        if (isBackupDate(d))
+            days.append(d);
+    }
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        if (!item.hasChannel(channel))
+            continue;
+        for (int d : days)
+            requestFileIndex(channel, d);
+    }
+}
+
+void CScheduleUnit::receiveFileindex(std::vector<FILE_INDEX>* files)
+{
+    if (!files)
+        return;
+    const SCHEDULE_DB_ITEM item = getScheduleItem();
+    std::lock_guard<std::mutex> indexLock(indexMutex);
+    std::lock_guard<std::mutex> listLock(listMutex);
+    bool added = false;
+    for (const FILE_INDEX& e : *files) {
+        if (e.size < MIN_FILE_SIZE || !item.hasChannel(e.channel) || !isBackupFile(e))
+            continue;
+        auto same = [&](const FILE_INDEX& other) { return sameFile(e, other); };
+        if (std::any_of(doneList.begin(), doneList.end(), same)
+            || std::any_of(indexList.begin(), indexList.end(), same))
+            continue;
+        indexList.append(e);
+        added = true;
+    }
+    if (added)
+        std::stable_sort(indexList.begin(), indexList.end(), sortFILE_INDEX);
+}

@@ -1,0 +1,149 @@
+// The scheduled backup of one site, on the scheduler thread: one recorder connection, a listing
+// of the scheduled channels and days every minute, copies started one at a time when the
+// manager asks, chunks written to disk on the network thread, stall and disk-full handling, and
+// the last backed-up file recorded in the site's schedule row.
+#pragma once
+
+#include "CDBManager.h"
+#include "RecorderRecords.h"
+#include "SCHEDULE_DB_ITEM.h"
+#include "SCHEDULE_ENGINE_PARAM.h"
+
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class IBackupSite;
+class INetworkService;
+
+class CScheduleUnit : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int MAX_CHANNELS = 64;
+    static constexpr uint32_t MIN_FILE_SIZE = 0x100000; // smaller files are never copied
+    static const char* const DISK_FULL_MESSAGE;
+
+    CScheduleUnit(unsigned long long siteId, QObject* parent, bool overWrite,
+                  const SCHEDULE_ENGINE_PARAM& param = SCHEDULE_ENGINE_PARAM());
+    ~CScheduleUnit() override;
+
+    // Keeps the service (not owned), opens the unit's own site-database connection and reads
+    // the site row and the schedule row.
+    void initialize(INetworkService* service);
+    // Reads both rows again; from another thread the read is queued to the unit's thread. A
+    // changed schedule (dates, channels, hours, last backup) starts the run afresh.
+    void updateDB();
+    void setOverWrite(bool overWrite) { m_overWrite = overWrite; }
+    bool overWrite() const { return m_overWrite; }
+
+    bool isLoggedIn() const { return loggedIn; }
+    bool isConnecting() const { return connecting; }
+    unsigned long long getSiteId() const { return siteId; }
+    QString getBackupPath() const { return backupPath; }
+    SCHEDULE_DB_ITEM getScheduleItem() const;
+
+    // Starts at most one copy; true when one was started.
+    bool nextFileCopy();
+    // Copies in progress.
+    int countFileCopy();
+
+    // The rules of what is copied.
+    bool isBackupFile(const FILE_INDEX& entry) const;
+    bool isBackupDate(int date) const;
+    static bool sortFILE_INDEX(const FILE_INDEX& a, const FILE_INDEX& b);
+    static bool sameFile(const FILE_INDEX& a, const FILE_INDEX& b);
+    static bool sameEntry(const FILE_INDEX& a, const FILE_INDEX& b);
+
+    long long checkDiskSpace() const;
+    bool checkFileSizeToCopy(const FILE_INDEX& entry) const;
+
+    // Callbacks of the recorder site, on the network thread (the error also on a keep-alive
+    // thread). generation names the connection they belong to.
+    void receiveErrorCode(int siteId, int channels, int code, char* text, int type, long long owner,
+                          int generation);
+    void receiveFileindex(std::vector<FILE_INDEX>* files);
+    void receiveBackupStream(int channel, char* data, int length, unsigned int total, int);
+    void receiveLoginResult(LOGIN_RESULT* result, int generation);
+
+public slots:
+    void runStart();
+    void runStop();
+    void slotLogin(int _userPerm, int _maxCam, int _generation);
+    void slotFileIndexTimer();
+    void slotFileCopyCheckTimer();
+    void slotFileCopyCompleted(QString _fileName, int _generation);
+
+signals:
+    // Crossings from the network thread to the unit's own thread.
+    void signalFileCopyCompleted(QString _fileName, int _generation);
+    void signalLogin(int _userPerm, int _maxCam, int _generation);
+    void signalReconnect(int _generation);
+    // After the schedule row recorded a completed copy; the manager relays it.
+    void signalFileCopyCompleted(CScheduleUnit* _unit, int _channel);
+    void signalStatusMessage(QString _message);
+
+private slots:
+    void slotConnectionLost(int _generation);
+    void slotReloadDB();
+
+private:
+    struct COPY_FILE
+    {
+        FILE_INDEX entry;
+        QString finalPath;
+        QFile file; // written under the partial name
+        qint64 written = 0;
+    };
+
+    void openSite();
+    void closeSite();
+    void requestFileIndex(int channel, int date);
+    QString requestFileCopy(const FILE_INDEX& entry);
+    QString targetPath(const FILE_INDEX& entry) const;
+    bool autoDelete(long long needed);
+    // Closes and deletes every partial file; nothing is signalled.
+    void clearAllFileCopy();
+    // Ends a copy whose file could not be written or kept: the run starts afresh.
+    void abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::iterator it, int generation);
+    void recordLastBackup(const FILE_INDEX& done, const QString& path, int channel);
+    bool readRows(bool* scheduleChanged);
+    bool oldestRecorded(int& date, int& time) const;
+    bool latestRecorded(int& date, int& time) const;
+    void stopTimer(QTimer& timer);
+
+    std::atomic<bool> loggedIn{false};
+    const unsigned long long siteId;
+    std::atomic<bool> connecting{false};
+    mutable std::mutex itemMutex; // guards scheduleItem, read on the network thread
+    SCHEDULE_DB_ITEM scheduleItem;
+    std::unique_ptr<SITE_DB_ITEM> siteItem;
+    QString backupPath;
+    CDBManager dbManager;
+    std::atomic<IBackupSite*> backupSite{nullptr};
+    INetworkService* networkService = nullptr;
+    std::map<int, std::unique_ptr<COPY_FILE>> copyFiles;
+    std::mutex indexMutex; // indexList
+    std::mutex listMutex;  // doneList, copyList
+    std::mutex fileMutex;  // copyFiles and the writes into their files
+    QList<FILE_INDEX> doneList;
+    QList<FILE_INDEX> indexList;
+    QList<FILE_INDEX> copyList;
+    QTimer fileIndexTimer;
+    QTimer fileCopyCheckTimer;
+    std::atomic<int> noDataCount[MAX_CHANNELS];
+    std::atomic<bool> m_overWrite;
+    int maxCam = 0;
+
+    const SCHEDULE_ENGINE_PARAM m_param;
+    std::atomic<int> m_generation{0}; // of the connection now open
+    bool m_diskFullShown = false;
+};

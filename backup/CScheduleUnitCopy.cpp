@@ -1,0 +1,342 @@
+// The schedule unit's copies: starting the next one, writing the chunks under a partial name,
+// completing, stalls, disk space and the removal of the oldest backups.
+#include "CScheduleUnit.h"
+
+#include "CBackupPaths.h"
+#include "CScheduleDB.h"
+#include "IBackupSite.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStorageInfo>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdio>
+
+long long CScheduleUnit::checkDiskSpace() const
+{
+    if (m_param.freeSpace)
+        return m_param.freeSpace(backupPath);
+    return QStorageInfo(backupPath).bytesAvailable();
+}
+
+bool CScheduleUnit::checkFileSizeToCopy(const FILE_INDEX& entry) const
+{
+    return checkDiskSpace() >= static_cast<long long>(entry.size);
+}
+
+int CScheduleUnit::countFileCopy()
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    return static_cast<int>(copyFiles.size());
+}
+
+QString CScheduleUnit::targetPath(const FILE_INDEX& e) const
+{
+    return backupPath + QLatin1Char('/') + CBackupPaths::dateFolderName(e.date) + QLatin1Char('/')
+         + CBackupPaths::fileName(e.time, e.channel, e.flag != 0);
+}
+
+bool CScheduleUnit::nextFileCopy()
+{
+    std::lock_guard<std::mutex> indexLock(indexMutex);
+    std::lock_guard<std::mutex> listLock(listMutex);
+    for (int k = 0; k < indexList.size();) {
+        const FILE_INDEX entry = indexList[k];
+
+        if (std::any_of(copyList.begin(), copyList.end(),
+                        [&](const FILE_INDEX& c) { return sameEntry(c, entry); })) {
+            ++k;
+            continue;
+        }
+
+        if (backupSite.load()) {
+            int oldestDate = 0, oldestTime = 0;
+            oldestRecorded(oldestDate, oldestTime);
+            if (entry.date < oldestDate || (entry.date == oldestDate && entry.time < oldestTime)) {
+                doneList.append(entry);
+                indexList.removeAt(k);
+                continue;
+            }
+            // Files of the recorder's latest day wait until the recording has gone an hour past
+            // them: the one being recorded is not copied half written.
+            int latestDate = 0, latestTime = 0;
+            latestRecorded(latestDate, latestTime);
+            if (entry.date > latestDate) {
+                indexList.removeAt(k);
+                continue;
+            }
+            if (entry.date == latestDate) {
+                const QTime limit =
+                    QTime(latestTime / 10000, latestTime / 100 % 100, latestTime % 100).addSecs(-3600);
+                const QTime start(entry.time / 10000, entry.time / 100 % 100, entry.time % 100);
+                if (!limit.isValid() || !start.isValid() || start > limit) {
+                    ++k;
+                    continue;
+                }
+            }
+        }
+
+        const QString path = targetPath(entry);
+        QFile existing(path);
+        if (existing.exists()) {
+            if (!existing.open(QIODevice::ReadOnly)) {
+                ++k; // someone else's file: left alone, and not overwritten either
+                continue;
+            }
+            const bool complete = existing.size() == static_cast<qint64>(entry.size);
+            existing.close();
+            if (complete) {
+                doneList.append(entry);
+                indexList.removeAt(k);
+                continue;
+            }
+            existing.remove();
+        }
+
+        if (!isBackupFile(entry)) {
+            ++k;
+            continue;
+        }
+
+        // Room is made only for a file that is really copied now: not for one under way, one
+        // that waits for the recording to go on, one already on disk or one whose channel is busy.
+        {
+            std::lock_guard<std::mutex> fileLock(fileMutex);
+            if (copyFiles.count(entry.channel)) {
+                ++k;
+                continue;
+            }
+        }
+        if (!checkFileSizeToCopy(entry)) {
+            if (!m_overWrite) {
+                m_diskFullShown = true;
+                emit signalStatusMessage(QString::fromLatin1(DISK_FULL_MESSAGE));
+                return false;
+            }
+            m_diskFullShown = false;
+            emit signalStatusMessage(QString());
+            if (!autoDelete(entry.size)) {
+                ++k;
+                continue;
+            }
+        }
+        if (!requestFileCopy(entry).isEmpty()) {
+            copyList.append(entry);
+            if (m_diskFullShown) {
+                m_diskFullShown = false;
+                emit signalStatusMessage(QString());
+            }
+            return true;
+        }
+        ++k;
+    }
+    return false;
+}
+
+QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    IBackupSite* site = backupSite.load();
+    if (!site || backupPath.isEmpty() || entry.channel < 0 || entry.channel >= MAX_CHANNELS
+        || copyFiles.count(entry.channel))
+        return QString();
+
+    // Single-level folders only: a backup path on a volume that is not mounted is not made anew.
+    QDir().mkdir(backupPath);
+    const QString dateFolder = backupPath + QLatin1Char('/') + CBackupPaths::dateFolderName(entry.date);
+    QDir().mkdir(dateFolder);
+    const QString name = CBackupPaths::fileName(entry.time, entry.channel, entry.flag != 0);
+
+    auto copy = std::make_unique<COPY_FILE>();
+    copy->entry = entry;
+    copy->finalPath = dateFolder + QLatin1Char('/') + name;
+    copy->file.setFileName(CBackupPaths::partialName(copy->finalPath, siteId));
+    // Unbuffered, so that a failed write shows in the chunk that failed.
+    if (!copy->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        copy->file.remove();
+        return QString();
+    }
+    noDataCount[entry.channel] = 0;
+    copyFiles[entry.channel] = std::move(copy);
+    site->requestFileCopy(entry.channel, entry.date, entry.time);
+    return name;
+}
+
+void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, unsigned int total, int)
+{
+    if (channel < 0 || channel >= MAX_CHANNELS)
+        return;
+    std::lock_guard<std::mutex> lock(fileMutex);
+    noDataCount[channel] = 0;
+    auto it = copyFiles.find(channel);
+    if (it == copyFiles.end())
+        return;
+    COPY_FILE& copy = *it->second;
+    if (!copy.file.isOpen()) {
+        copyFiles.erase(it);
+        return;
+    }
+    const qint64 size = total;
+    if (copy.written < size && data && length > 0) {
+        // Bytes past the announced size are not part of the file.
+        const qint64 n = std::min<qint64>(length, size - copy.written);
+        if (copy.file.write(data, n) != n) {
+            abandonCopy(it, m_generation);
+            return;
+        }
+        copy.written += n;
+    }
+    if (copy.written < size)
+        return;
+
+    if (IBackupSite* site = backupSite.load())
+        site->closeChannel(channel);
+    std::unique_ptr<COPY_FILE> done = std::move(it->second);
+    copyFiles.erase(it);
+    done->file.close();
+    const QString partial = done->file.fileName();
+    const bool kept = done->file.error() == QFileDevice::NoError
+        && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(done->finalPath).constData()) == 0;
+    if (!kept) {
+        QFile::remove(partial);
+        emit signalReconnect(m_generation);
+        return;
+    }
+    emit signalFileCopyCompleted(done->finalPath, m_generation);
+}
+
+void CScheduleUnit::abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::iterator it, int generation)
+{
+    std::unique_ptr<COPY_FILE> copy = std::move(it->second);
+    copyFiles.erase(it);
+    copy->file.close();
+    copy->file.remove();
+    // Chunks of the copy may still be under way; only a new connection is sure to carry none.
+    emit signalReconnect(generation);
+}
+
+void CScheduleUnit::clearAllFileCopy()
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    for (auto& entry : copyFiles) {
+        entry.second->file.close();
+        entry.second->file.remove();
+    }
+    copyFiles.clear();
+}
+
+void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
+{
+    if (_generation != m_generation)
+        return;
+    FILE_INDEX key;
+    bool flag = false;
+    if (!CBackupPaths::getFileDateTime(_fileName, key.channel, key.date, key.time, flag))
+        return;
+    key.flag = flag ? 1 : 0;
+
+    FILE_INDEX done;
+    bool due = false;
+    {
+        std::lock_guard<std::mutex> indexLock(indexMutex);
+        std::lock_guard<std::mutex> listLock(listMutex);
+        const auto copied = std::find_if(copyList.begin(), copyList.end(),
+                                         [&](const FILE_INDEX& c) { return sameFile(c, key); });
+        if (copied == copyList.end())
+            return; // its run has ended; the file on disk is found complete by the next one
+        done = *copied;
+        copyList.erase(copied);
+        indexList.erase(std::remove_if(indexList.begin(), indexList.end(),
+                                       [&](const FILE_INDEX& e) { return sameEntry(e, done); }),
+                        indexList.end());
+        doneList.append(done);
+        due = std::none_of(indexList.begin(), indexList.end(),
+                           [&](const FILE_INDEX& e) { return e.date <= done.date; });
+    }
+    if (due)
+        recordLastBackup(done, _fileName, done.channel);
+}
+
+void CScheduleUnit::recordLastBackup(const FILE_INDEX& done, const QString& path, int channel)
+{
+    const SCHEDULE_DB_ITEM expected = getScheduleItem();
+    if (CScheduleDB::updateScheduleLastBackup(&dbManager.db, expected, done.date, done.time, path)) {
+        std::lock_guard<std::mutex> lock(itemMutex);
+        scheduleItem.lastbackupdate = done.date;
+        scheduleItem.lastbackuptime = done.time;
+        dbCopyText(scheduleItem.lastfilename, path.toUtf8().constData());
+    } else {
+        // The row was changed meanwhile (or removed): it keeps what it holds now, and a new
+        // schedule starts the run afresh.
+        bool changed = false;
+        readRows(&changed);
+        if (changed) {
+            runStop();
+            runStart();
+        }
+    }
+    emit signalFileCopyCompleted(this, channel);
+}
+
+void CScheduleUnit::slotFileCopyCheckTimer()
+{
+    bool stalled = false;
+    {
+        std::lock_guard<std::mutex> lock(fileMutex);
+        for (const auto& entry : copyFiles) {
+            std::atomic<int>& count = noDataCount[entry.first];
+            if (count >= m_param.stallChecks)
+                stalled = true;
+            else
+                ++count;
+        }
+    }
+    // A stalled copy is not complete: the run starts afresh on a new connection at the
+    // manager's next check, and the file is copied again.
+    if (stalled)
+        runStop();
+}
+
+bool CScheduleUnit::autoDelete(long long needed)
+{
+    if (backupPath.isEmpty())
+        return false;
+    QSet<QString> writing;
+    {
+        std::lock_guard<std::mutex> lock(fileMutex);
+        for (const auto& entry : copyFiles)
+            writing.insert(entry.second->file.fileName());
+    }
+    static const QRegularExpression dayName(QStringLiteral("^\\d{8}$"));
+    const QDir site(backupPath);
+    while (checkDiskSpace() < needed) {
+        bool removed = false;
+        const QStringList days = site.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+        for (const QString& day : days) {
+            if (!dayName.match(day).hasMatch())
+                continue; // not a folder of this tool
+            const QDir folder(site.filePath(day));
+            const QStringList files =
+                folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+            if (files.isEmpty()) {
+                removed = site.rmdir(day);
+            } else {
+                for (const QString& file : files) {
+                    const QString path = folder.filePath(file);
+                    if (!writing.contains(path) && QFile::remove(path)) {
+                        removed = true;
+                        break;
+                    }
+                }
+            }
+            if (removed)
+                break;
+        }
+        if (!removed)
+            break;
+    }
+    return checkDiskSpace() >= needed;
+}

@@ -1,0 +1,24 @@
+// The schedule engine's timers and its outside queries. The defaults are what users get; tests
+// shorten the timers and answer the free-space query themselves.
+#pragma once
+
+#include "IBackupSource.h"
+
+#include <QString>
+
+#include <functional>
+
+struct SCHEDULE_ENGINE_PARAM
+{
+    int downloadCheckMs = 5000;   // manager: each logged-in unit may start one more copy
+    int maxFileCopy = 16;         // a unit with at most this many copies may start another
+    int fileIndexMs = 60000;      // unit: the recorder's file indexes are listed again
+    int fileCopyCheckMs = 60000;  // unit: copies are checked for data
+    int stallChecks = 5;          // checks without data after which a copy counts as stalled
+    int keepAliveMs = IBackupSource::DEFAULT_KEEPALIVE_MS; // recorder connection
+    // The site database; empty: the one in the user's home folder.
+    QString dbPath;
+    // Free bytes of the volume holding a path, asked on the scheduler thread; empty: the
+    // volume's own figure.
+    std::function<long long(const QString& path)> freeSpace;
+};

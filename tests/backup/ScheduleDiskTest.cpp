@@ -1,0 +1,144 @@
+// Where a scheduled backup writes and what it deletes: a full disk without and with
+// overwriting, the file being written, other sites' backups, and site names that try to lead
+// out of the backup folder. The free space is the test's own figure: a capacity minus what is
+// on the test's "disk" folder.
+#include "EngineFixture.h"
+
+namespace {
+
+constexpr int DAY = 20240115;
+
+} // namespace
+
+class ScheduleDisk : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        site = siteFolder("Dock");
+        // Old backups of this site, another site's older backups, and files beside them.
+        writeFile(site + "/20231230/08000000D.ssf", randomBytes(MIB, 1));
+        writeFile(site + "/20231230/08000000D.ttx", randomBytes(1000, 2));
+        writeFile(site + "/20231231/07000001D.ssf", randomBytes(MIB, 3));
+        writeFile(site + "/notes/readme.txt", "kept");
+        writeFile(backupRoot + "/Yard_10.0.0.9/20230101/01000000D.ssf", randomBytes(MIB, 4));
+        writeFile(backupRoot + "/loose.txt", "kept");
+        writeFile(outside + "/other.bin", randomBytes(MIB, 5));
+        others = {"Yard_10.0.0.9/20230101/01000000D.ssf", "loose.txt"};
+    }
+
+    void scheduleDock(int channels = 0x1)
+    {
+        siteId = addSite("Dock");
+        saveSchedule(schedule(siteId, DAY, DAY, uint32_t(channels)));
+    }
+
+    bool othersIntact() const
+    {
+        const auto files = filesUnder(backupRoot);
+        for (const QString& f : others)
+            if (!files.count(f))
+                return false;
+        return readFile(site + "/notes/readme.txt") == "kept" && QFile::exists(outside + "/other.bin");
+    }
+
+    int messages(const QString& text) const
+    {
+        return int(std::count(statusMessages.begin(), statusMessages.end(), text));
+    }
+
+    QString site;
+    std::vector<QString> others;
+    long long siteId = 0;
+};
+
+TEST_F(ScheduleDisk, FullDiskWithoutOverwriteSaysSoAndWithOverwriteRemovesThisSitesOldestFirst)
+{
+    const Recording& wanted = addRecording(0, DAY, 80000, true, MIB + MIB / 2);
+    addRecording(3, DAY, 100000, true, MIB); // the latest recording
+    startSimulator();
+    scheduleDock();
+    capacity = bytesUnder(outside) + MIB / 2; // half a MiB free: too little for the file
+
+    startEngine(fastParam());
+    manager->addScheduleList(int(siteId));
+    const QString full = QString::fromLatin1(CScheduleUnit::DISK_FULL_MESSAGE);
+    ASSERT_TRUE(waitUntil([&] { return messages(full) >= 5; }));
+    EXPECT_EQ(copyRequests(), 0u);
+    EXPECT_TRUE(QFile::exists(site + "/20231230/08000000D.ssf"));
+
+    // Overwrite on: the oldest file of this site goes, one at a time, until the file fits; the
+    // day's index file is next in line and stays, as do other sites' backups and other files.
+    manager->setOverWrite(true);
+    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&wanted}); })) << requestSummary();
+    EXPECT_FALSE(QFile::exists(site + "/20231230/08000000D.ssf"));
+    EXPECT_TRUE(QFile::exists(site + "/20231230/08000000D.ttx"));
+    EXPECT_TRUE(QFile::exists(site + "/20231231/07000001D.ssf"));
+    EXPECT_TRUE(othersIntact());
+    EXPECT_TRUE(waitUntil([&] { return messages(QString()) >= 1; })) << "the full-disk message was not cleared";
+    EXPECT_EQ(statusMessages.back(), QString());
+}
+
+TEST_F(ScheduleDisk, OverwriteRemovesOldDaysButNeverTheFileBeingWritten)
+{
+    const Recording& writing = addRecording(0, DAY, 80000, true, 2 * MIB);
+    addRecording(3, DAY, 100000, true, MIB);
+    CRecorderSimulator::Options o;
+    o.fault = {FAULT::STALL_DURING_COPY, 500000};
+    startSimulator(o);
+    scheduleDock(0x3);
+    configuration.OVERWRITE = true;
+    startEngine(fastParam());
+    manager->addScheduleList(int(siteId));
+
+    // The copy holds half a MiB when the disk fills up and the recorder lists one more file,
+    // for which the unit now makes room.
+    const QString partial = CBackupPaths::partialName(site + "/" + writing.relativePath(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 500000; })) << requestSummary();
+    capacity = 0;
+    const Recording& next = addRecording(1, DAY, 83000, true, MIB);
+    ASSERT_TRUE(waitUntil([&] { return !QDir(site + "/20231230").exists() && !QDir(site + "/20231231").exists(); }));
+    // Further checks find nothing more of this site to remove: the copy under way stays.
+    const int before = messages(QString());
+    ASSERT_TRUE(waitUntil([&] { return messages(QString()) >= before + 5; }));
+    EXPECT_TRUE(QFile::exists(partial));
+    EXPECT_TRUE(othersIntact());
+
+    capacity = LLONG_MAX / 4;
+    sim->setFault({});
+    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&writing, &next}); })) << requestSummary();
+    EXPECT_FALSE(QFile::exists(partial));
+    configuration.OVERWRITE = false;
+}
+
+TEST_F(ScheduleDisk, SiteNamesFromTheDatabaseNeverLeadOutOfTheBackupFolder)
+{
+    const Recording& wanted = addRecording(0, DAY, 80000, true, MIB);
+    addRecording(3, DAY, 100000, true, MIB);
+    startSimulator();
+    const QString hostile = "../../../Dock%2%1\n\x01/../x";
+    siteId = addSite(hostile);
+    saveSchedule(schedule(siteId, DAY, DAY, 0x1));
+    const QString base = QFileInfo(outside).absolutePath();
+    const auto before = filesUnder(base);
+
+    startEngine(fastParam());
+    manager->addScheduleList(int(siteId));
+    const QString folder = siteFolder(hostile);
+    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, {&wanted}); })) << requestSummary();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), backupRoot);
+
+    // The one new file is the copy, inside the backup folder; nothing appeared further up.
+    auto after = filesUnder(base);
+    for (const QString& f : before)
+        after.erase(f);
+    after.erase("site.db-journal");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(*after.begin(), QDir(base).relativeFilePath(folder + "/" + wanted.relativePath()));
+    EXPECT_TRUE(QDir(TestEnvironment::homeDir()).entryList({"Dock*", "x_*"}).isEmpty());
+    SCHEDULE_DB_ITEM r;
+    ASSERT_TRUE(waitUntil([&] { return row(siteId).lastbackupdate == DAY; }));
+    r = row(siteId);
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(r.lastfilename)).absolutePath(), folder + "/20240115");
+}
