@@ -31,6 +31,18 @@ std::vector<qint64> afterReset(std::vector<qint64> stamps, qint64 expectedFirst,
     return stamps;
 }
 
+// Waits until every channel has n pictures of the new position since the mark.
+bool waitForFresh(const SiteProbe& probe, const std::vector<int>& channels, size_t mark, qint64 expectedFirst,
+                  size_t n)
+{
+    return probe.waitFor([&] {
+        for (int channel : channels)
+            if (afterReset(stampsOf(probe.picturesOf(channel, mark)), expectedFirst, 1000).size() < n)
+                return false;
+        return true;
+    });
+}
+
 void settle(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -380,13 +392,13 @@ TEST_F(FileSitePlayback, SeeksToATimeInsideBeforeAndAfterTheRecording)
             // The site stays usable: a seek inside plays again.
             const size_t again = probe.pictureMark();
             ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 8, false), 0);
-            ASSERT_TRUE(probe.waitForPictures(kAll, 3, again));
+            ASSERT_TRUE(waitForFresh(probe, kAll, again, at(93008), 1));
             for (int channel : kAll)
                 EXPECT_EQ(afterReset(stampsOf(probe.picturesOf(channel, again)), at(93008), 1000).front(),
                           at(93008));
             continue;
         }
-        ASSERT_TRUE(probe.waitForPictures(kAll, 4, mark));
+        ASSERT_TRUE(waitForFresh(probe, kAll, mark, c.firstStamp, 3));
         for (int channel : kAll) {
             SCOPED_TRACE(channel);
             const std::vector<qint64> stamps =
@@ -501,10 +513,11 @@ TEST_F(FileSitePlayback, ChannelsCloseAndOpenByMaskWhilePlaying)
     EXPECT_TRUE(site->hasDecodeItem(0));
     EXPECT_TRUE(site->hasDecodeItem(1));
     const size_t requested = m_probe.pictureMark();
-    ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 10, false), 0);
-    ASSERT_TRUE(m_probe.waitForPictures(kAll, 2, requested));
+    // Far from where the channels are, so that their last pictures tell from the new ones.
+    ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 16, false), 0);
+    ASSERT_TRUE(waitForFresh(m_probe, kAll, requested, at(93016), 1));
     for (int channel : kAll)
-        EXPECT_EQ(afterReset(stampsOf(m_probe.picturesOf(channel, requested)), at(93010), 1000).front(), at(93010));
+        EXPECT_EQ(afterReset(stampsOf(m_probe.picturesOf(channel, requested)), at(93016), 1000).front(), at(93016));
 
     for (int channel : kAll)
         s->closeChannel(channel);
