@@ -179,7 +179,7 @@ TEST(FileSiteBrokenFolder, AFolderThatDoesNotExistOrHoldsNothingPlaysNothing)
     for (const QString& path : {empty + "/gone", empty, QString()}) {
         SCOPED_TRACE(path.toStdString());
         SiteProbe probe;
-        const int baseline = threadCount();
+        const int baseline = baselineThreads();
         {
             SiteSession s(probe.folderParam(path, kChannels, kDate, kStart));
             s.pollPlayTime();

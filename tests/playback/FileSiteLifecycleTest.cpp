@@ -25,7 +25,7 @@ bool threadsBackTo(int baseline, const SiteProbe& probe)
 
 TEST(FileSiteLifecycle, FactoryBuildsAClosedFileSiteThatStartsNoThread)
 {
-    const int before = threadCount();
+    const int before = baselineThreads();
     ISite* site = nullptr;
     ASSERT_TRUE(CreateSite(&site, ISite::MODEL_BACKUP_FILE, static_cast<ISite::SITE_TYPE>(5)));
     ASSERT_NE(site, nullptr);
@@ -97,7 +97,7 @@ TEST(FileSiteLifecycle, BeforeOpenEveryOperationGivesItsFixedAnswer)
 TEST(FileSiteLifecycle, StepsOutOfOrderAreRefusedOrCompletedWithoutHanging)
 {
     SiteProbe probe;
-    const int baseline = threadCount();
+    const int baseline = baselineThreads();
     {
         SiteSession s;
         s.create();
@@ -208,7 +208,7 @@ TEST(FileSiteLifecycle, TeardownJoinsEveryThreadWhateverStateTheSiteIsIn)
     for (const TeardownCase& c : cases) {
         SCOPED_TRACE(c.name);
         SiteProbe probe;
-        const int baseline = threadCount();
+        const int baseline = baselineThreads();
         std::mutex gateLock;
         std::condition_variable gateChanged;
         bool gateOpen = true;
@@ -294,7 +294,7 @@ TEST(FileSiteLifecycle, TeardownJoinsEveryThreadWhateverStateTheSiteIsIn)
 TEST(FileSiteLifecycle, ReopenAfterACompleteTeardownPlaysAgainWithNewThreads)
 {
     SiteProbe probe;
-    const int baseline = threadCount();
+    const int baseline = baselineThreads();
     SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93002));
     ASSERT_TRUE(probe.waitForPictures(kAll, 2));
     const std::vector<Picture> first = probe.pictures();
@@ -324,7 +324,7 @@ TEST(FileSiteLifecycle, ReopenAfterACompleteTeardownPlaysAgainWithNewThreads)
 TEST(FileSiteLifecycle, DeletingAnOpenSiteTearsItDown)
 {
     SiteProbe probe;
-    const int baseline = threadCount();
+    const int baseline = baselineThreads();
     ISite* site = nullptr;
     ASSERT_TRUE(CreateSite(&site, ISite::MODEL_BACKUP_FILE, ISite::SITE_TYPE_DEFAULT));
     site->Initialize(nullptr);

@@ -97,6 +97,14 @@ inline int threadCount()
     return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// The count to come back to: a thread is started and joined first, because a sanitizer's
+// runtime starts a helper thread of its own with the first thread of the process.
+inline int baselineThreads()
+{
+    std::thread([] {}).join();
+    return threadCount();
+}
+
 struct Picture {
     int channel = -1;
     qint64 stamp = 0;
