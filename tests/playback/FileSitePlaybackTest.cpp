@@ -457,7 +457,10 @@ TEST_F(FileSitePlayback, PlayTimeFollowsTheClock)
         EXPECT_LE(ms, 999);
         const qint64 shown = stampOf(y * 10000 + mo * 100 + d, h * 10000 + mi * 100 + sec, ms);
         EXPECT_EQ((shown - at(kStart)) % kKeyMs, 0);
-        EXPECT_LE(shown, stampOf(s.file()->getGlobalTime()) + 1000) << "a picture never runs far ahead";
+        // A picture is shown at most 240 ms ahead of the clock, and the clock only goes back to a
+        // channel that fell more than the pull limit behind.
+        EXPECT_LE(shown, stampOf(s.file()->getGlobalTime()) + CSSFFileSite::CLOCK_PULL_LIMIT_MS + 1000)
+            << "a picture never runs far ahead";
         ASSERT_TRUE(s->getPlayTime(&date, &time));
         previous = stampOf(date, time, 0);
         EXPECT_GT(previous, at(93002));
