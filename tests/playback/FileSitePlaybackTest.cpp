@@ -516,11 +516,12 @@ TEST_F(FileSitePlayback, ChannelsCloseAndOpenByMaskWhilePlaying)
     EXPECT_TRUE(site->hasDecodeItem(0));
     EXPECT_TRUE(site->hasDecodeItem(1));
     const size_t requested = m_probe.pictureMark();
-    // Far from where the channels are, so that their last pictures tell from the new ones.
-    ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 16, false), 0);
-    ASSERT_TRUE(waitForFresh(m_probe, kAll, requested, at(93016), 1));
+    // Back to the start, behind everything played so far (at least 09:30:02.7 by now), so that
+    // pictures of the old position tell from the new ones.
+    ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 0, false), 0);
+    ASSERT_TRUE(waitForFresh(m_probe, kAll, requested, at(kStart), 1));
     for (int channel : kAll)
-        EXPECT_EQ(afterReset(stampsOf(m_probe.picturesOf(channel, requested)), at(93016), 1000).front(), at(93016));
+        EXPECT_EQ(afterReset(stampsOf(m_probe.picturesOf(channel, requested)), at(kStart), 1000).front(), at(kStart));
 
     for (int channel : kAll)
         s->closeChannel(channel);
