@@ -236,10 +236,7 @@ void CVideoDecodeItem::Destroy()
         releaseExporter();
     }
     if (codec) {
-        codec->destroy();
-        DestroyVCodec(&codec);
-        codec = nullptr;
-        hasCodec.store(false);
+        closeCodec();
         hasPicture.store(false);
     }
     clearVBuffer();

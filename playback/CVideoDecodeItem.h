@@ -147,6 +147,7 @@ private:
     void decodeFrame(READVSTREAM& frame, const Time& frameTime, std::chrono::steady_clock::time_point taken);
     bool decipher(READVSTREAM& frame);
     void openCodec(const READVSTREAM& frame);
+    void closeCodec();
     void viewSize(int frameWidth, int frameHeight, int* width, int* height);
     void pacedLive(const READVSTREAM& frame, int frameWidth, std::chrono::steady_clock::time_point taken);
     void serveCapture();
@@ -161,6 +162,7 @@ private:
     void releaseExporter();
 
     IVCodec* codec = nullptr;
+    unsigned int codecKind = 0; // the READVSTREAM codec flag the open codec was made for
     std::thread decodeThread;
     std::deque<std::unique_ptr<READVSTREAM>> frameQueue;
     std::mutex queueMutex;

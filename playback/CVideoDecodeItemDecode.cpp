@@ -7,6 +7,7 @@
 #include "IVCodec.h"
 #include "UCThermalImaging.h"
 #include "UCUtility.h"
+#include "VideoStreamKind.h"
 
 #include <QByteArray>
 
@@ -125,12 +126,24 @@ bool CVideoDecodeItem::decipher(READVSTREAM& frame)
     return true;
 }
 
+void CVideoDecodeItem::closeCodec()
+{
+    if (!codec)
+        return;
+    codec->destroy();
+    DestroyVCodec(&codec);
+    codec = nullptr;
+    codecKind = 0;
+    hasCodec.store(false);
+}
+
 void CVideoDecodeItem::openCodec(const READVSTREAM& frame)
 {
     IVCodec* made = nullptr;
     if (!CreateVCodec(&made, IVCodec::FFMPEG))
         return;
     codec = made;
+    codecKind = frame.flags & (READVSTREAM::FLAG_H264 | READVSTREAM::FLAG_HEVC);
     // A codec that does not open gives no pictures; the frames are still consumed.
     if (frame.flags & READVSTREAM::FLAG_H264)
         codec->initialize(IVCodec::H264);
@@ -180,13 +193,23 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     int frameHeight = static_cast<int>(frame.height);
     setEditResousion(frameWidth, frameHeight);
 
+    // Backup files mark every frame H.264, HEVC recordings included: a key frame tells its own kind,
+    // and a channel whose recording changes codec gets a decoder of the new kind at its key frame.
+    const unsigned int codecBits = READVSTREAM::FLAG_H264 | READVSTREAM::FLAG_HEVC;
+    const bool isThermal = isThermalFrame(frame);
+    if (!isThermal && frame.keyFrame == 1 && (frame.flags & codecBits)) {
+        const unsigned int kind = VideoStreamKind::ofKeyFrame(frame.data, frame.length);
+        if (kind)
+            frame.flags = (frame.flags & ~codecBits) | kind;
+        if (codec && (frame.flags & codecBits) != codecKind)
+            closeCodec();
+    }
     if (!codec) {
         openCodec(frame);
         decodedWidth.store(frameWidth);
         decodedHeight.store(frameHeight);
     }
 
-    const bool isThermal = isThermalFrame(frame);
     PUSHVIDEO record;
     bool got = false;
     VIDEOSTREAM stream;
