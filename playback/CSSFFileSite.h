@@ -212,6 +212,9 @@ private:
     void stopGlobalTime();
     void checkGlobalTime();
     void resetDecodeItems();
+    // Forgets the item's pacing and queue, and lets its reader go on if a full queue paused it.
+    void resetDecodeItem(int channel, CVideoDecodeItem& item);
+    int playFrom(bool forward);
     void holdDecodeItems();
     void pushToDecodeItems(bool speed, bool mode);
     enum class Pick { Latest, Earliest };

@@ -183,17 +183,21 @@ void CSSFFileSite::resetDecodeItems()
         return;
     for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
         std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
-        const ItemPtr& item = decodeItems[channel];
-        if (!item)
-            continue;
-        item->resetPlayTime();
-        const bool resumed = item->getIsPauseContinue();
-        item->clearVBuffer();
-        if (!resumed) {
-            if (mediaSource)
-                mediaSource->requestPauseContinue(channel, true);
-            item->setPauseContinue(true);
-        }
+        if (const ItemPtr& item = decodeItems[channel])
+            resetDecodeItem(channel, *item);
+    }
+}
+
+void CSSFFileSite::resetDecodeItem(int channel, CVideoDecodeItem& item)
+{
+    item.resetPlayTime();
+    const bool resumed = item.getIsPauseContinue();
+    item.clearVBuffer();
+    // A reader paused for a full queue would never send the new position's frames.
+    if (!resumed) {
+        if (mediaSource)
+            mediaSource->requestPauseContinue(channel, true);
+        item.setPauseContinue(true);
     }
 }
 
@@ -283,6 +287,16 @@ bool CSSFFileSite::getLastTimeGoto(int* year, int* month, int* day, int* hour, i
 
 int CSSFFileSite::requestPBFW()
 {
+    return playFrom(true);
+}
+
+int CSSFFileSite::requestPBRW()
+{
+    return playFrom(false);
+}
+
+int CSSFFileSite::playFrom(bool forward)
+{
     int v[6] = {};
     int millisecond = 0;
     int relative = 0;
@@ -297,32 +311,14 @@ int CSSFFileSite::requestPBFW()
     holdDecodeItems();
     resetDecodeItems();
     clearABuffer();
-    if (mediaSource)
-        mediaSource->requestPBFW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
-    speedIndex.store(SPEED_NORMAL);
-    playMode.store(PB_FORWARD);
-    pushToDecodeItems(true, true);
-    return 0;
-}
-
-int CSSFFileSite::requestPBRW()
-{
-    int v[6] = {};
-    int millisecond = 0;
-    int relative = 0;
-    if (!getPlayTime2(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &millisecond, &relative)) {
-        splitPacked(siteParam.startDate, siteParam.startTime, v);
-        relative = 0;
+    if (mediaSource) {
+        if (forward)
+            mediaSource->requestPBFW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
+        else
+            mediaSource->requestPBRW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
     }
-    setLastPlayTime(invalidTime());
-    setGlobalTime(invalidTime());
-    holdDecodeItems();
-    resetDecodeItems();
-    clearABuffer();
-    if (mediaSource)
-        mediaSource->requestPBRW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
-    speedIndex.store(SPEED_REVERSE);
-    playMode.store(PB_REVERSE);
+    speedIndex.store(forward ? SPEED_NORMAL : SPEED_REVERSE);
+    playMode.store(forward ? PB_FORWARD : PB_REVERSE);
     pushToDecodeItems(true, true);
     return 0;
 }

@@ -41,16 +41,8 @@ void CSSFFileSite::readReplayCallback(int, int channel, int)
     // No channel lock: the source holds its control lock here, and the pump takes a channel lock
     // before it calls into the source. The slot lock only guards the copy of the pointer.
     const ItemPtr item = itemAt(channel);
-    if (!item)
-        return;
-    item->resetPlayTime();
-    const bool resumed = item->getIsPauseContinue();
-    item->clearVBuffer();
-    if (!resumed) {
-        if (mediaSource)
-            mediaSource->requestPauseContinue(channel, true);
-        item->setPauseContinue(true);
-    }
+    if (item)
+        resetDecodeItem(channel, *item);
 }
 
 void CSSFFileSite::recvControlResult(int)

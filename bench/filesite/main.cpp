@@ -5,6 +5,7 @@
 // in the same run, the peak resident memory of the playing process, and the time from a seek to
 // the first picture of every channel.
 #include "BackupFolderWriter.h"
+#include "BenchProcess.h"
 #include "CSSFFileSite.h"
 #include "ISite.h"
 #include "RecVideoClip.h"
@@ -25,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +33,6 @@
 extern "C" {
 #include <libavutil/log.h>
 }
-
-extern char** environ;
 
 namespace {
 
@@ -71,22 +69,6 @@ qint64 stampOf(int date, int time, int ms)
 {
     const QDate d(date / 10000, date / 100 % 100, date % 100);
     return QDateTime(d, QTime(time / 10000, time / 100 % 100, time % 100), Qt::UTC).toMSecsSinceEpoch() + ms;
-}
-
-pid_t spawn(const std::vector<std::string>& args, bool quiet)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1 /* O_WRONLY */, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
 }
 
 // Writes the folder and the elementary stream the ffmpeg command decodes; runs in a process of
@@ -172,9 +154,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto writeStart = Clock::now();
-    const pid_t writer = spawn({"/proc/self/exe", "--write", dir.path().toStdString()}, false);
-    int status = 0;
-    if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const pid_t writer = BenchProcess::spawn({"/proc/self/exe", "--write", dir.path().toStdString()}, false);
+    if (!BenchProcess::succeeded(writer)) {
         std::fprintf(stderr, "bench_filesite: writing the folder failed\n");
         return 1;
     }
@@ -304,10 +285,10 @@ int main(int argc, char** argv)
     const auto ffStart = Clock::now();
     std::vector<pid_t> children;
     for (int c = 0; c < kChannels; ++c)
-        children.push_back(spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
-                                  std::to_string(kDecoderThreads), "-f", "h264", "-i", stream, "-pix_fmt", "rgba",
-                                  "-f", "null", "-"},
-                                 true));
+        children.push_back(BenchProcess::spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
+                                                std::to_string(kDecoderThreads), "-f", "h264", "-i", stream,
+                                                "-pix_fmt", "rgba", "-f", "null", "-"},
+                                               true));
     double ffCpu = 0;
     bool ffOk = true;
     for (pid_t child : children) {

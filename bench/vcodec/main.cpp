@@ -1,6 +1,7 @@
 // bench_vcodec: frames per second decoded to RGBA by IVCodec against the ffmpeg command decoding
 // the same 1080p H.264 and HEVC clips with the same thread count, in the same run; and sixteen
 // decoders side by side, one per channel, as the player runs them.
+#include "BenchProcess.h"
 #include "CodecTestEncoder.h"
 #include "IVCodec.h"
 
@@ -15,15 +16,12 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
 }
-
-extern char** environ;
 
 using CodecTestEncoder::AccessUnit;
 using CodecTestEncoder::Codec;
@@ -82,27 +80,6 @@ double codecFps(const std::vector<AccessUnit>& units, Codec codec, int threads, 
     return pictures / elapsed;
 }
 
-// Runs a program with arguments, no shell; true when it exits with 0.
-bool run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1 /* O_WRONLY */, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 double ffmpegFps(const std::string& path, Codec codec, int threads, int frames, bool filterThreads)
 {
     std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
@@ -112,7 +89,7 @@ double ffmpegFps(const std::string& path, Codec codec, int threads, int frames, 
     args.insert(args.end(), {"-f", CodecTestEncoder::ffmpegFormat(codec), "-i", path,
                              "-pix_fmt", "rgba", "-f", "null", "-"});
     const auto start = Clock::now();
-    if (!run(args))
+    if (!BenchProcess::run(args))
         return 0;
     return frames / seconds(start);
 }

@@ -221,17 +221,7 @@ public:
     // Waits until pred holds, trying at every callback and every 5 ms.
     bool waitFor(const std::function<bool()>& pred, int timeoutMs = kPatienceMs) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::unique_lock<std::mutex> lock(m_lock);
-        for (;;) {
-            lock.unlock();
-            if (pred())
-                return true;
-            lock.lock();
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            m_changed.wait_for(lock, std::chrono::milliseconds(5));
-        }
+        return SourceFixtures::waitOn(m_lock, m_changed, pred, timeoutMs);
     }
 
     // Every channel in channels has at least n pictures since the mark.

@@ -73,6 +73,24 @@ struct Event {
     int value = 0;
 };
 
+// Tries pred, unlocked, at every notification of changed and every 5 ms until it holds or the
+// time is up; lock is the one changed is notified under.
+inline bool waitOn(std::mutex& lock, std::condition_variable& changed, const std::function<bool()>& pred,
+                   int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        held.unlock();
+        if (pred())
+            return true;
+        held.lock();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        changed.wait_for(held, std::chrono::milliseconds(5));
+    }
+}
+
 class SourceProbe
 {
 public:
@@ -186,17 +204,7 @@ public:
     // source's own state). Generous by default: only a hang should reach it.
     bool waitFor(const std::function<bool()>& pred, int timeoutMs = 60000) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::unique_lock<std::mutex> lock(m_lock);
-        for (;;) {
-            lock.unlock();
-            if (pred())
-                return true;
-            lock.lock();
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            m_changed.wait_for(lock, std::chrono::milliseconds(5));
-        }
+        return waitOn(m_lock, m_changed, pred, timeoutMs);
     }
 
 private:
