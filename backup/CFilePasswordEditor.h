@@ -2,8 +2,8 @@
 // Adding a password inserts a record and so rewrites the file through "<path>_temp", which
 // replaces the file only once it is complete; changing or clearing rewrites the header's bytes in
 // place. A file is changed only when its header reads back byte for byte from its records, so
-// whatever the writer cannot reproduce is refused instead of lost; every failure leaves the file
-// as it was.
+// whatever the writer cannot reproduce is refused instead of lost. A failure leaves the file as it
+// was: the temporary file is removed, and bytes written in place are checked and put back.
 #pragma once
 
 #include "KESWIN_STRUCTURE.h"
