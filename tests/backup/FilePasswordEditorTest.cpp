@@ -4,7 +4,7 @@
 #include "PasswordFixtures.h"
 #include "SSFPassword.h"
 
-#include "../playback/Unprivileged.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
