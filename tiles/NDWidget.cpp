@@ -2,15 +2,17 @@
 #include "NDWidget.h"
 
 #include "TEXTURE_ITEM.h"
+#include "TileConnections.h"
 
 #include "CConfiguration.h"
 #include "VantorResources.h"
 
 #include <QCloseEvent>
 #include <QMainWindow>
-#include <QMetaObject>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+using TileConnections::connectIfDeclared;
 
 int NDWidget::mResizeMargin = 10;
 
@@ -67,17 +69,6 @@ NDWidget::~NDWidget()
 {
     clearTextureItem();
     delete mGeometryAnimation;
-}
-
-void NDWidget::connectIfDeclared(QObject* sender, const char* signal, QObject* receiver, const char* slot)
-{
-    if (!receiver)
-        return;
-    // SLOT() prefixes the signature with a digit code.
-    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-    if (receiver->metaObject()->indexOfSlot(signature.constData()) < 0)
-        return;
-    QObject::connect(sender, signal, receiver, slot);
 }
 
 void NDWidget::loadBlankPicture()

@@ -220,8 +220,6 @@ private:
     void loadBlankPicture();
     void countFrame(int time, bool blink);
     void placeBottomMenu();
-    // Connects only when the receiver declares the slot: a tile may live under any widget.
-    static void connectIfDeclared(QObject* sender, const char* signal, QObject* receiver, const char* slot);
 
     // Picture sources.
     QList<TEXTURE_ITEM*> mTextureItems;

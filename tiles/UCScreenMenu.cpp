@@ -3,6 +3,7 @@
 
 #include "BUILD_CONFIGURATION.h"
 #include "CConfiguration.h"
+#include "TileConnections.h"
 
 #include <QAction>
 #include <QEvent>
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+
+using TileConnections::connectIfDeclared;
 
 namespace {
 
@@ -46,15 +49,15 @@ UCScreenMenu::UCScreenMenu(QWidget* parent)
     mMenu->setStyleSheet(QStringLiteral("QMenu::item{padding-left:40px;}"));
 
     if (parent) {
-        connect(mActPTZ, SIGNAL(triggered(bool)), parent, SLOT(slotPTZClicked(bool)));
-        connect(mActZoom, SIGNAL(triggered(bool)), parent, SLOT(slotZoomClicked(bool)));
-        connect(mActCapture, SIGNAL(triggered()), parent, SLOT(slotCaptureClicked()));
-        connect(mActPrint, SIGNAL(triggered()), parent, SLOT(slotPrintClicked()));
-        connect(mActInfo, SIGNAL(triggered(bool)), parent, SLOT(slotInfoClicked(bool)));
+        connectIfDeclared(mActPTZ, SIGNAL(triggered(bool)), parent, SLOT(slotPTZClicked(bool)));
+        connectIfDeclared(mActZoom, SIGNAL(triggered(bool)), parent, SLOT(slotZoomClicked(bool)));
+        connectIfDeclared(mActCapture, SIGNAL(triggered()), parent, SLOT(slotCaptureClicked()));
+        connectIfDeclared(mActPrint, SIGNAL(triggered()), parent, SLOT(slotPrintClicked()));
+        connectIfDeclared(mActInfo, SIGNAL(triggered(bool)), parent, SLOT(slotInfoClicked(bool)));
         if (mActAnalysis)
-            connect(mActAnalysis, SIGNAL(triggered(bool)), parent, SLOT(slotAnalysisClicked(bool)));
+            connectIfDeclared(mActAnalysis, SIGNAL(triggered(bool)), parent, SLOT(slotAnalysisClicked(bool)));
         if (mActSelectionArea)
-            connect(mActSelectionArea, SIGNAL(triggered(bool)), parent, SLOT(slotSelectionAreaClicked(bool)));
+            connectIfDeclared(mActSelectionArea, SIGNAL(triggered(bool)), parent, SLOT(slotSelectionAreaClicked(bool)));
     }
 
     setStyleSheet(configuration.styleSheetText);
@@ -67,9 +70,9 @@ UCScreenMenu::UCScreenMenu(QWidget* parent)
     setText(CHANNEL_TITLE, QString());
 
     if (parent) {
-        connect(this, SIGNAL(signalZoomFunctionChange(bool)), parent, SLOT(slotZoomClicked(bool)));
-        connect(this, SIGNAL(signalPTZFunctionChange(bool)), parent, SLOT(slotPTZClicked(bool)));
-        connect(this, SIGNAL(signalAnalysisFunctionChange(bool)), parent, SLOT(slotAnalysisClicked(bool)));
+        connectIfDeclared(this, SIGNAL(signalZoomFunctionChange(bool)), parent, SLOT(slotZoomClicked(bool)));
+        connectIfDeclared(this, SIGNAL(signalPTZFunctionChange(bool)), parent, SLOT(slotPTZClicked(bool)));
+        connectIfDeclared(this, SIGNAL(signalAnalysisFunctionChange(bool)), parent, SLOT(slotAnalysisClicked(bool)));
     }
     installEventFilter(this);
 }
@@ -273,13 +276,13 @@ void UCScreenMenu::createGuiPannel()
     mPbClose = makeButton("pbMenuClose", folder + "bt_vod_close_nor_16.png", false, Qt::AlignRight, tr("Close"));
 
     if (QWidget* tile = mParentTile) {
-        connect(mPbInformation, SIGNAL(clicked(bool)), tile, SLOT(slotInfoClicked(bool)));
-        connect(mPbPTZ, SIGNAL(clicked(bool)), tile, SLOT(slotPTZClicked(bool)));
-        connect(mPbZoom, SIGNAL(clicked(bool)), tile, SLOT(slotZoomClicked(bool)));
-        connect(mPbPrint, SIGNAL(clicked()), tile, SLOT(slotPrintClicked()));
-        connect(mPbCapture, SIGNAL(clicked()), tile, SLOT(slotCaptureClicked()));
-        connect(mPbDropDown, SIGNAL(released()), tile, SLOT(slotDropDownClicked()));
-        connect(mPbClose, SIGNAL(clicked()), tile, SLOT(slotCloseClicked()));
+        connectIfDeclared(mPbInformation, SIGNAL(clicked(bool)), tile, SLOT(slotInfoClicked(bool)));
+        connectIfDeclared(mPbPTZ, SIGNAL(clicked(bool)), tile, SLOT(slotPTZClicked(bool)));
+        connectIfDeclared(mPbZoom, SIGNAL(clicked(bool)), tile, SLOT(slotZoomClicked(bool)));
+        connectIfDeclared(mPbPrint, SIGNAL(clicked()), tile, SLOT(slotPrintClicked()));
+        connectIfDeclared(mPbCapture, SIGNAL(clicked()), tile, SLOT(slotCaptureClicked()));
+        connectIfDeclared(mPbDropDown, SIGNAL(released()), tile, SLOT(slotDropDownClicked()));
+        connectIfDeclared(mPbClose, SIGNAL(clicked()), tile, SLOT(slotCloseClicked()));
     }
 
     mThisHLayout->addWidget(mButtonMenu);

@@ -2,6 +2,7 @@
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "TileTestSupport.h"
+#include "UCScreenMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,10 @@ TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndNoWarning)
         TilePtr tile = makeTile(&plainParent, &plainMain);
         tile->setEndOfData(true);
         tile->slotCaptureClicked();
+        // A bar under a widget that is no tile connects nothing either.
+        UCScreenMenu bar(&plainParent);
+        bar.setMenuVisible(true);
+        bar.setFunctionStatus(UCScreenMenu::FUNC_DZOOM, true);
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join("\n").toStdString();
