@@ -257,7 +257,8 @@ void NDWidget::checkUploadImage()
             mIdleTicks = 0;
             countFrame(item->time, true);
             somethingToShow = true;
-        } else if (!mDirectPictureMode && item->image.updated && !item->image.buffer.empty()) {
+        } else if (!mDirectPictureMode && item->image.updated) {
+            // An empty picture is taken too: left pending, it would block every later one.
             mEndOfData = false;
             mIdleTicks = 0;
             updateTexture(&item->image);

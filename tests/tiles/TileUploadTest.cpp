@@ -194,15 +194,24 @@ TEST_F(TileUpload, BrokenPicturesAreStoredAsNothingWithoutACrash)
         bool nullData;
         int width, height;
     };
-    for (const Case& c : {Case{true, 8, 6}, Case{false, 0, 6}, Case{false, 8, -3}, Case{false, -8, -6}}) {
-        SCOPED_TRACE(testing::Message() << c.nullData << " " << c.width << "x" << c.height);
-        unsigned char pixel[4] = {1, 2, 3, 4};
-        EXPECT_EQ(tile->uploadImage(c.nullData ? nullptr : pixel, c.width, c.height, 0, siteKey(0), 2, 20240131,
-                                    120000, 0, 0),
-                  0);
-        EXPECT_TRUE(tile->picture(0).isNull());
+    const Case cases[] = {{true, 8, 6}, {false, 0, 6}, {false, 8, -3}, {false, -8, -6}};
+    for (bool direct : {true, false}) {
+        tile->setDirectPictureMode(direct);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << direct << ": " << c.nullData << " " << c.width << "x" << c.height);
+            unsigned char pixel[4] = {1, 2, 3, 4};
+            EXPECT_EQ(tile->uploadImage(c.nullData ? nullptr : pixel, c.width, c.height, 0, siteKey(0), 2,
+                                        20240131, 120000, 0, 0),
+                      0);
+            ticks(1);
+            EXPECT_TRUE(tile->picture(0).isNull());
+            tile->repaint();
+        }
+        // Good pictures still get through afterwards.
+        ASSERT_EQ(upload(Qt::red), 0);
         ticks(1);
-        tile->repaint();
+        EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
+        ticks(1);
     }
 }
 
