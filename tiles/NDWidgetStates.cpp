@@ -49,10 +49,7 @@ void NDWidget::slotShowHideTimer()
         uploadBlank(false);
 }
 
-void NDWidget::slotPlayCheckTimer()
-{
-    mPlayCheckTimer.stop();
-}
+void NDWidget::slotPlayCheckTimer() {}
 
 void NDWidget::slotPlayback(bool play)
 {
