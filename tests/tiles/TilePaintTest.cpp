@@ -2,6 +2,8 @@
 #include "NDWidget.h"
 #include "TileTestSupport.h"
 
+#include "PUSHVIDEO.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -245,4 +247,47 @@ TEST(TileAlarm, NoGlowWhileBlankOrSwitchedOff)
         EXPECT_EQ(pixel.red(), pixel.green());
         EXPECT_TRUE(tile->alarmStatus());
     }
+}
+
+TEST(TilePaint, TopBarTextsAreDrawnByTheTile)
+{
+    ConfigGuard guard;
+    configuration.FILL_THE_IMAGE = true;
+    auto tile = makeTile(IDPWidget::WIDGET_VIDEO, IDPWidget::PANORAMA_HORIZONTAL, 1, {400, 300});
+    uploadSolid(*tile, 0, {4, 4}, Qt::blue);
+    tile->setTopText(UCScreenMenu::SITE_NAME, QString(4, QChar(0x2588))); // full blocks
+    const QRect r = tile->topMenu()->textRect(UCScreenMenu::SITE_NAME);
+    ASSERT_FALSE(r.isEmpty());
+    auto countText = [&](const QImage& shot) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += shot.pixelColor(x, y) == QColor(255, 212, 0);
+        return n;
+    };
+    EXPECT_GT(countText(render(*tile)), 0);
+    tile->setTopTextVisible(UCScreenMenu::SITE_NAME, false);
+    EXPECT_EQ(countText(render(*tile)), 0);
+}
+
+TEST(TilePaint, OverlayPictureIsBlendedOverTheFirstPicture)
+{
+    ConfigGuard guard;
+    configuration.FILL_THE_IMAGE = true;
+    auto tile = makeTile(IDPWidget::WIDGET_VIDEO, IDPWidget::PANORAMA_HORIZONTAL, 1, {200, 200});
+    uploadSolid(*tile, 0, {4, 4}, QColor(128, 128, 128));
+    const QColor before = render(*tile).pixelColor(100, 100);
+
+    std::vector<unsigned char> red = solid(4, 4, Qt::red);
+    PUSHVIDEO overlay;
+    overlay.site = siteKey(0);
+    overlay.channel = 0;
+    overlay.image = red.data();
+    overlay.width = 4;
+    overlay.height = 4;
+    overlay.thermal = 1;
+    ASSERT_EQ(tile->uploadImage(&overlay), 0);
+    const QColor after = render(*tile).pixelColor(100, 100);
+    EXPECT_GT(after.red(), before.red() + 60);
+    EXPECT_LT(after.green(), before.green() - 60);
 }
