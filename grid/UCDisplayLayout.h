@@ -79,6 +79,7 @@ public:
     void setWidget(IGridView* view, int row, int col);
 
     // Geometry and placement; a group is owned and started by the caller, null moves at once.
+    // The two trailing values of calcSize are taken for the tab's calls and not used.
     void calcSize(QParallelAnimationGroup* group, QEasingCurve::Type easing, int = 0, int = 0);
     void addWidgets(QList<IGridView*>* views, QList<QPoint> cells, QParallelAnimationGroup* group,
                     bool fromCurrent);

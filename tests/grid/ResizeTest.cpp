@@ -29,6 +29,8 @@ TEST_F(GridTest, BorderResizeGrowsOrShrinksTheSpan)
          {24, 41, 876, 352}, {900, 200}, true, true, {3, 2}, {{0, 0, 2, 1}, {2, 0, 1, 1}, {0, 1, 1, 1}}},
         {"bottom edge 2.5 units below adds three rows", 2, 2, {{0, 1, 1, 1}, {1, 0, 1, 1}}, 0,
          {24, 401, 472, 1300}, {200, 1721}, true, true, {2, 5}, {{0, 1, 1, 4}, {1, 0, 1, 1}}},
+        {"corner below the grid within its column grows down only", 2, 2, {{0, 1, 1, 1}, {1, 0, 1, 1}}, 0,
+         {24, 401, 482, 1300}, {200, 1721}, true, true, {2, 5}, {{0, 1, 1, 4}, {1, 0, 1, 1}}},
         {"more than ten units below changes nothing", 2, 2, {{0, 1, 1, 1}, {1, 0, 1, 1}}, 0,
          {24, 401, 472, 4000}, {200, 5015}, true, false, {2, 2}, {{0, 1, 1, 1}, {1, 0, 1, 1}}},
         {"top edge onto a full row inserts a row", 2, 2, {{1, 1, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}},
