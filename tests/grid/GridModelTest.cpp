@@ -226,6 +226,21 @@ TEST_F(GridTest, FavoritePlacementSpansCellsAndStartsFromTheGivenRectangle)
     EXPECT_EQ(blockOf(big), QRect(-1, -1, 0, 0));
 }
 
+TEST_F(GridTest, AssistViewSurroundsAnAnchoredView)
+{
+    build(1, 2);
+    FakeView* view = place(0, 0);
+    FakeView* assist = makeView();
+    layout->addAssistWidget(assist, 0, 1, nullptr); // empty cell: nothing
+    EXPECT_EQ(layout->getCell(0, 1)->mAssistView, nullptr);
+    layout->addAssistWidget(assist, 0, 0, nullptr);
+    EXPECT_EQ(layout->getCell(0, 0)->mAssistView, assist);
+    EXPECT_TRUE(assist->shown);
+    layout->calcSize(nullptr, QEasingCurve::OutCubic);
+    EXPECT_EQ(view->QWidget::geometry(), slot(0, 0));
+    EXPECT_EQ(assist->QWidget::geometry(), slot(0, 0).adjusted(-40, -40, 40, 40));
+}
+
 TEST_F(GridTest, ClearingAViewFreesItsWholeBlock)
 {
     build(2, 3);
