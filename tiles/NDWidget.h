@@ -24,6 +24,8 @@
 #include <vector>
 
 class QPropertyAnimation;
+class SelectWidget;
+class UCScreenMenuSub;
 struct TEXTURE_ITEM;
 
 class NDWidget : public QWidget, public IDPWidget
@@ -174,6 +176,9 @@ public:
     UCScreenMenu* topMenu() const { return mTopMenu; }
     UCScreenBottomMenu* bottomMenu() const { return mBottomMenu; }
     QWidget* dropHighlight() const { return mDropHighlight; }
+    UCScreenMenuSub* menuSub() const { return mMenuSub; }
+    SelectWidget* selectWidget() const { return mSelectWidget; }
+    bool isPlayCheckRunning() const { return mPlayCheckTimer.isActive(); }
     // Pictures go through the item's pixel buffer and updateTexture instead of straight in.
     void setDirectPictureMode(bool direct) { mDirectPictureMode = direct; }
 
@@ -220,6 +225,13 @@ private:
     void loadBlankPicture();
     void countFrame(int time, bool blink);
     void placeBottomMenu();
+    // Playback bar and area editors: creation, layout and the pointer's bar zone.
+    void createEditors();
+    void placeEditors();
+    void refreshEditors();
+    void trackMenuSub(const QPoint& pos);
+    void deleteMenuSub();
+    void applySelectArea(const CHANNEL_DB_ITEM* row);
 
     // Picture sources.
     QList<TEXTURE_ITEM*> mTextureItems;
@@ -280,6 +292,9 @@ private:
     QTimer mRefreshTimer;
     QTimer mShowHideTimer;
     QTimer mPlayCheckTimer;
+    UCScreenMenuSub* mMenuSub = nullptr;
+    DragRectWidget* mDragRectWidget = nullptr;
+    SelectWidget* mSelectWidget = nullptr;
 
     // Input and events.
     qint64 mLastPressTime = 0;

@@ -2,6 +2,7 @@
 #include "NDWidget.h"
 
 #include "TEXTURE_ITEM.h"
+#include "UCScreenMenuSub.h"
 
 #include "CConfiguration.h"
 
@@ -30,6 +31,7 @@ void NDWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void NDWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    trackMenuSub(event->pos());
     QWidget::mouseMoveEvent(event);
 }
 
@@ -71,6 +73,8 @@ void NDWidget::slotZoomClicked(bool on)
     }
     if (mTopMenu)
         mTopMenu->setZoomChecked(on);
+    if (mMenuSub)
+        mMenuSub->setZoomChecked(on);
 }
 
 bool NDWidget::isDigitalZoom()
@@ -114,10 +118,6 @@ void NDWidget::slotAnalysisClicked(bool on)
         mTopMenu->setAnalysisChecked(on);
 }
 
-void NDWidget::slotSelectionAreaClicked(bool on)
-{
-    mIsShowSelectGrid = on;
-}
 
 void NDWidget::setChannelDbItem(CHANNEL_DB_ITEM* item, int index)
 {
@@ -127,6 +127,7 @@ void NDWidget::setChannelDbItem(CHANNEL_DB_ITEM* item, int index)
         mChannelRows[size_t(index)] = *item;
     else
         mChannelRows.push_back(*item);
+    applySelectArea(item);
 }
 
 bool NDWidget::getChannelDbItem(CHANNEL_DB_ITEM* item, int index)

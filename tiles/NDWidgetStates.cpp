@@ -2,6 +2,7 @@
 #include "NDWidget.h"
 
 #include "TEXTURE_ITEM.h"
+#include "UCScreenMenuSub.h"
 
 #include "CConfiguration.h"
 
@@ -37,6 +38,7 @@ void NDWidget::slotInfoClicked(bool) {}
 void NDWidget::slotRefresh()
 {
     mRefreshTimer.stop();
+    refreshEditors();
     emit signalEndOfResize(QPoint(-1, -1), this);
     uploadBlank(false);
 }
@@ -49,8 +51,6 @@ void NDWidget::slotShowHideTimer()
         uploadBlank(false);
 }
 
-void NDWidget::slotPlayCheckTimer() {}
-
 void NDWidget::slotPlayback(bool play)
 {
     if (mPlaybackMode != 1)
@@ -61,8 +61,6 @@ void NDWidget::slotPlayback(bool play)
         emit signalPause();
     setPlaybackIcon(play);
 }
-
-void NDWidget::setPlaybackIcon(bool) {}
 
 void NDWidget::setFocused(bool on)
 {
@@ -110,15 +108,19 @@ void NDWidget::toggleMenuVisible()
 
 void NDWidget::setPlaybackMode(bool on)
 {
+    if (on)
+        createMenuSub(mLayout);
+    else
+        deleteMenuSub();
     mPlaybackMode = on ? 1 : 0;
     mLineColor = on ? QColor(Qt::darkGreen) : QColor(Qt::darkGray);
     if (mTopMenu)
         mTopMenu->setPlaybackMode(on);
+    if (mMenuSub)
+        mMenuSub->setPlayback(on);
     setFocused(mFocused);
     emit signalEndOfData(this, false);
 }
-
-void NDWidget::createMenuSub(QVBoxLayout*) {}
 
 void NDWidget::createPTZController(QVBoxLayout*) {}
 
@@ -232,6 +234,7 @@ void NDWidget::resizeEvent(QResizeEvent* event)
 {
     mTileWidth = float(width());
     mTileHeight = float(height());
+    placeEditors();
     placeBottomMenu();
     if (mTopMenu) {
         const int h = mTopMenu->barHeight();
@@ -254,6 +257,8 @@ void NDWidget::leaveEvent(QEvent* event)
 {
     if (mTopMenu)
         mTopMenu->setMenuVisible(false);
+    if (mMenuSub)
+        mMenuSub->setMenuVisible(false, false);
     mPlayCheckTimer.stop();
     emit signalLeaveEvent(this, event);
 }
