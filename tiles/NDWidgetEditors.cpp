@@ -160,7 +160,11 @@ void NDWidget::slotSelectionAreaClicked(bool on)
         CDBManager db;
         const QByteArray path = CDBManager::getDBPath(QDir::homePath()).toUtf8();
         db.openDB(path.constData(), false);
-        db.updateChannelItem(&row);
+        // The tile keeps the new area either way; a failed write must not pass unnoticed.
+        if (!db.lastError().isEmpty())
+            qWarning("Selection area not saved: %s", qPrintable(db.lastError()));
+        else if (!db.updateChannelItem(&row))
+            qWarning("Selection area not saved for channel %lld", static_cast<long long>(row.id));
     }
     emit signalChangeChannelDB(this, 0);
 }
