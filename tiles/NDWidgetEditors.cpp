@@ -44,7 +44,12 @@ void NDWidget::placeEditors()
         }
     }
     if (mSelectWidget) {
+        // While the user edits, the selection so far follows the new size instead of being lost.
+        const bool editing = mIsShowSelectGrid && mSelectWidget->isVisible() && mSelectWidget->size() != size();
+        const QString pending = editing ? mSelectWidget->getSelectAreaString() : QString();
         mSelectWidget->QWidget::setGeometry(whole);
+        if (editing)
+            mSelectWidget->setSelectAreaString(pending);
         if (mIsShowSelectGrid) {
             mSelectWidget->show();
             mSelectWidget->raise();
@@ -66,8 +71,10 @@ void NDWidget::refreshEditors()
         return;
     CHANNEL_DB_ITEM row;
     getChannelDbItem(&row, 0);
+    const bool editing = mIsShowSelectGrid && mSelectWidget->isVisible();
+    const QString text = editing ? mSelectWidget->getSelectAreaString() : selectAreaText(&row);
     mSelectWidget->QWidget::setGeometry(0, 0, width(), height());
-    mSelectWidget->setSelectAreaString(selectAreaText(&row));
+    mSelectWidget->setSelectAreaString(text);
 }
 
 void NDWidget::applySelectArea(const CHANNEL_DB_ITEM* row)

@@ -126,6 +126,28 @@ TEST_F(TileEditors, SwitchingTheSelectionOnShowsTheStoredArea)
     EXPECT_GT(stackIndex(tile->topMenu()), stackIndex(grid));
 }
 
+TEST_F(TileEditors, SelectionBeingEditedSurvivesAResizeAndItsRefresh)
+{
+    CHANNEL_DB_ITEM row;
+    setArea(row, selectedText({5}));
+    tile->setChannelDbItem(&row, 0);
+    tile->slotSelectionAreaClicked(true);
+    drawRect(tile->selectWidget(), {600, 440}, {639, 479}); // adds cell 191
+    const QString edited = selectedText({5, 191});
+
+    tile->setGeometry(QRect(0, 0, 320, 240));
+    SelectWidget* grid = tile->selectWidget();
+    ASSERT_EQ(grid->items().size(), 2);
+    EXPECT_EQ(grid->items().at(1)->storedGeometry(), QRect(300, 220, 20, 20));
+    tile->slotRefresh();
+    EXPECT_EQ(grid->getSelectAreaString(), edited);
+
+    tile->slotSelectionAreaClicked(false);
+    CHANNEL_DB_ITEM stored;
+    ASSERT_TRUE(tile->getChannelDbItem(&stored, 0));
+    EXPECT_EQ(QString::fromLatin1(stored.select_area), edited);
+}
+
 TEST_F(TileEditors, UnchangedSelectionWritesNothing)
 {
     CHANNEL_DB_ITEM row;
