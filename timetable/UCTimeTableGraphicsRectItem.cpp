@@ -1,0 +1,7 @@
+#include "UCTimeTableGraphicsRectItem.h"
+
+UCTimeTableGraphicsRectItem::UCTimeTableGraphicsRectItem(QGraphicsItem* parent)
+    : QObject(nullptr)
+    , QGraphicsRectItem(parent)
+{
+}
