@@ -143,7 +143,7 @@ protected:
     // Milliseconds since the epoch for the wheel's rate limit; replaceable so tests need not wait.
     std::function<qint64()> mClock;
 
-private:
+    // The viewport's and the view's own rectangle mapped to the scene.
     QRectF visibleRect() const;
     QRectF viewRect() const;
     void ensureAnimationGroups();
@@ -155,6 +155,8 @@ private:
     void drawRecordList(const RecordList& list, double top, double opacity);
     void zoomTo(double newWidth, QPoint anchor);
     void redrawVisible();
+
+private:
     // Emits a signal of the parent time-table widget when it has one of that name.
     void emitParentSignal(const char* signature);
 };
