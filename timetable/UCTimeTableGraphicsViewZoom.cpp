@@ -68,7 +68,9 @@ void UCTimeTableGraphicsView::setTableZoomInOut(double factor, QPoint pos, bool 
     const double most = static_cast<double>(mStartDateTime.secsTo(mEndDateTime)) * 15;
     double target = 0;
     if (factor > 0) {
-        if (mIsSecondLevel || w == most)
+        // A span shorter than the view may already be finer than 15 pixels a second: zooming in
+        // must not narrow the scene.
+        if (mIsSecondLevel || w >= most)
             return;
         mAnimationDuration = 500;
         target = std::min(most, w * factor);
@@ -110,7 +112,7 @@ void UCTimeTableGraphicsView::wheelEvent(QWheelEvent* e)
     double target = 0;
     if (delta > 0) {
         const double most = static_cast<double>(mStartDateTime.secsTo(mEndDateTime)) * 15;
-        if (mIsSecondLevel || w == most) {
+        if (mIsSecondLevel || w >= most) {
             endHere();
             return;
         }
@@ -138,7 +140,10 @@ void UCTimeTableGraphicsView::resizeEvent(QResizeEvent* e)
     if (e->size().width() == e->oldSize().width())
         return;
     const QSize f = frameSize();
-    if (f.width() > mSceneRect.width())
+    // A timeline at its smallest width follows the view also when it narrows; a zoomed one keeps
+    // its width.
+    const bool atBase = mSceneRect.width() <= mBaseRect.width();
+    if (f.width() > mSceneRect.width() || atBase)
         setSceneRect(QRectF(0, 0, f.width(), f.height()));
     else
         setSceneRect(QRectF(0, 0, mSceneRect.width(), mSceneRect.height()));
