@@ -7,7 +7,7 @@
 
 struct DisplayItem
 {
-    enum MARKERLEVEL {
+    enum MARKERLEVEL : int {
         LEVEL_YEAR = 0,
         LEVEL_MONTH = 1,
         LEVEL_DAY = 2,

@@ -7,7 +7,7 @@
 struct RecordDataItem
 {
     // The per-minute record type of the day index; values outside these draw as events.
-    enum RECTYPE {
+    enum RECTYPE : int {
         REC_NONE = 0,
         REC_CONTINUOUS = 1,
         REC_MOTION = 2,

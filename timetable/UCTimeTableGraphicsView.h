@@ -25,7 +25,7 @@ class UCTimeTableGraphicsView : public QGraphicsView
 {
     Q_OBJECT
 public:
-    enum ANIMATION_TYPE {
+    enum ANIMATION_TYPE : int {
         ANIMATION_MOVE = 1,
         ANIMATION_NEW = 2,
     };

@@ -9,7 +9,7 @@ class UCTimeTableLevel : public QObject
 {
     Q_OBJECT
 public:
-    enum UNIT_LEVEL {
+    enum UNIT_LEVEL : int {
         LEVEL_YEAR = 1,
         LEVEL_MONTH = 2,
         LEVEL_DAY = 4,

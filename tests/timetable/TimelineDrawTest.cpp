@@ -390,5 +390,8 @@ TEST(TimelineOwnership, ViewFreesWhatItOwnsWithoutDestroy)
     view->appendRecordDataList(new RecordDataItem{1, at(2024, 1, 1), at(2024, 1, 1, 1), {}});
     view->appendAllRecordDataList(new RecordDataItem{2, at(2024, 1, 1), at(2024, 1, 1, 1), {}});
     view->reset(at(2024, 1, 1), at(2024, 1, 2), true); // lines wait in the second group
+    // Without a time-table widget around it the view has no one to tell, and zooms all the same.
+    view->setTableZoomInOut(10, QPoint(100, 10), false);
+    EXPECT_GE(view->sceneRect().width(), 8000);
     delete view; // the leak checker of the sanitizer build watches this
 }
