@@ -68,9 +68,7 @@ void UCTimeTableGraphicsView::setTableZoomInOut(double factor, QPoint pos, bool 
     const double most = static_cast<double>(mStartDateTime.secsTo(mEndDateTime)) * 15;
     double target = 0;
     if (factor > 0) {
-        // A span shorter than the view may already be finer than 15 pixels a second: zooming in
-        // must not narrow the scene.
-        if (mIsSecondLevel || w >= most)
+        if (mIsSecondLevel || w == most)
             return;
         mAnimationDuration = 500;
         target = std::min(most, w * factor);
@@ -112,7 +110,7 @@ void UCTimeTableGraphicsView::wheelEvent(QWheelEvent* e)
     double target = 0;
     if (delta > 0) {
         const double most = static_cast<double>(mStartDateTime.secsTo(mEndDateTime)) * 15;
-        if (mIsSecondLevel || w >= most) {
+        if (mIsSecondLevel || w == most) {
             endHere();
             return;
         }
