@@ -1,3 +1,4 @@
+// Marker line of the timeline; the grey pen is the look before a marker colour is given.
 #include "UCTimeTableGraphicsLineItem.h"
 
 #include <QPen>

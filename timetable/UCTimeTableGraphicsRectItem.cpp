@@ -1,3 +1,4 @@
+// Animatable rectangle of the timeline.
 #include "UCTimeTableGraphicsRectItem.h"
 
 UCTimeTableGraphicsRectItem::UCTimeTableGraphicsRectItem(QGraphicsItem* parent)

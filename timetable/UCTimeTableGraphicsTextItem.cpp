@@ -1,3 +1,4 @@
+// Marker and band texts of the timeline, white on the dark bands.
 #include "UCTimeTableGraphicsTextItem.h"
 
 #include <QFont>

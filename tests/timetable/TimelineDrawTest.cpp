@@ -2,6 +2,8 @@
 
 #include "CConfiguration.h"
 
+#include "UCTimeTableGraphicsRectItem.h"
+
 #include <QFont>
 
 namespace {
@@ -394,4 +396,37 @@ TEST(TimelineOwnership, ViewFreesWhatItOwnsWithoutDestroy)
     view->setTableZoomInOut(10, QPoint(100, 10), false);
     EXPECT_GE(view->sceneRect().width(), 8000);
     delete view; // the leak checker of the sanitizer build watches this
+}
+
+TEST(TimelineItems, AnimatedPropertiesAndLooks)
+{
+    UCTimeTableGraphicsLineItem line;
+    EXPECT_EQ(line.pen().color(), QColor(119, 119, 119, 255));
+    EXPECT_EQ(line.pen().width(), 1);
+    EXPECT_EQ(line.pen().capStyle(), Qt::SquareCap);
+    EXPECT_EQ(line.pen().joinStyle(), Qt::BevelJoin);
+    EXPECT_TRUE(line.setProperty("geometry", QLineF(1, 2, 3, 4)));
+    EXPECT_EQ(line.line(), QLineF(1, 2, 3, 4));
+    EXPECT_EQ(line.property("geometry").toLineF(), QLineF(1, 2, 3, 4));
+    line.setProperty("opacity", 0.25);
+    EXPECT_DOUBLE_EQ(line.opacity(), 0.25);
+
+    UCTimeTableGraphicsRectItem rect;
+    rect.setProperty("geometry", QRectF(5, 6, 7, 8));
+    EXPECT_EQ(rect.rect(), QRectF(5, 6, 7, 8));
+    EXPECT_EQ(rect.property("geometry").toRectF(), QRectF(5, 6, 7, 8));
+
+    UCTimeTableGraphicsTextItem text;
+    EXPECT_EQ(text.defaultTextColor(), QColor(255, 255, 255, 255));
+    EXPECT_EQ(text.font().family(), "Arial");
+    EXPECT_EQ(text.font().pixelSize(), 11);
+    EXPECT_EQ(text.font().weight(), 50);
+    text.setProperty("appear", 0.3);
+    EXPECT_DOUBLE_EQ(text.opacity(), 0.3);
+    EXPECT_DOUBLE_EQ(text.property("appear").toDouble(), 0.3);
+    text.setFontSize(16, true);
+    EXPECT_EQ(text.font().pixelSize(), 16);
+    EXPECT_EQ(text.font().weight(), 75);
+    text.setDateTime(at(2024, 1, 2));
+    EXPECT_EQ(text.getDateTime(), at(2024, 1, 2));
 }
