@@ -44,6 +44,9 @@ QDateTime UCTimeTableLevel::getRevisedDateTime(QDateTime time, double x, double&
         return QDateTime();
     const double u = x / mUnitWidth;
     const double steps = u * c;
+    // Far beyond any calendar: no date to give.
+    if (!std::isfinite(steps) || std::abs(steps) > 1e9)
+        return QDateTime();
     QDateTime r;
     QDateTime rounded;
     double diff = 0; // rounded - unrounded, in units of the level

@@ -175,6 +175,9 @@ TEST(TimeTableLevel, RevisedDateTimeStepsByPixelsAndReportsTheRounding)
     EXPECT_EQ(offset, 7);
     level.set(L::LEVEL_HOUR, 10, 0);
     EXPECT_FALSE(level.getRevisedDateTime(at(2024, 3, 12), 10, offset).isValid());
+    level.set(L::LEVEL_SECOND, 1e-300, 5);
+    EXPECT_FALSE(level.getRevisedDateTime(at(2024, 3, 12), 1e300, offset).isValid());
+    EXPECT_EQ(offset, 7);
     level.reset();
     EXPECT_FALSE(level.getRevisedDateTime(at(2024, 3, 12), 10, offset).isValid());
 }
