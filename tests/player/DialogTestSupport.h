@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace playertest {
 
 // While alive, answers every message box that comes up and records its title and text, so that
