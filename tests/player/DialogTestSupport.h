@@ -1,4 +1,4 @@
-// Shared pieces of the dialog tests: a closer for the modal warning boxes a dialog raises, and
+// Helpers of the dialog tests: a closer for the modal warning boxes a dialog raises, and
 // button-held mouse events for dragging frameless dialogs.
 #pragma once
 

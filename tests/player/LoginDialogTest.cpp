@@ -2,6 +2,7 @@
 #include "DialogTestSupport.h"
 
 #include "CConfiguration.h"
+#include "TestEnvironment.h"
 #include "UCDlgLogin.h"
 #include "UCUtility.h"
 
@@ -328,8 +329,11 @@ TEST_F(LoginTest, DraggingMovesTheWindowWithTheCursorOnlyWhileHeld)
     dlg.show();
     const QPoint start = dlg.pos();
     QCursor::setPos(start + QPoint(40, 30));
-    if (QCursor::pos() != start + QPoint(40, 30))
+    if (QCursor::pos() != start + QPoint(40, 30)) {
+        if (TestEnvironment::strict())
+            FAIL() << "this platform does not move the cursor";
         GTEST_SKIP() << "this platform does not move the cursor";
+    }
 
     playertest::pressAt(&dlg, {40, 30}, QCursor::pos());
     QCursor::setPos(start + QPoint(140, 80));
