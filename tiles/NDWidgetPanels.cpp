@@ -44,7 +44,7 @@ void NDWidget::deleteInfoPanel()
 {
     if (!mInfoPanel)
         return;
-    // Later, not now: the panel's own close button may be what asked for this.
+    // Deferred: the panel's own close button may be what asked for this.
     UCInfoPanel* panel = mInfoPanel;
     mInfoPanel = nullptr;
     if (mLayout)
@@ -178,7 +178,7 @@ void NDWidget::setTovInfo(TOVDATA* data)
 void NDWidget::deletePTZPanel()
 {
     if (mPTZPanel) {
-        // Later, not now: a receiver of the panel's own press may switch PTZ off.
+        // Deferred: a receiver of the panel's own press may switch PTZ off.
         UCPTZPanel* panel = mPTZPanel;
         mPTZPanel = nullptr;
         panel->hide();

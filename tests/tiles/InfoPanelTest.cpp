@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <thread>
+#include <utility>
 
 using namespace TileTest;
 
@@ -355,4 +356,18 @@ TEST(InfoPanelMouse, PressesAndMovesGoOnToTheTile)
     }
     EXPECT_EQ(tile.presses, 2);
     EXPECT_EQ(tile.moves, 2);
+}
+
+TEST(InfoPanelButtons, CloseButtonHasAPictureInEveryLook)
+{
+    ConfigGuard guard;
+    // Looks without their own picture fall back to the default look's.
+    for (const auto& look : {std::make_pair(0, 0), std::make_pair(0, 1), std::make_pair(0, 2), std::make_pair(840, 0),
+                              std::make_pair(210, 0)}) {
+        configuration.oemCode = look.first;
+        configuration.SKIN = look.second;
+        FakeTile tile;
+        UCInfoPanel panel(&tile);
+        EXPECT_FALSE(button(panel, "pbClose")->icon().isNull()) << look.first << " " << look.second;
+    }
 }
