@@ -23,7 +23,10 @@
 
 #include <vector>
 
+class QHBoxLayout;
 class QPropertyAnimation;
+class UCInfoPanel;
+class UCPTZPanel;
 struct TEXTURE_ITEM;
 
 class NDWidget : public QWidget, public IDPWidget
@@ -174,6 +177,8 @@ public:
     UCScreenMenu* topMenu() const { return mTopMenu; }
     UCScreenBottomMenu* bottomMenu() const { return mBottomMenu; }
     QWidget* dropHighlight() const { return mDropHighlight; }
+    UCInfoPanel* infoPanel() const;
+    UCPTZPanel* ptzPanel() const;
     // Pictures go through the item's pixel buffer and updateTexture instead of straight in.
     void setDirectPictureMode(bool direct) { mDirectPictureMode = direct; }
 
@@ -220,6 +225,11 @@ private:
     void loadBlankPicture();
     void countFrame(int time, bool blink);
     void placeBottomMenu();
+    // Panels: icon sizes after a resize, removal, and PTZ commands from a press on the picture.
+    void resizePanels();
+    void deleteInfoPanel();
+    void deletePTZPanel();
+    void sendPtzFromPointer(QMouseEvent* event, bool pressed);
 
     // Picture sources.
     QList<TEXTURE_ITEM*> mTextureItems;
@@ -266,6 +276,9 @@ private:
     UCScreenMenu* mTopMenu = nullptr;
     UCScreenBottomMenu* mBottomMenu = nullptr;
     QWidget* mDropHighlight = nullptr;
+    QPointer<UCInfoPanel> mInfoPanel;
+    QPointer<UCPTZPanel> mPTZPanel;
+    QHBoxLayout* mPTZRow = nullptr;
     bool mTopMenuShown = false;
     int mPlaybackMode = 0;
     bool mShown = false;

@@ -32,11 +32,10 @@ void NDWidget::slotPanelClicked()
     emit signalMousePress(this, false, false);
 }
 
-void NDWidget::slotInfoClicked(bool) {}
-
 void NDWidget::slotRefresh()
 {
     mRefreshTimer.stop();
+    resizePanels();
     emit signalEndOfResize(QPoint(-1, -1), this);
     uploadBlank(false);
 }
@@ -119,17 +118,6 @@ void NDWidget::setPlaybackMode(bool on)
 }
 
 void NDWidget::createMenuSub(QVBoxLayout*) {}
-
-void NDWidget::createPTZController(QVBoxLayout*) {}
-
-void NDWidget::createInfoPanel(QVBoxLayout*) {}
-
-void NDWidget::setSmartEventPopup(QDateTime, QString, int) {}
-
-bool NDWidget::getSmartEventPopup(QDateTime&, QString&, int&)
-{
-    return false;
-}
 
 bool NDWidget::isFullScreen()
 {
@@ -238,6 +226,7 @@ void NDWidget::resizeEvent(QResizeEvent* event)
         mTopMenu->QWidget::setGeometry(0, h, width(), h);
         mTopMenu->resetTextRect();
     }
+    resizePanels();
     if (QWidget::isVisible())
         mRefreshTimer.start(1500);
     QWidget::resizeEvent(event);
