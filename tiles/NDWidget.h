@@ -23,9 +23,12 @@
 
 #include <vector>
 
+class QHBoxLayout;
 class QPropertyAnimation;
 class SelectWidget;
 class UCScreenMenuSub;
+class UCInfoPanel;
+class UCPTZPanel;
 struct TEXTURE_ITEM;
 
 class NDWidget : public QWidget, public IDPWidget
@@ -179,6 +182,8 @@ public:
     UCScreenMenuSub* menuSub() const { return mMenuSub; }
     SelectWidget* selectWidget() const { return mSelectWidget; }
     bool isPlayCheckRunning() const { return mPlayCheckTimer.isActive(); }
+    UCInfoPanel* infoPanel() const;
+    UCPTZPanel* ptzPanel() const;
     // Pictures go through the item's pixel buffer and updateTexture instead of straight in.
     void setDirectPictureMode(bool direct) { mDirectPictureMode = direct; }
 
@@ -232,6 +237,11 @@ private:
     void trackMenuSub(const QPoint& pos);
     void deleteMenuSub();
     void applySelectArea(const CHANNEL_DB_ITEM* row);
+    // Panels: icon sizes after a resize, removal, and PTZ commands from a press on the picture.
+    void resizePanels();
+    void deleteInfoPanel();
+    void deletePTZPanel();
+    void sendPtzFromPointer(QMouseEvent* event, bool pressed);
 
     // Picture sources.
     QList<TEXTURE_ITEM*> mTextureItems;
@@ -278,6 +288,9 @@ private:
     UCScreenMenu* mTopMenu = nullptr;
     UCScreenBottomMenu* mBottomMenu = nullptr;
     QWidget* mDropHighlight = nullptr;
+    QPointer<UCInfoPanel> mInfoPanel;
+    QPointer<UCPTZPanel> mPTZPanel;
+    QHBoxLayout* mPTZRow = nullptr;
     bool mTopMenuShown = false;
     int mPlaybackMode = 0;
     bool mShown = false;

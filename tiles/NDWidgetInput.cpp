@@ -13,6 +13,8 @@ void NDWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->buttons() & (Qt::LeftButton | Qt::RightButton))
         emit signalMousePress(this, event->modifiers() & Qt::ControlModifier, event->buttons() & Qt::RightButton);
+    if (mPTZMode)
+        sendPtzFromPointer(event, true);
     QWidget::mousePressEvent(event);
 }
 
@@ -20,6 +22,8 @@ void NDWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         emit signalMouseRelease(this, event->modifiers() & Qt::ControlModifier);
+    if (mPTZMode)
+        sendPtzFromPointer(event, false);
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -87,30 +91,10 @@ QRect NDWidget::getZoomRect(QRect rect, QWheelEvent*)
     return rect;
 }
 
-void NDWidget::slotPTZClicked(bool on)
-{
-    mPTZMode = on;
-    if (mTopMenu)
-        mTopMenu->setPtzChecked(on);
-    if (mBottomMenu) {
-        mBottomMenu->setVisible(UCScreenBottomMenu::PTZ, on);
-        mBottomMenu->setText(UCScreenBottomMenu::PTZ, tr("PTZ"));
-    }
-}
-
 bool NDWidget::isPTZMode()
 {
     return mPTZMode;
 }
-
-int NDWidget::getPtzPos(QRect, QPoint, int&, int)
-{
-    return 0;
-}
-
-void NDWidget::slotPtzSignal(int, int, bool) {}
-
-void NDWidget::setOverlayIcon(int) {}
 
 void NDWidget::slotAnalysisClicked(bool on)
 {
@@ -139,7 +123,3 @@ bool NDWidget::getChannelDbItem(CHANNEL_DB_ITEM* item, int index)
 }
 
 void NDWidget::setMotionDetection(bool, int, int) {}
-
-void NDWidget::setIDPData(IDP_DATA*) {}
-
-void NDWidget::setTovInfo(TOVDATA*) {}

@@ -33,12 +33,11 @@ void NDWidget::slotPanelClicked()
     emit signalMousePress(this, false, false);
 }
 
-void NDWidget::slotInfoClicked(bool) {}
-
 void NDWidget::slotRefresh()
 {
     mRefreshTimer.stop();
     refreshEditors();
+    resizePanels();
     emit signalEndOfResize(QPoint(-1, -1), this);
     uploadBlank(false);
 }
@@ -122,16 +121,6 @@ void NDWidget::setPlaybackMode(bool on)
     emit signalEndOfData(this, false);
 }
 
-void NDWidget::createPTZController(QVBoxLayout*) {}
-
-void NDWidget::createInfoPanel(QVBoxLayout*) {}
-
-void NDWidget::setSmartEventPopup(QDateTime, QString, int) {}
-
-bool NDWidget::getSmartEventPopup(QDateTime&, QString&, int&)
-{
-    return false;
-}
 
 bool NDWidget::isFullScreen()
 {
@@ -241,6 +230,7 @@ void NDWidget::resizeEvent(QResizeEvent* event)
         mTopMenu->QWidget::setGeometry(0, h, width(), h);
         mTopMenu->resetTextRect();
     }
+    resizePanels();
     if (QWidget::isVisible())
         mRefreshTimer.start(1500);
     QWidget::resizeEvent(event);
