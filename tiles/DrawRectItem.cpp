@@ -1,7 +1,7 @@
 // A rectangle of the area rectangle editor: close and track buttons hide it and report it.
 #include "DrawRectItem.h"
 
-#include "TileLook.h"
+#include "TileImages.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -14,7 +14,7 @@ DrawRectItem::DrawRectItem(QWidget* parent)
     mCloseButton->setObjectName(QStringLiteral("pbClose"));
     connect(mCloseButton, &QPushButton::clicked, this, &DrawRectItem::slotCloseButton);
     mCloseButton->show();
-    mCloseButton->setIcon(QIcon(TileLook::closeIconPath()));
+    mCloseButton->setIcon(QIcon(TileImages::path(QStringLiteral("top_close_nor_24.png"))));
     mCloseButton->setStyleSheet(QStringLiteral("background:transparent;"));
     setMouseTracking(true);
 }

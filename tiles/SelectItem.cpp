@@ -1,7 +1,7 @@
 // A rectangle of the selection grid editor; its close button asks the editor to drop it.
 #include "SelectItem.h"
 
-#include "TileLook.h"
+#include "TileImages.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -13,7 +13,7 @@ SelectItem::SelectItem(QWidget* parent)
     mCloseButton = new QPushButton(this);
     mCloseButton->setObjectName(QStringLiteral("pbSelectItemClose"));
     connect(mCloseButton, &QPushButton::clicked, this, &SelectItem::slotCloseButton);
-    mCloseButton->setIcon(QIcon(TileLook::closeIconPath()));
+    mCloseButton->setIcon(QIcon(TileImages::path(QStringLiteral("top_close_nor_24.png"))));
     mCloseButton->setIconSize(QSize(36, 36));
     mCloseButton->setStyleSheet(QStringLiteral("background:transparent; border-style:solid; border-color:white;"));
     mCloseButton->show();

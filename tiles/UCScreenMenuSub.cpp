@@ -5,7 +5,7 @@
 
 #include "CConfiguration.h"
 #include "TileConnections.h"
-#include "TileLook.h"
+#include "TileImages.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -51,7 +51,7 @@ void UCScreenMenuSub::setPlayback(bool playing)
     const QString folder = QStringLiteral(":/OSTREL/images/vorn/btn_play/");
     ui->pbSubPlay->setIcon(QIcon(folder + (playing ? "bt_pause_nor_128.png" : "bt_play_nor_128.png")));
     ui->pbSubPlay->setToolTip(playing ? tr("Pause") : tr("Play"));
-    const QString images = QStringLiteral(":/OSTREL/images/") + TileLook::skinFolder();
+    const QString images = QStringLiteral(":/OSTREL/images/") + TileImages::lookFolder();
     ui->pbSubPlay->setStyleSheet(
         QStringLiteral("QPushButton:hover{background-color: transparent; background-image: url(%1bt_hover_100_50.png); "
                        "border : none;}QPushButton:pressed{background-color: transparent; background-image: "
