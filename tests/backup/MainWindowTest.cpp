@@ -89,8 +89,8 @@ TEST_F(MainWindow, TabsTitleAndSettings)
     EXPECT_EQ(w->form().lbBackupTitle->text(), "Backup");
     EXPECT_TRUE(w->form().pbMaximize->isHidden());
     QSettings file(CConfiguration::settingsFilePath(), QSettings::IniFormat);
-    EXPECT_EQ(file.value("APPNAME/DASTRIM_TITLE", file.value("DASTRIM_TITLE")).toString().isEmpty(), false);
-    EXPECT_EQ(configuration.DASTRIM_TITLE, appName2 + " Backup");
+    EXPECT_EQ(file.value("APPNAME/DASTRIM_TITLE").toString(), appName2 + " Backup");
+    EXPECT_EQ(file.value("APPNAME/DASTRIM_NAME").toString(), QCoreApplication::applicationName());
     // The tray icon has an image even without the branding's icon file.
     EXPECT_FALSE(w->trayIcon()->icon().isNull());
     QList<QAction*> menu = w->trayMenu()->actions();

@@ -2,7 +2,6 @@
 // registered sites) and the shape of the tree built from it, including broken group rows.
 #include "HomeSiteDB.h"
 
-#include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <memory>
@@ -95,11 +94,12 @@ TEST_F(SiteTree, GroupsAndSitesInOrderWithInformationItems)
 TEST_F(SiteTree, EmptyDatabaseGivesEmptyTreeWithoutCurrentItem)
 {
     tree = std::make_unique<QTreeWidget>();
-    QSignalSpy current(tree.get(), &QTreeWidget::currentItemChanged);
+    int changes = 0;
+    QObject::connect(tree.get(), &QTreeWidget::currentItemChanged, [&] { ++changes; });
     CSiteTree::loadSiteTree(home.db, tree.get(), &groups);
     EXPECT_EQ(tree->topLevelItemCount(), 0);
     EXPECT_EQ(tree->currentItem(), nullptr);
-    EXPECT_EQ(current.count(), 0);
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(SiteTree, ChannelsOfASite)
