@@ -147,9 +147,9 @@ TEST_F(MainWindow, CloseHidesToTheTrayAndTrayBringsItBack)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
 
-    // A close from the window system only hides the window.
+    // A close from the window system only hides the window: the close itself is refused.
     ASSERT_NE(w->windowHandle(), nullptr);
-    w->windowHandle()->close();
+    EXPECT_FALSE(w->windowHandle()->close());
     EXPECT_FALSE(w->isVisible());
 
     w->slotIconActivated(QSystemTrayIcon::Trigger);
@@ -162,9 +162,15 @@ TEST_F(MainWindow, CloseHidesToTheTrayAndTrayBringsItBack)
     w->restoreAction()->trigger();
     EXPECT_TRUE(w->isVisible());
 
+    // A close asked for by the program itself is not intercepted.
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    w->slotApplicationShow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
     // Without a tray there is nothing to come back from: the window closes.
     w->tray = false;
-    w->windowHandle()->close();
+    EXPECT_TRUE(w->windowHandle()->close());
     EXPECT_FALSE(w->isVisible());
 }
 
