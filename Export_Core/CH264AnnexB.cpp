@@ -75,13 +75,14 @@ bool hasChromaFields(unsigned profile)
 
 } // namespace
 
-void CH264AnnexB::split(const uint8_t* data, size_t length, std::vector<H264_NAL_UNIT>& units)
+void CH264AnnexB::split(const uint8_t* data, size_t length, std::vector<H264_NAL_UNIT>& units,
+                        size_t maxUnits)
 {
     units.clear();
     if (!data || length < 4)
         return;
     size_t code = findStartCode(data, 0, length);
-    while (code < length) {
+    while (code < length && units.size() < maxUnits) {
         const size_t start = code + 3;
         const size_t next = findStartCode(data, start, length);
         // A NAL unit never ends in a zero byte: zeros before a start code belong to the byte

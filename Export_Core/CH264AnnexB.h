@@ -24,9 +24,10 @@ public:
         NAL_AUD = 9,
     };
 
-    // The units of data, in order. Bytes before the first start code, empty units and units with
-    // the forbidden bit set are skipped; nothing is read beyond length.
-    static void split(const uint8_t* data, size_t length, std::vector<H264_NAL_UNIT>& units);
+    // The units of data, in order, at most maxUnits of them. Bytes before the first start code,
+    // empty units and units with the forbidden bit set are skipped; nothing is read beyond length.
+    static void split(const uint8_t* data, size_t length, std::vector<H264_NAL_UNIT>& units,
+                      size_t maxUnits = SIZE_MAX);
 
     static bool isSlice(int type) { return type >= NAL_SLICE && type <= NAL_IDR; }
 

@@ -1,6 +1,8 @@
 // MP4 export writer: H.264 stream copy into numbered MP4 files.
 #include "CMP4_Core.h"
 
+#include "VideoStreamKind.h"
+
 #include "CExportFileIO.h"
 #include "CMp4File.h"
 
@@ -68,6 +70,11 @@ bool CMP4_Core::write(const EXPORTFRAME& frame)
     // The sample entry stores the size in 16 bits.
     if (frame.width <= 0 || frame.height <= 0 || frame.width > 0xffff || frame.height > 0xffff)
         return false;
+    // The track is H.264; HEVC pictures in it would make a file that plays garbage.
+    if (VideoStreamKind::ofKeyFrame(frame.data, static_cast<size_t>(frame.length)) == VideoStreamKind::Kind::Hevc) {
+        fail(QCoreApplication::translate("CMP4_Core", "MP4 export takes H.264 video only; export this channel as AVI."));
+        return false;
+    }
     // Milliseconds to track ticks; a step back in time counts as none.
     const uint64_t gap = frame.duration > 0 ? uint64_t(frame.duration) * (TIME_SCALE / 1000) : 0;
 

@@ -198,9 +198,10 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     const unsigned int codecBits = READVSTREAM::FLAG_H264 | READVSTREAM::FLAG_HEVC;
     const bool isThermal = isThermalFrame(frame);
     if (!isThermal && frame.keyFrame == 1 && (frame.flags & codecBits)) {
-        const unsigned int kind = VideoStreamKind::ofKeyFrame(frame.data, frame.length);
-        if (kind)
-            frame.flags = (frame.flags & ~codecBits) | kind;
+        const VideoStreamKind::Kind kind = VideoStreamKind::ofKeyFrame(frame.data, frame.length);
+        if (kind != VideoStreamKind::Kind::Unknown)
+            frame.flags = (frame.flags & ~codecBits)
+                          | (kind == VideoStreamKind::Kind::Hevc ? READVSTREAM::FLAG_HEVC : READVSTREAM::FLAG_H264);
         if (codec && (frame.flags & codecBits) != codecKind)
             closeCodec();
     }

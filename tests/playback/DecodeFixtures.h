@@ -119,7 +119,7 @@ inline Recording readRecording(RecVideoCodec codec = RecVideoCodec::H264, bool p
     const auto& clip = plan.video->frames();
     for (size_t i = 0; i < out.frames.size(); ++i)
         out.plain.push_back(clip[i % clip.size()].data);
-    // The reader marks every frame as H.264; an HEVC recording is told by its header.
+    // The reader marks every frame as H.264; the flag the decode item reads from an HEVC key frame.
     if (codec == RecVideoCodec::Hevc)
         for (auto& f : out.frames)
             f->flags = (f->flags & ~unsigned(READVSTREAM::FLAG_H264)) | READVSTREAM::FLAG_HEVC;

@@ -391,3 +391,31 @@ TEST_F(DecodeItemExport, RestartFinishesTheRunningFile)
     EXPECT_EQ(probeFile(dir + "/a.mp4").decoded, 10);
     EXPECT_EQ(probeFile(dir + "/b.avi").decoded, 10);
 }
+
+// An HEVC recording: MP4 (an H.264 track) refuses it with a reason and writes no file; AVI, made
+// from the decoded pictures, takes every frame.
+TEST_F(DecodeItemExport, HevcRecordingGoesToAviAndIsRefusedByMp4WithAReason)
+{
+    static const Recording rec = readRecording(RecVideoCodec::Hevc, false, 1000);
+    const size_t n = rec.frames.size();
+    ASSERT_GE(n, 10u);
+    for (int fileType : {0, 1}) {
+        SCOPED_TRACE(fileType);
+        const QString path = exportDir() + "/hevc" + extension(fileType);
+        VideoProbe probe;
+        ItemPtr item = makeItem(probe, clock);
+        item->startExport(path.toStdWString(), fileType, false);
+        for (size_t i = 0; i < n; ++i)
+            item->readStreamNoSkip(frameAt(rec, i, kStart + kStep * static_cast<int>(i)).release());
+        ASSERT_TRUE(probe.waitPictures(n)) << "playback goes on whatever the export does";
+        item->stopExport();
+        if (fileType == 0) {
+            EXPECT_TRUE(item->exportHasError());
+            EXPECT_TRUE(item->exportErrorText().contains("H.264")) << item->exportErrorText().toStdString();
+            EXPECT_TRUE(QDir(QFileInfo(path).path()).entryList(QDir::Files).isEmpty());
+        } else {
+            EXPECT_FALSE(item->exportHasError()) << item->exportErrorText().toStdString();
+            EXPECT_EQ(probeFile(path).decoded, static_cast<int>(n));
+        }
+    }
+}

@@ -6,7 +6,9 @@
 
 namespace VideoStreamKind {
 
-// READVSTREAM::FLAG_H264 or READVSTREAM::FLAG_HEVC, or 0 when the payload does not tell.
-unsigned int ofKeyFrame(const unsigned char* data, size_t length);
+enum class Kind { Unknown, H264, Hevc };
+
+// What the key frame's payload is, Unknown when it does not tell.
+Kind ofKeyFrame(const unsigned char* data, size_t length);
 
 } // namespace VideoStreamKind

@@ -1,7 +1,6 @@
 #include "VideoStreamKind.h"
 
 #include "CH264AnnexB.h"
-#include "READVSTREAM.h"
 
 #include <vector>
 
@@ -41,20 +40,20 @@ bool opensHevcKeyFrame(unsigned char b0, unsigned char b1)
 
 } // namespace
 
-unsigned int ofKeyFrame(const unsigned char* data, size_t length)
+Kind ofKeyFrame(const unsigned char* data, size_t length)
 {
     if (!data || length == 0)
-        return 0;
+        return Kind::Unknown;
     std::vector<H264_NAL_UNIT> units;
-    CH264AnnexB::split(data, length, units);
+    CH264AnnexB::split(data, length, units, 1);
     if (units.empty())
-        return 0;
+        return Kind::Unknown;
     const unsigned char* header = data + units.front().offset;
     if (opensH264KeyFrame(header[0]))
-        return READVSTREAM::FLAG_H264;
+        return Kind::H264;
     if (units.front().size >= 2 && opensHevcKeyFrame(header[0], header[1]))
-        return READVSTREAM::FLAG_HEVC;
-    return 0;
+        return Kind::Hevc;
+    return Kind::Unknown;
 }
 
 } // namespace VideoStreamKind

@@ -1,0 +1,44 @@
+// A view as the display grid sees it: the few operations of a video tile that the grid model
+// calls. Views are made by the tiles; the grid places them and never owns them. A view that is
+// also a QWidget is moved with geometry animations, otherwise it is placed at once.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class ISite;
+
+class IGridView
+{
+public:
+    virtual ~IGridView() = default;
+
+    virtual void setGeometry(QRect rect) = 0;
+    virtual QRect geometry() = 0;
+    virtual void setShow() = 0;
+    virtual void setHide() = 0;
+
+    virtual bool isFullScreen() = 0;
+    virtual bool isPopScreen() = 0;
+    // Where the view returns to when it leaves full screen or pop-up enlargement.
+    virtual void setFullRestoreGeometry(QRect rect) = 0;
+    virtual void setPopRestoreGeometry(QRect rect) = 0;
+    // Ends full screen and pop-up at once and stops the view's own geometry animation.
+    virtual void setRestoreGeometry() = 0;
+    virtual bool isPlaybackMode() = 0;
+
+    // The (site, channel) pairs the view shows; item 0 is its main item.
+    virtual int getTextureItemNum() = 0;
+    virtual ISite* getISitePtr(int item) = 0;
+    virtual int getChannel(int item) = 0;
+    virtual bool isAutoStream() = 0;
+    // With false: whether the view is wider and higher than its main-stream size.
+    virtual bool checkMainStream(bool onlyVisible) = 0;
+
+    // The view's own drop highlight.
+    virtual void drawDragEnter() = 0;
+    virtual void drawDragLeave() = 0;
+
+    // Position 0 is the mode text of the bottom bar.
+    virtual void setBottomText(int position, QString text) = 0;
+};

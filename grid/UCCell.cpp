@@ -1,0 +1,2 @@
+// One position of the display grid.
+#include "UCCell.h"

@@ -1,0 +1,172 @@
+// A tab-sized parent widget with one grid model over it, default layout settings restored after
+// every test, and helpers to build grids, place views, finish animations and check the grid.
+#pragma once
+
+#include "GridFakes.h"
+
+#include "CConfiguration.h"
+#include "UCCell.h"
+#include "UCDisplayLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+#include <memory>
+
+class GridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = std::make_unique<Saved>(Saved{configuration.SCREEN_RATIO, configuration.TOP_SPACE,
+                                              configuration.BOTTOM_SPACE, configuration.LEFT_SPACE,
+                                              configuration.RIGHT_SPACE, configuration.CELL_SPACE,
+                                              configuration.FREE_RESIZE, configuration.EVENTALARM_DURATION,
+                                              configuration.VIDEOLOSS_DISPLAY});
+        configuration.SCREEN_RATIO = 0;
+        configuration.TOP_SPACE = 10;
+        configuration.BOTTOM_SPACE = 15;
+        configuration.LEFT_SPACE = 20;
+        configuration.RIGHT_SPACE = 20;
+        configuration.CELL_SPACE = 8;
+        configuration.FREE_RESIZE = true;
+        configuration.EVENTALARM_DURATION = 3;
+        configuration.VIDEOLOSS_DISPLAY = true;
+        tab = std::make_unique<QWidget>();
+        tab->resize(1000, 800);
+        layout = new UCDisplayLayout(tab.get());
+        layout->setGeometry(QRect(0, 0, 1000, 800));
+    }
+
+    void TearDown() override
+    {
+        views.clear();
+        tab.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        configuration.SCREEN_RATIO = saved->ratio;
+        configuration.TOP_SPACE = saved->top;
+        configuration.BOTTOM_SPACE = saved->bottom;
+        configuration.LEFT_SPACE = saved->left;
+        configuration.RIGHT_SPACE = saved->right;
+        configuration.CELL_SPACE = saved->cell;
+        configuration.FREE_RESIZE = saved->freeResize;
+        configuration.EVENTALARM_DURATION = saved->alarm;
+        configuration.VIDEOLOSS_DISPLAY = saved->videoLoss;
+    }
+
+    void build(int rows, int cols)
+    {
+        layout->addRow(rows);
+        layout->addColumn(cols);
+    }
+
+    FakeView* makeView(ISite* site = nullptr, int channel = 0)
+    {
+        views.push_back(std::make_unique<FakeView>(tab.get(), site, channel));
+        return views.back().get();
+    }
+
+    // A view anchored at (row, col) and the grid laid out at once.
+    FakeView* place(int row, int col, int rowSpan = 1, int colSpan = 1)
+    {
+        FakeView* view = makeView();
+        layout->addFavoriteWidget(view, row, col, rowSpan, colSpan, nullptr, QRect());
+        layout->calcSize(nullptr, QEasingCurve::OutCubic);
+        return view;
+    }
+
+    QRect slot(int row, int col) { return layout->getCell(row, col)->mSlotRect; }
+    QRect rect(int row, int col) { return layout->getCell(row, col)->mRect; }
+
+    // Runs every animation group the grid started by itself to its end.
+    void finishOwnAnimations()
+    {
+        for (QParallelAnimationGroup* group : layout->findChildren<QParallelAnimationGroup*>())
+            if (group->state() == QAbstractAnimation::Running)
+                group->setCurrentTime(group->totalDuration());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Property animations apply values only while running.
+    static void runToEnd(QParallelAnimationGroup& group)
+    {
+        group.start();
+        group.setCurrentTime(group.totalDuration());
+    }
+
+    static QPropertyAnimation* animationOf(QParallelAnimationGroup& group, QObject* target)
+    {
+        for (int i = 0; i < group.animationCount(); ++i) {
+            auto* a = qobject_cast<QPropertyAnimation*>(group.animationAt(i));
+            if (a && a->targetObject() == target)
+                return a;
+        }
+        return nullptr;
+    }
+
+    // Every view has one anchor, and exactly the other cells of its block are covered by it.
+    ::testing::AssertionResult consistent()
+    {
+        const int rows = layout->mRowCount;
+        const int cols = layout->mColumnCount;
+        QMap<IGridView*, QRect> blocks;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                UCCell* cell = layout->getCell(r, c);
+                if (!cell)
+                    return ::testing::AssertionFailure() << "missing cell " << r << "," << c;
+                if (!cell->mView)
+                    continue;
+                if (blocks.contains(cell->mView))
+                    return ::testing::AssertionFailure() << "view anchored twice, again at " << r << "," << c;
+                if (r + cell->mRowSpan > rows || c + cell->mColSpan > cols)
+                    return ::testing::AssertionFailure() << "span of " << r << "," << c << " leaves the grid";
+                blocks[cell->mView] = QRect(c, r, cell->mColSpan, cell->mRowSpan);
+            }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                UCCell* cell = layout->getCell(r, c);
+                IGridView* owner = nullptr;
+                for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
+                    if (it.value().contains(c, r)) {
+                        if (owner)
+                            return ::testing::AssertionFailure() << "blocks overlap at " << r << "," << c;
+                        owner = it.key();
+                    }
+                if (cell->mView)
+                    continue;
+                if (cell->mTakenBy != owner)
+                    return ::testing::AssertionFailure() << "cell " << r << "," << c << " covered by the wrong view";
+                if (cell->mRowSpan != 1 || cell->mColSpan != 1)
+                    return ::testing::AssertionFailure() << "cell " << r << "," << c << " without a view has a span";
+            }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Row, column and spans of a view's anchor; (-1, -1, 0, 0) when it is not in the grid.
+    QRect blockOf(IGridView* view)
+    {
+        for (int r = 0; r < layout->mRowCount; ++r)
+            for (int c = 0; c < layout->mColumnCount; ++c) {
+                UCCell* cell = layout->getCell(r, c);
+                if (cell->mView == view)
+                    return QRect(c, r, cell->mColSpan, cell->mRowSpan);
+            }
+        return QRect(-1, -1, 0, 0);
+    }
+
+    struct Saved {
+        int ratio, top, bottom, left, right, cell;
+        bool freeResize;
+        int alarm;
+        bool videoLoss;
+    };
+    std::unique_ptr<Saved> saved;
+    std::unique_ptr<QWidget> tab;
+    UCDisplayLayout* layout = nullptr;
+    std::vector<std::unique_ptr<FakeView>> views;
+};

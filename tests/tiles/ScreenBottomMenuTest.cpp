@@ -1,0 +1,189 @@
+// The bottom bar: texts and flags by position, layout from the right edge, band and texts drawn.
+#include "TileTestSupport.h"
+#include "UCScreenBottomMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+using namespace TileTest;
+
+namespace {
+
+class BottomBar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        configuration.SHOW_TEXT_MODE = true;
+        configuration.SHOW_TEXT_RESOLUTION = true;
+        configuration.SHOW_TEXT_DATETIME = true;
+        configuration.SHOW_TEXT_PTZ = false;
+        configuration.SHOW_TEXT_DZOOM = false;
+        configuration.SHOW_TEXT_BACKGROUND = true;
+        tile.resize(500, 300);
+        bar = new UCScreenBottomMenu(&tile);
+    }
+    int w(const QString& text) const
+    {
+        return QFontMetrics(QFont("Tahoma", 13, QFont::Medium)).boundingRect(text).width();
+    }
+
+    ConfigGuard guard;
+    QWidget tile;
+    UCScreenBottomMenu* bar = nullptr;
+};
+
+} // namespace
+
+TEST_F(BottomBar, TextsForPositionsZeroToFiveAndFlagsToSix)
+{
+    const UCScreenBottomMenu::POSITION texts[] = {UCScreenBottomMenu::MODE, UCScreenBottomMenu::PTZ,
+                                                  UCScreenBottomMenu::RECORDING, UCScreenBottomMenu::DZOOM,
+                                                  UCScreenBottomMenu::DATETIME, UCScreenBottomMenu::RESOLUTION};
+    for (UCScreenBottomMenu::POSITION pos : texts) {
+        bar->setText(pos, QString("text %1").arg(int(pos)));
+        EXPECT_EQ(bar->getText(pos), QString("text %1").arg(int(pos)));
+    }
+    bar->setText(UCScreenBottomMenu::BACKGROUND, "band");
+    EXPECT_EQ(bar->getText(UCScreenBottomMenu::BACKGROUND), "");
+    EXPECT_EQ(bar->getText(UCScreenBottomMenu::POSITION(-1)), "");
+
+    for (int pos = 0; pos <= 6; ++pos) {
+        SCOPED_TRACE(pos);
+        bar->setVisible(UCScreenBottomMenu::POSITION(pos), false);
+        EXPECT_FALSE(bar->isVisible(UCScreenBottomMenu::POSITION(pos)));
+        bar->setVisible(UCScreenBottomMenu::POSITION(pos), true);
+        EXPECT_TRUE(bar->isVisible(UCScreenBottomMenu::POSITION(pos)));
+    }
+    bar->setVisible(UCScreenBottomMenu::POSITION(7), true);
+    EXPECT_FALSE(bar->isVisible(UCScreenBottomMenu::POSITION(7)));
+}
+
+TEST_F(BottomBar, InitialFlagsComeFromTheSettings)
+{
+    EXPECT_TRUE(bar->isVisible(UCScreenBottomMenu::MODE));
+    EXPECT_FALSE(bar->isVisible(UCScreenBottomMenu::PTZ));
+    EXPECT_TRUE(bar->isVisible(UCScreenBottomMenu::RECORDING));
+    EXPECT_FALSE(bar->isVisible(UCScreenBottomMenu::DZOOM));
+    EXPECT_TRUE(bar->getText(UCScreenBottomMenu::DATETIME).endsWith(QString(9, ' ')));
+    configuration.SHOW_TEXT_MODE = false;
+    configuration.SHOW_TEXT_DZOOM = true;
+    UCScreenBottomMenu other(&tile);
+    EXPECT_FALSE(other.isVisible(UCScreenBottomMenu::MODE));
+    EXPECT_TRUE(other.isVisible(UCScreenBottomMenu::DZOOM));
+}
+
+TEST_F(BottomBar, RightGroupIsLaidOutFromTheRightEdge)
+{
+    const int W = 500, Ht = 300, P = 7;
+    for (int pos = 0; pos <= 3; ++pos)
+        bar->setVisible(UCScreenBottomMenu::POSITION(pos), true);
+    bar->setText(UCScreenBottomMenu::MODE, "PLAY");
+    bar->setText(UCScreenBottomMenu::RESOLUTION, "1920 x 1080");
+    bar->setText(UCScreenBottomMenu::DZOOM, "D-ZOOM");
+    bar->setText(UCScreenBottomMenu::RECORDING, "Recording");
+    bar->setText(UCScreenBottomMenu::PTZ, "PTZ");
+    const int H = bar->barHeight();
+    auto span = [&](int x1, int x2) { return QRect(QPoint(x1, Ht - H), QPoint(x2, Ht - 1)); };
+
+    int e = W - w("PLAY") - 2 * P;
+    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::MODE), span(e, W - 1));
+    for (auto [pos, text] : {std::pair{UCScreenBottomMenu::RESOLUTION, "1920 x 1080"},
+                             std::pair{UCScreenBottomMenu::DZOOM, "D-ZOOM"},
+                             std::pair{UCScreenBottomMenu::RECORDING, "Recording"},
+                             std::pair{UCScreenBottomMenu::PTZ, "PTZ"}}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(bar->textRect(pos), span(e - P - w(text), e - 1));
+        e -= P + w(text);
+    }
+
+    bar->setVisible(UCScreenBottomMenu::MODE, false);
+    bar->setVisible(UCScreenBottomMenu::RESOLUTION, false);
+    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DZOOM).right(), W - P - 1);
+}
+
+TEST_F(BottomBar, DateRectangleSettlesOnceWideEnough)
+{
+    const int P = 7;
+    const QString date = "2024/01/31 12:00:00";
+    // The first text (now, padded) is already wide: a new text alone does not move the rectangle.
+    const QRect initial = bar->textRect(UCScreenBottomMenu::DATETIME);
+    ASSERT_GE(initial.width(), 100);
+    bar->setText(UCScreenBottomMenu::DATETIME, date);
+    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), initial);
+    bar->resetTextRect();
+    const QRect settled = bar->textRect(UCScreenBottomMenu::DATETIME);
+    ASSERT_GE(settled.width(), 100);
+    EXPECT_EQ(settled.left(), P);
+    EXPECT_EQ(settled.right(), P + w(date) + w("(30/30f)") - 1);
+
+    bar->setText(UCScreenBottomMenu::DATETIME, date + " (30/30f) and much more text");
+    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), settled);
+    bar->setText(UCScreenBottomMenu::MODE, "LIVE");
+    EXPECT_GT(bar->textRect(UCScreenBottomMenu::DATETIME).width(), settled.width());
+
+    // A short rectangle still follows its text.
+    bar->setText(UCScreenBottomMenu::DATETIME, "");
+    bar->resetTextRect();
+    const int narrow = bar->textRect(UCScreenBottomMenu::DATETIME).width();
+    ASSERT_LT(narrow, 100);
+    bar->setText(UCScreenBottomMenu::DATETIME, date);
+    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), settled);
+}
+
+TEST_F(BottomBar, FontSizeSteps)
+{
+    const int expected[] = {11, 11, 13, 18, 22, 36, 48, 11};
+    int i = 0;
+    for (int step : {-1, 0, 1, 2, 3, 4, 5, 9}) {
+        SCOPED_TRACE(step);
+        bar->setFontSize(step);
+        EXPECT_EQ(bar->fontSize(), expected[i++]);
+    }
+}
+
+TEST_F(BottomBar, BandIsFilledOnlyWhileItsFlagIsSet)
+{
+    QImage canvas(500, 300, QImage::Format_ARGB32);
+    auto paint = [&] {
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        bar->drawBk(&painter);
+    };
+    bar->setBkColor(QColor(0, 0, 255, 255));
+    paint();
+    const int H = bar->barHeight();
+    EXPECT_EQ(canvas.pixelColor(250, 300 - H), QColor(0, 0, 255));
+    EXPECT_EQ(canvas.pixelColor(250, 299), QColor(0, 0, 255));
+    EXPECT_EQ(canvas.pixelColor(250, 300 - H - 1), QColor(Qt::white));
+
+    bar->setVisible(UCScreenBottomMenu::BACKGROUND, false);
+    paint();
+    EXPECT_EQ(canvas.pixelColor(250, 299), QColor(Qt::white));
+}
+
+TEST_F(BottomBar, RecordingMarkerIsRedAndDrawnLast)
+{
+    bar->setVisible(UCScreenBottomMenu::MODE, false);
+    bar->setVisible(UCScreenBottomMenu::RESOLUTION, false);
+    bar->setVisible(UCScreenBottomMenu::DATETIME, false);
+    bar->setText(UCScreenBottomMenu::RECORDING, QString(8, QChar(0x2588))); // full blocks
+    QImage canvas(500, 300, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        bar->drawText(&painter);
+    }
+    const QRect r = bar->textRect(UCScreenBottomMenu::RECORDING);
+    int red = 0, yellow = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = canvas.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80;
+            yellow += c.red() > 200 && c.green() > 150;
+        }
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(yellow, 0);
+}

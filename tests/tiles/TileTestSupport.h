@@ -1,0 +1,156 @@
+// Helpers of the tile tests: settings restored after each test, solid pictures, stand-ins for the
+// display tab and the main window that record what the tiles send them.
+#pragma once
+
+#include "IDPWidget.h"
+#include "IDP_AI_DATA.h"
+
+#include "CConfiguration.h"
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QWidget>
+
+#include <vector>
+
+class ISite;
+
+namespace TileTest {
+
+// Saves the settings the tiles read and puts them back when the test ends.
+class ConfigGuard
+{
+public:
+    ConfigGuard()
+        : oemCode(configuration.oemCode), fill(configuration.FILL_THE_IMAGE),
+          alarm(configuration.ENABLEEVENTALARM), alarmColor(configuration.EVENTALARM_COLOR),
+          alarmDuration(configuration.EVENTALARM_DURATION), motion(configuration.MOTION_ON),
+          displayOff(configuration.AI_EX_ALL_DISPLAY_OFF), streamType(configuration.STREAM_TYPE),
+          skin(configuration.SKIN), fontSize(configuration.FONTSIZE),
+          background(configuration.SHOW_TEXT_BACKGROUND), mode(configuration.SHOW_TEXT_MODE),
+          resolution(configuration.SHOW_TEXT_RESOLUTION), dzoom(configuration.SHOW_TEXT_DZOOM),
+          ptz(configuration.SHOW_TEXT_PTZ), dateTime(configuration.SHOW_TEXT_DATETIME),
+          siteName(configuration.SHOW_TEXT_SITENAME), title(configuration.SHOW_TEXT_CHANNEL_TITLE)
+    {
+    }
+    ~ConfigGuard()
+    {
+        configuration.oemCode = oemCode;
+        configuration.FILL_THE_IMAGE = fill;
+        configuration.ENABLEEVENTALARM = alarm;
+        configuration.EVENTALARM_COLOR = alarmColor;
+        configuration.EVENTALARM_DURATION = alarmDuration;
+        configuration.MOTION_ON = motion;
+        configuration.AI_EX_ALL_DISPLAY_OFF = displayOff;
+        configuration.STREAM_TYPE = streamType;
+        configuration.SKIN = skin;
+        configuration.FONTSIZE = fontSize;
+        configuration.SHOW_TEXT_BACKGROUND = background;
+        configuration.SHOW_TEXT_MODE = mode;
+        configuration.SHOW_TEXT_RESOLUTION = resolution;
+        configuration.SHOW_TEXT_DZOOM = dzoom;
+        configuration.SHOW_TEXT_PTZ = ptz;
+        configuration.SHOW_TEXT_DATETIME = dateTime;
+        configuration.SHOW_TEXT_SITENAME = siteName;
+        configuration.SHOW_TEXT_CHANNEL_TITLE = title;
+    }
+
+private:
+    int oemCode;
+    bool fill, alarm;
+    int alarmColor, alarmDuration;
+    bool motion, displayOff;
+    int streamType, skin, fontSize;
+    bool background, mode, resolution, dzoom, ptz, dateTime, siteName, title;
+};
+
+// Opaque site keys: tiles only compare site pointers, they never call into them here.
+inline ISite* siteKey(int n)
+{
+    static char keys[8];
+    return reinterpret_cast<ISite*>(&keys[n]);
+}
+
+// width x height RGBA bytes of one colour.
+inline std::vector<unsigned char> solid(int width, int height, QColor color)
+{
+    std::vector<unsigned char> bytes(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        bytes[i] = static_cast<unsigned char>(color.red());
+        bytes[i + 1] = static_cast<unsigned char>(color.green());
+        bytes[i + 2] = static_cast<unsigned char>(color.blue());
+        bytes[i + 3] = static_cast<unsigned char>(color.alpha());
+    }
+    return bytes;
+}
+
+// The slots of a display tab that a tile connects to, recording each call.
+class FakeTab : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Call {
+        QString slot;
+        IDPWidget* tile = nullptr;
+        bool flag = false;
+        QPoint point;
+    };
+    QList<Call> calls;
+
+    int count(const QString& slot) const
+    {
+        int n = 0;
+        for (const Call& call : calls)
+            n += call.slot == slot;
+        return n;
+    }
+
+public slots:
+    void slotDPWidgetResized(QPoint point, IDPWidget* tile) { calls.append({"resized", tile, false, point}); }
+    void slotDPWidgetShowHide(bool shown, IDPWidget* tile) { calls.append({"showHide", tile, shown, {}}); }
+    void slotDoubleClickOnView(IDPWidget* tile) { calls.append({"doubleClick", tile, false, {}}); }
+    void slotWidgetMousePress(IDPWidget* tile, bool control, bool) { calls.append({"press", tile, control, {}}); }
+    void slotWidgetMouseRelease(IDPWidget* tile, bool control) { calls.append({"release", tile, control, {}}); }
+    void slotWidgetEnterEvent(IDPWidget* tile, QEvent*) { calls.append({"enter", tile, false, {}}); }
+    void slotWidgetLeaveEvent(IDPWidget* tile, QEvent*) { calls.append({"leave", tile, false, {}}); }
+    void slotWidgetEndOfData(IDPWidget* tile, bool on) { calls.append({"endOfData", tile, on, {}}); }
+    void slotDPWidgetEvent(IDP_AI_DATA) { calls.append({"event", nullptr, false, {}}); }
+    void slotChangeChannelDB(IDPWidget* tile, int) { calls.append({"channelDB", tile, false, {}}); }
+    void slotCloseClicked(IDPWidget* tile) { calls.append({"close", tile, false, {}}); }
+};
+
+// The main window's slots that a tile's relays reach.
+class FakeMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    QWidget* lastTab = nullptr;
+    IDPWidget* lastTile = nullptr;
+
+public slots:
+    void slotPBRW() { calls << "RW"; }
+    void slotPBFW() { calls << "FW"; }
+    void slotPBFFrame() { calls << "FFrame"; }
+    void slotPBBFrame() { calls << "BFrame"; }
+    void slotPBBack10Sec() { calls << "Back10"; }
+    void slotPBFwd10Sec() { calls << "Fwd10"; }
+    void slotPBPauseContinue() { calls << "PauseContinue"; }
+    void slotChannelExport() { calls << "Export"; }
+    void slotCaptureClicked(QWidget* tab, IDPWidget* tile)
+    {
+        calls << "Capture";
+        lastTab = tab;
+        lastTile = tile;
+    }
+    void slotPrintClicked(QWidget* tab, IDPWidget* tile)
+    {
+        calls << "Print";
+        lastTab = tab;
+        lastTile = tile;
+    }
+};
+
+} // namespace TileTest

@@ -1,0 +1,42 @@
+// The tile factory and the interface's few own bodies.
+#include "IDPWidget.h"
+
+#include "NDWidget.h"
+
+IDPWidget::~IDPWidget() = default;
+
+void IDPWidget::setZoom(float, float, float, float) {}
+
+bool CreateDPWidget(IDPWidget** out, IDPWidget::DISPLAY_TYPE type, QMainWindow* mainWindow,
+                    IDPWidget::WIDGET_TYPE widgetType, QWidget* parent, bool largeScreen,
+                    IDPWidget::PANORAMA_TYPE panorama, int count)
+{
+    if (!out)
+        return false;
+    IDPWidget* tile = nullptr;
+    switch (type) {
+    case IDPWidget::DISPLAY_PAINTER:
+    case IDPWidget::DISPLAY_OPENGL:
+    case IDPWidget::DISPLAY_REDUCED:
+        tile = new NDWidget(mainWindow, type, widgetType, parent, panorama, count);
+        break;
+    default:
+        return false;
+    }
+    tile->mDisplayType = type;
+    if (largeScreen) {
+        tile->mMainStreamWidth = IDPWidget::LARGE_MAIN_STREAM_WIDTH;
+        tile->mMainStreamHeight = IDPWidget::LARGE_MAIN_STREAM_HEIGHT;
+    }
+    *out = tile;
+    return true;
+}
+
+bool DestroyDPWidget(IDPWidget** p)
+{
+    if (!p)
+        return true;
+    delete *p;
+    *p = nullptr;
+    return true;
+}

@@ -1,0 +1,371 @@
+// Painter tile: its picture sources, how decoded frames are stored, and the display tab's tick.
+#include "NDWidget.h"
+
+#include "TEXTURE_ITEM.h"
+
+#include "CConfiguration.h"
+#include "PUSHVIDEO.h"
+
+#include <cstring>
+
+void NDWidget::addTextureItem(ISite* site, int channel)
+{
+    auto* item = new TEXTURE_ITEM;
+    item->site = site;
+    item->channel = channel;
+    // Indexes stay unique even after deleteTextureItem left a picture slot behind.
+    item->pictureIndex = mPictures.size();
+    item->image.pictureIndex = item->pictureIndex;
+    mTextureItems.append(item);
+    mItemCount = mTextureItems.size();
+    QMutexLocker pictures(&mPictureLock);
+    mPictures.append(QImage());
+}
+
+void NDWidget::deleteTextureItem(ISite* site, int channel)
+{
+    for (int i = mTextureItems.size() - 1; i >= 0; --i) {
+        TEXTURE_ITEM* item = mTextureItems[i];
+        if (item->site != site || item->channel != channel)
+            continue;
+        {
+            // The slot stays so other items keep their indexes; it no longer draws.
+            QMutexLocker pictures(&mPictureLock);
+            if (item->pictureIndex >= 0 && item->pictureIndex < mPictures.size())
+                mPictures[item->pictureIndex] = QImage();
+        }
+        mTextureItems.removeAt(i);
+        delete item;
+    }
+    mItemCount = mTextureItems.size();
+}
+
+void NDWidget::clearTextureItem()
+{
+    qDeleteAll(mTextureItems);
+    mTextureItems.clear();
+    mItemCount = 0;
+    QMutexLocker pictures(&mPictureLock);
+    mPictures.clear();
+}
+
+int NDWidget::getTextureItemNum()
+{
+    mItemCount = mTextureItems.size();
+    return mItemCount;
+}
+
+ISite* NDWidget::getISitePtr(int index)
+{
+    return index >= 0 && index < mTextureItems.size() ? mTextureItems[index]->site : nullptr;
+}
+
+int NDWidget::getChannel(int index)
+{
+    return index >= 0 && index < mTextureItems.size() ? mTextureItems[index]->channel : -1;
+}
+
+bool NDWidget::getDateTime(int& date, int& time, int index)
+{
+    if (index < 0 || index >= mTextureItems.size())
+        return false;
+    date = mTextureItems[index]->date;
+    time = mTextureItems[index]->time;
+    return true;
+}
+
+bool NDWidget::getDateTime(QDateTime& dateTime, int index)
+{
+    if (index < 0 || index >= mTextureItems.size())
+        return false;
+    const int date = mTextureItems[index]->date;
+    const int time = mTextureItems[index]->time;
+    if (date <= 19700100)
+        return false;
+    dateTime = QDateTime(QDate(date / 10000, date % 10000 / 100, date % 100),
+                         QTime(time / 10000, time % 10000 / 100, time % 100, 0), Qt::LocalTime);
+    return true;
+}
+
+bool NDWidget::setSiteInfo(ISite* site, int channel, int index)
+{
+    if (index == -1) {
+        for (TEXTURE_ITEM* item : mTextureItems) {
+            item->site = site;
+            item->channel = channel;
+        }
+    } else if (index >= 0 && index < mTextureItems.size()) {
+        mTextureItems[index]->site = site;
+        mTextureItems[index]->channel = channel;
+    } else {
+        return false;
+    }
+    setBottomText(UCScreenBottomMenu::MODE, tr(""));
+    return true;
+}
+
+int NDWidget::getTextureWidth()
+{
+    const int n = mTextureItems.size();
+    int width = 0;
+    if (mPanoramaType == IDPWidget::PANORAMA_HORIZONTAL) {
+        for (const TEXTURE_ITEM* item : mTextureItems)
+            width += item->image.sourceWidth;
+    } else if (mPanoramaType == IDPWidget::PANORAMA_VERTICAL) {
+        for (const TEXTURE_ITEM* item : mTextureItems)
+            width = qMax(width, item->image.sourceWidth);
+    } else if (mPanoramaType == IDPWidget::PANORAMA_QUAD && n == 4) {
+        width = qMax(mTextureItems[0]->image.sourceWidth + mTextureItems[1]->image.sourceWidth,
+                     mTextureItems[2]->image.sourceWidth + mTextureItems[3]->image.sourceWidth);
+    }
+    mComposedWidth = width;
+    return width;
+}
+
+int NDWidget::getTextureHeight()
+{
+    const int n = mTextureItems.size();
+    int height = 0;
+    if (mPanoramaType == IDPWidget::PANORAMA_HORIZONTAL) {
+        for (const TEXTURE_ITEM* item : mTextureItems)
+            height = qMax(height, item->image.sourceHeight);
+    } else if (mPanoramaType == IDPWidget::PANORAMA_VERTICAL) {
+        for (const TEXTURE_ITEM* item : mTextureItems)
+            height += item->image.sourceHeight;
+    } else if (mPanoramaType == IDPWidget::PANORAMA_QUAD && n == 4) {
+        height = qMax(mTextureItems[0]->image.sourceHeight + mTextureItems[2]->image.sourceHeight,
+                      mTextureItems[1]->image.sourceHeight + mTextureItems[3]->image.sourceHeight);
+    }
+    mComposedHeight = height;
+    return height;
+}
+
+int NDWidget::uploadImage(unsigned char* rgba, int width, int height, long long, ISite* site, int channel,
+                          int date, int time, int sourceWidth, int sourceHeight)
+{
+    if (!mShowingBlank && mStopDisplay)
+        return -1;
+
+    QMutexLocker textures(&mTextureLock);
+    const QList<TEXTURE_ITEM*> items = mTextureItems;
+    TEXTURE_ITEM* target = nullptr;
+    int targetIndex = -1;
+    if (!site && channel == -1) {
+        if (!items.isEmpty()) {
+            target = items.first();
+            targetIndex = 0;
+        }
+    } else {
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i]->site == site && items[i]->channel == channel) {
+                target = items[i];
+                targetIndex = i;
+                mShowingBlank = false;
+            }
+        }
+    }
+    if (!target)
+        return -1;
+    // One picture per item between two ticks; blank uploads always pass.
+    if (target->image.updated && !mShowingBlank)
+        return targetIndex;
+
+    const bool validPicture = rgba && width > 0 && height > 0;
+    if (mDirectPictureMode) {
+        QImage copy;
+        if (validPicture)
+            copy = QImage(rgba, width, height, width * 4, QImage::Format_RGBA8888).copy();
+        QMutexLocker pictures(&mPictureLock);
+        if (target->pictureIndex >= 0 && target->pictureIndex < mPictures.size())
+            mPictures[target->pictureIndex] = copy;
+    } else {
+        UPDATE_IMAGE& image = target->image;
+        const size_t bytes = validPicture ? size_t(width) * size_t(height) * 4 : 0;
+        if (image.buffer.size() != bytes || image.width != width || image.height != height)
+            image.buffer.assign(bytes, 0);
+        if (bytes)
+            std::memcpy(image.buffer.data(), rgba, bytes);
+    }
+    target->image.updated = true;
+    target->date = date;
+    target->time = time;
+    target->image.width = width;
+    target->image.height = height;
+    target->image.sourceWidth = sourceWidth;
+    target->image.sourceHeight = sourceHeight;
+
+    if (mEndOfData) {
+        mEndOfData = false;
+        emit signalEndOfData(this, false);
+    }
+    return targetIndex;
+}
+
+int NDWidget::uploadImage(PUSHVIDEO* frame)
+{
+    if (!frame)
+        return -1;
+    if (frame->thermal == 0) {
+        const int result = uploadImage(frame->image, frame->width, frame->height, 0, frame->site, frame->channel,
+                                       frame->date, frame->time, frame->streamWidth, frame->streamHeight);
+        if (result >= 0 && configuration.MOTION_ON)
+            setMotionDetection(!frame->motionRects.empty(), frame->date, frame->time);
+        return result;
+    }
+    if (frame->thermal == 1) {
+        if (mWidgetType == IDPWidget::WIDGET_PANORAMA)
+            return -1;
+        if (frame->site != getISitePtr(0) || frame->channel != getChannel(0))
+            return -1;
+        if (frame->image && frame->width > 0 && frame->height > 0)
+            mOverlayPicture = QImage(frame->image, frame->width, frame->height, frame->width * 4,
+                                     QImage::Format_RGBA8888)
+                                  .copy();
+        else
+            mOverlayPicture = QImage();
+        for (int i = 0; i < 4; ++i)
+            mOverlayMargin[i] = float(frame->overlayArea[i]);
+        return 0;
+    }
+    return -1;
+}
+
+void NDWidget::countFrame(int time, bool blink)
+{
+    if (time == mLastPictureSecond) {
+        ++mFrameCounter;
+        return;
+    }
+    mFps = mFrameCounter;
+    mFrameCounter = 1;
+    mLastPictureSecond = time;
+    if (!blink || !mTopMenu || configuration.getOEMString(-1).contains(QLatin1String("vorn"), Qt::CaseSensitive))
+        return;
+    const QString event = mTopMenu->getText(UCScreenMenu::LIVE_EVENT);
+    if (event.contains(tr("Motion")) || event.contains(tr("Sensor")))
+        mTopMenu->setVisible(UCScreenMenu::LIVE_EVENT, !mTopMenu->isVisible(UCScreenMenu::LIVE_EVENT));
+}
+
+void NDWidget::checkUploadImage()
+{
+    const QList<TEXTURE_ITEM*> items = mTextureItems;
+    bool somethingToShow = false;
+    for (TEXTURE_ITEM* item : items) {
+        if (mDirectPictureMode && item->image.updated) {
+            item->image.updated = false;
+            mEndOfData = false;
+            mIdleTicks = 0;
+            countFrame(item->time, true);
+            somethingToShow = true;
+        } else if (!mDirectPictureMode && item->image.updated) {
+            // An empty picture is taken too: left pending, it would block every later one.
+            mEndOfData = false;
+            mIdleTicks = 0;
+            updateTexture(&item->image);
+            countFrame(item->time, false);
+            somethingToShow = true;
+        } else if (!mShowingBlank) {
+            if (mIdleTicks++ >= IDLE_TICK_LIMIT) {
+                if (mPlaybackMode == 1) {
+                    if (!mEndOfData)
+                        setBottomText(UCScreenBottomMenu::MODE, tr("No Data"));
+                } else {
+                    setBottomText(UCScreenBottomMenu::MODE, tr("Waiting for frames.."));
+                }
+                mIdleTicks = 0;
+                somethingToShow = true;
+            }
+        }
+    }
+    if (!somethingToShow || configuration.AI_EX_ALL_DISPLAY_OFF)
+        return;
+    if (mGlowPhase < 25 || mGlowPhase > 128)
+        mGlowPhase = 25;
+    if (mFps == 0)
+        mFps = 1;
+    mGlowPhase += 30.0f / float(mFps);
+    update();
+}
+
+void NDWidget::updateTextures()
+{
+    const QList<TEXTURE_ITEM*> items = mTextureItems;
+    for (TEXTURE_ITEM* item : items)
+        updateTexture(&item->image);
+}
+
+void NDWidget::updateTexture(UPDATE_IMAGE* image)
+{
+    if (!image || !image->updated)
+        return;
+    QImage copy;
+    const size_t bytes = size_t(qMax(image->width, 0)) * size_t(qMax(image->height, 0)) * 4;
+    if (bytes && image->buffer.size() >= bytes)
+        copy = QImage(image->buffer.data(), image->width, image->height, image->width * 4, QImage::Format_RGBA8888)
+                   .copy();
+    {
+        QMutexLocker pictures(&mPictureLock);
+        if (image->pictureIndex >= 0 && image->pictureIndex < mPictures.size())
+            mPictures[image->pictureIndex] = copy;
+    }
+    image->updated = false;
+}
+
+void NDWidget::uploadBlank(bool clearTexts)
+{
+    if (clearTexts) {
+        mShowingBlank = true;
+        setBottomText(UCScreenBottomMenu::DATETIME, tr(""));
+        setBottomText(UCScreenBottomMenu::RESOLUTION, tr(""));
+        if (mPlaybackMode == 1)
+            setBottomText(UCScreenBottomMenu::MODE, tr("No Data"));
+    }
+    if (!mShowingBlank || (mStopDisplay && !clearTexts))
+        return;
+    uploadImage(const_cast<unsigned char*>(mBlankPicture.constBits()), mBlankPicture.width(),
+                mBlankPicture.height(), 0, nullptr, -1, 0, 0, 0, 0);
+    update();
+}
+
+void NDWidget::setStopDisplay(bool stop)
+{
+    mStopDisplay = stop;
+}
+
+bool NDWidget::isStopDisplay()
+{
+    return mStopDisplay;
+}
+
+void NDWidget::setClearColor(const QColor& color)
+{
+    mClearColor = color;
+    update();
+}
+
+QColor NDWidget::setLineColor(QColor color)
+{
+    const QColor previous = mLineColor;
+    mLineColor = color;
+    return previous;
+}
+
+void NDWidget::setAlarmStatus(bool on)
+{
+    const unsigned char state = on ? 1 : 0;
+    if (state == mAlarmStatus)
+        return;
+    mAlarmStatus = state;
+    mAlarmChangeTime = QDateTime::currentDateTime();
+}
+
+int NDWidget::getDisplayFps()
+{
+    return mFps;
+}
+
+QImage NDWidget::picture(int index) const
+{
+    QMutexLocker pictures(&mPictureLock);
+    return index >= 0 && index < mPictures.size() ? mPictures[index] : QImage();
+}

@@ -1,0 +1,166 @@
+// Bottom bar of a tile: texts by position, laid out from the right edge, painted by the tile.
+#include "UCScreenBottomMenu.h"
+
+#include "CConfiguration.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+const int kFontSizes[] = {11, 13, 18, 22, 36, 48};
+// Once the date rectangle is this wide, new date texts no longer move it (it changes per frame).
+const int kSettledDateWidth = 100;
+
+} // namespace
+
+UCScreenBottomMenu::UCScreenBottomMenu(QWidget* parent)
+    : QWidget(parent), mParentTile(parent)
+{
+    mTextFont = QFont(QStringLiteral("Tahoma"), 13, QFont::Medium, false);
+    setStyleSheet(configuration.styleSheetText);
+    setVisible(MODE, configuration.SHOW_TEXT_MODE);
+    setVisible(PTZ, configuration.SHOW_TEXT_PTZ);
+    setVisible(RECORDING, true);
+    setVisible(DZOOM, configuration.SHOW_TEXT_DZOOM);
+    setVisible(DATETIME, configuration.SHOW_TEXT_DATETIME);
+    setVisible(RESOLUTION, configuration.SHOW_TEXT_RESOLUTION);
+    mText[DATETIME] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))
+                      + QString(9, QLatin1Char(' '));
+    setVisible(BACKGROUND, configuration.SHOW_TEXT_BACKGROUND);
+    setHeightSize(-1);
+}
+
+void UCScreenBottomMenu::setText(POSITION pos, const QString& text)
+{
+    switch (pos) {
+    case MODE:
+    case PTZ:
+    case RECORDING:
+    case DZOOM:
+    case RESOLUTION:
+        mText[pos] = text;
+        resetTextRect();
+        break;
+    case DATETIME:
+        mText[pos] = text;
+        if (mRect[DATETIME].width() < kSettledDateWidth)
+            resetTextRect();
+        break;
+    default:
+        break;
+    }
+}
+
+QString UCScreenBottomMenu::getText(POSITION pos) const
+{
+    return pos >= MODE && pos <= RESOLUTION ? mText[pos] : QString();
+}
+
+void UCScreenBottomMenu::setVisible(POSITION pos, bool visible)
+{
+    if (pos >= MODE && pos <= BACKGROUND)
+        mShow[pos] = visible;
+    resetTextRect();
+}
+
+bool UCScreenBottomMenu::isVisible(POSITION pos) const
+{
+    return pos >= MODE && pos <= BACKGROUND && mShow[pos];
+}
+
+void UCScreenBottomMenu::setBkColor(const QColor& color)
+{
+    mBkColor = color;
+}
+
+void UCScreenBottomMenu::setHeightSize(int height)
+{
+    if (height == -1)
+        mBarHeight = QFontMetrics(mTextFont).boundingRect(QStringLiteral("heightSize")).height() + mPadding;
+    else
+        mBarHeight = height;
+}
+
+void UCScreenBottomMenu::setFontSize(int size)
+{
+    mFontSize = size >= 0 && size < 6 ? kFontSizes[size] : 11;
+    mTextFont = QFont(QStringLiteral("Arial"), mFontSize, QFont::Medium);
+    resetTextRect();
+}
+
+int UCScreenBottomMenu::textWidth(const QString& text) const
+{
+    return QFontMetrics(mTextFont).boundingRect(text).width();
+}
+
+void UCScreenBottomMenu::resetTextRect()
+{
+    setHeightSize(-1);
+    const int W = mParentTile ? mParentTile->width() : width();
+    const int Ht = mParentTile ? mParentTile->height() : height();
+    const int H = mBarHeight;
+    const int P = mPadding;
+    auto span = [Ht, H](int x1, int x2) { return QRect(QPoint(x1, Ht - H), QPoint(x2, Ht - 1)); };
+
+    int edge = W - P;
+    mRect[MODE] = QRect();
+    if (mShow[MODE]) {
+        const int w = textWidth(mText[MODE]);
+        mRect[MODE] = span(W - w - 2 * P, W - 1);
+        edge = W - w - 2 * P;
+    }
+    for (POSITION pos : {RESOLUTION, DZOOM, RECORDING, PTZ}) {
+        mRect[pos] = QRect();
+        if (!mShow[pos])
+            continue;
+        const int w = textWidth(mText[pos]);
+        mRect[pos] = span(edge - P - w, edge - 1);
+        edge -= P + w;
+    }
+    mRect[DATETIME] = QRect();
+    if (mShow[DATETIME])
+        mRect[DATETIME] = span(P, P + textWidth(mText[DATETIME]) + textWidth(QStringLiteral("(30/30f)")) - 1);
+}
+
+QRect UCScreenBottomMenu::textRect(POSITION pos) const
+{
+    return pos >= MODE && pos <= RESOLUTION ? mRect[pos] : QRect();
+}
+
+void UCScreenBottomMenu::drawBk(QPainter* painter)
+{
+    if (!mShow[BACKGROUND])
+        return;
+    const int W = mParentTile ? mParentTile->width() : width();
+    const int Ht = mParentTile ? mParentTile->height() : height();
+    painter->fillRect(QRect(QPoint(0, Ht - mBarHeight), QPoint(W - 1, Ht - 1)), mBkColor);
+}
+
+void UCScreenBottomMenu::drawText(QPainter* painter)
+{
+    painter->setPen(mTextColor);
+    painter->setFont(mTextFont);
+    for (POSITION pos : {MODE, PTZ, DZOOM, DATETIME, RESOLUTION}) {
+        if (!mShow[pos])
+            continue;
+        const int flags = pos == DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+        painter->drawText(mRect[pos], flags, mText[pos]);
+    }
+    if (mShow[RECORDING]) {
+        painter->setPen(QColor(250, 20, 20, 255));
+        painter->drawText(mRect[RECORDING], Qt::AlignCenter, mText[RECORDING]);
+    }
+}
+
+void UCScreenBottomMenu::resizeEvent(QResizeEvent* event)
+{
+    resetTextRect();
+    QWidget::resizeEvent(event);
+}
+
+void UCScreenBottomMenu::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+}

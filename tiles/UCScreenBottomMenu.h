@@ -1,0 +1,65 @@
+// The bottom bar of a video tile: date and time at the left, mode word, resolution and markers at
+// the right, over an optional dark band. Like the top bar it only keeps texts and rectangles; the
+// tile paints them (drawBk, drawText) in its own paint pass.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+class UCScreenBottomMenu : public QWidget
+{
+    Q_OBJECT
+public:
+    enum POSITION : int {
+        MODE = 0,
+        PTZ = 1,
+        RECORDING = 2,
+        DZOOM = 3,
+        DATETIME = 4,
+        RESOLUTION = 5,
+        BACKGROUND = 6, // visibility only
+    };
+
+    explicit UCScreenBottomMenu(QWidget* parent);
+
+    void setText(POSITION pos, const QString& text);
+    QString getText(POSITION pos) const;
+    using QWidget::setVisible;
+    using QWidget::isVisible;
+    void setVisible(POSITION pos, bool visible);
+    bool isVisible(POSITION pos) const;
+    void setBkColor(const QColor& color);
+    void setHeightSize(int height);
+    void setFontSize(int size);
+    void resetTextRect();
+    void drawBk(QPainter* painter);
+    void drawText(QPainter* painter);
+
+    int barHeight() const { return mBarHeight; }
+    int fontSize() const { return mFontSize; }
+    QColor bkColor() const { return mBkColor; }
+    QRect textRect(POSITION pos) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    int textWidth(const QString& text) const;
+
+    QWidget* mParentTile = nullptr;
+    int mFontSize = 13;
+    int mBarHeight = 24;
+    int mPadding = 7;
+    QColor mBkColor{0, 0, 0, 80};
+    QFont mTextFont;
+    QColor mTextColor{255, 212, 0, 255};
+    QRect mRect[6];
+    bool mShow[7] = {true, false, true, false, true, true, true};
+    QString mText[6];
+};

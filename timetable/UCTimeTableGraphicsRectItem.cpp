@@ -1,0 +1,8 @@
+// Animatable rectangle of the timeline.
+#include "UCTimeTableGraphicsRectItem.h"
+
+UCTimeTableGraphicsRectItem::UCTimeTableGraphicsRectItem(QGraphicsItem* parent)
+    : QObject(nullptr)
+    , QGraphicsRectItem(parent)
+{
+}
