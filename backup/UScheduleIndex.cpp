@@ -7,7 +7,6 @@
 #include "CScheduleUnit.h"
 #include "CSiteTree.h"
 #include "UCUtility.h"
-#include "ui_UScheduleIndex.h"
 
 #include <QDesktopServices>
 #include <QDir>

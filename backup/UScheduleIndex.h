@@ -8,6 +8,7 @@
 #include "CScheduleManager.h"
 #include "SCHEDULE_DB_ITEM.h"
 #include "SCHEDULE_ENGINE_PARAM.h"
+#include "ui_UScheduleIndex.h"
 
 #include <QThread>
 #include <QTimer>
@@ -18,7 +19,6 @@
 #include <vector>
 
 class CScheduleUnit;
-class Ui_UScheduleIndex;
 
 class UScheduleIndex : public QWidget
 {

@@ -7,7 +7,6 @@
 #include "UCMsgBox.h"
 #include "UScheduleBackup.h"
 #include "UScheduleIndex.h"
-#include "ui_UScheduleIndex.h"
 
 #include <QApplication>
 #include <QFile>

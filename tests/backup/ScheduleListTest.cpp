@@ -4,7 +4,6 @@
 #include "HomeSiteDB.h"
 #include "CBackupPaths.h"
 #include "UScheduleIndex.h"
-#include "ui_UScheduleIndex.h"
 
 #include <QDir>
 #include <QSettings>
