@@ -7,6 +7,7 @@
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
 #include "UCUtility.h"
+#include "UFilePassword.h"
 #include "UScheduleBackup.h"
 #include "UScheduleIndex.h"
 #include "VantorResources.h"
@@ -60,13 +61,12 @@ Brellin::Brellin(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags
     createTrayIcon();
     createSizeGrip();
 
-    // The immediate backup and file password pages take these places once they are built.
+    // The immediate backup page takes this place once it is built.
     m_fastBackup = new QWidget(this);
     m_fastBackup->setObjectName(QStringLiteral("fastBackupPage"));
     m_scheduleBackup = new UScheduleBackup(this);
     m_scheduleIndex = new UScheduleIndex(this);
-    m_filePassword = new QWidget(this);
-    m_filePassword->setObjectName(QStringLiteral("filePasswordPage"));
+    m_filePassword = new UFilePassword(this);
     ui.tabWidget->addTab(m_fastBackup, tr("File Backup"));
     ui.tabWidget->addTab(m_scheduleBackup, tr("Schedule Backup"));
     ui.tabWidget->addTab(m_scheduleIndex, tr("Scheduled Backup List"));

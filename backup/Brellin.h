@@ -18,6 +18,7 @@ class QMouseEvent;
 class QResizeEvent;
 class QSizeGrip;
 class UCMsgBox;
+class UFilePassword;
 class UScheduleBackup;
 class UScheduleIndex;
 
@@ -58,7 +59,7 @@ public:
     QWidget* fastBackupPage() const { return m_fastBackup; }
     UScheduleBackup* scheduleBackupPage() const { return m_scheduleBackup; }
     UScheduleIndex* scheduleIndexPage() const { return m_scheduleIndex; }
-    QWidget* filePasswordPage() const { return m_filePassword; }
+    UFilePassword* filePasswordPage() const { return m_filePassword; }
 
 signals:
     void signalFinished();
@@ -102,7 +103,7 @@ private:
     QWidget* m_fastBackup = nullptr;
     UScheduleBackup* m_scheduleBackup = nullptr;
     UScheduleIndex* m_scheduleIndex = nullptr;
-    QWidget* m_filePassword = nullptr;
+    UFilePassword* m_filePassword = nullptr;
     UCMsgBox* m_msgBox = nullptr;
     QSizeGrip* m_grips[GRIP_COUNT] = {};
     int m_dragX = 0;
