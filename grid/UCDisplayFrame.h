@@ -163,6 +163,11 @@ protected:
     // Where the next view goes: the first free cell not in reserved, growing the grid when full.
     QPoint takeCell(UCDisplayLayout::DIRECTION* dir, int count, QList<QPoint>* reserved);
     QString dateTimeText(int date, int time) const;
+    // Makes room for k x k new views by where the point lies; true when it lies on a cell.
+    bool growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir);
+    // The parameters of a backup-file site; a whole folder also gets snapshots.
+    OPENSITEPARAM fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
+                                unsigned long long mask, int channels, const QString& password, bool snapshots);
     // Ends and frees every site still shown and every view; the tab is going away.
     void closeAllForTeardown();
 

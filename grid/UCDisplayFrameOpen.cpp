@@ -63,6 +63,76 @@ QPoint UCDisplayFrame::takeCell(UCDisplayLayout::DIRECTION* dir, int count, QLis
     return QPoint(row, col);
 }
 
+bool UCDisplayFrame::growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir)
+{
+    int row = -1;
+    int col = -1;
+    IGridView* hit = nullptr;
+    if (!mLayout->findSlot(point, row, col, hit, dir)) {
+        if (mLayout->mRowCount < k)
+            mLayout->addRow(k);
+        if (mLayout->mColumnCount < k)
+            mLayout->addColumn(k);
+        return false;
+    }
+    switch (dir) {
+    case UCDisplayLayout::DIRECTION_LEFT:
+        if (mLayout->mRowCount == 0) {
+            mLayout->addRow(k);
+            mLayout->addColumn(k);
+        } else {
+            for (int i = 0; i < k; ++i)
+                mLayout->insertColumn(0, false);
+        }
+        break;
+    case UCDisplayLayout::DIRECTION_RIGHT:
+        mLayout->addColumn(k);
+        break;
+    case UCDisplayLayout::DIRECTION_TOP:
+        for (int i = 0; i < k; ++i)
+            mLayout->insertRow(0, false);
+        break;
+    case UCDisplayLayout::DIRECTION_BOTTOM:
+        mLayout->addRow(k);
+        break;
+    case UCDisplayLayout::DIRECTION_CENTER:
+        break;
+    }
+    return true;
+}
+
+OPENSITEPARAM UCDisplayFrame::fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
+                                            unsigned long long mask, int channels, const QString& password,
+                                            bool snapshots)
+{
+    OPENSITEPARAM param;
+    param.owner = this;
+    param.siteId = siteId;
+    param.siteUrl = path.toStdString();
+    param.port = 0;
+    param.password = password.toStdString();
+    param.openMode = OPENSITEPARAM::OPEN_BACKUP_FILE;
+    param.startDate = dateOf(time);
+    param.startTime = timeOf(time);
+    param.channelMask = mask;
+    param.channelCount = channels;
+    for (signed char& stream : param.streamNumber)
+        stream = static_cast<signed char>(configuration.STREAM_TYPE);
+    param.useP2p = false;
+    param.audioCallback = [](_AUDIODATA*) {}; // the tab plays no sound yet
+    param.videoCallback = [this](PUSHVIDEO* frame, bool capture) { receiveVideo(frame, capture); };
+    if (snapshots)
+        param.snapShotCallback = [this](SNAPSHOT* s) { receiveSnapShot(s); };
+    param.recDateInfoCallback = [this](RECDATEINFO* r) { receiveRecDateInfo(r); };
+    param.recordInfoCallback = [this](RECORDTABLEINFO* r) { receiveRecordInfo(r); };
+    param.calendarCallback = [this](unsigned long long key) { receiveCalendar(key); };
+    param.errorCallback = [this](unsigned long long id, int channelMask, int code, char* text, int sourceType,
+                                 unsigned long long owner) {
+        receiveErrorCode(id, channelMask, code, text, sourceType, owner);
+    };
+    return param;
+}
+
 void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QString path, QDateTime time,
                                     int channels, QString password)
 {
@@ -97,41 +167,8 @@ void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QSt
     emit signalLoadingSetRange(0, channels);
 
     const int k = int(std::ceil(std::sqrt(double(channels))));
-    int row = -1;
-    int col = -1;
-    IGridView* hit = nullptr;
     UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_CENTER;
-    const bool onCell = mLayout->findSlot(point, row, col, hit, dir);
-    if (onCell) {
-        switch (dir) {
-        case UCDisplayLayout::DIRECTION_LEFT:
-            if (mLayout->mRowCount == 0) {
-                mLayout->addRow(k);
-                mLayout->addColumn(k);
-            } else {
-                for (int i = 0; i < k; ++i)
-                    mLayout->insertColumn(0, false);
-            }
-            break;
-        case UCDisplayLayout::DIRECTION_RIGHT:
-            mLayout->addColumn(k);
-            break;
-        case UCDisplayLayout::DIRECTION_TOP:
-            for (int i = 0; i < k; ++i)
-                mLayout->insertRow(0, false);
-            break;
-        case UCDisplayLayout::DIRECTION_BOTTOM:
-            mLayout->addRow(k);
-            break;
-        case UCDisplayLayout::DIRECTION_CENTER:
-            break;
-        }
-    } else {
-        if (mLayout->mRowCount < k)
-            mLayout->addRow(k);
-        if (mLayout->mColumnCount < k)
-            mLayout->addColumn(k);
-    }
+    const bool onCell = growGrid(point, k, dir);
 
     mAnimationGroup->stop();
     mAnimationGroup->clear();
@@ -162,30 +199,7 @@ void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QSt
     mAnimationGroup->start();
     emit signalLoadingSetValue(channels);
 
-    OPENSITEPARAM param;
-    param.owner = this;
-    param.siteId = siteId;
-    param.siteUrl = path.toStdString();
-    param.port = 0;
-    param.password = password.toStdString();
-    param.openMode = OPENSITEPARAM::OPEN_BACKUP_FILE;
-    param.startDate = dateOf(time);
-    param.startTime = timeOf(time);
-    param.channelMask = mask;
-    param.channelCount = channels;
-    for (signed char& stream : param.streamNumber)
-        stream = static_cast<signed char>(configuration.STREAM_TYPE);
-    param.useP2p = false;
-    param.audioCallback = [](_AUDIODATA*) {};
-    param.videoCallback = [this](PUSHVIDEO* frame, bool capture) { receiveVideo(frame, capture); };
-    param.snapShotCallback = [this](SNAPSHOT* s) { receiveSnapShot(s); };
-    param.recDateInfoCallback = [this](RECDATEINFO* r) { receiveRecDateInfo(r); };
-    param.recordInfoCallback = [this](RECORDTABLEINFO* r) { receiveRecordInfo(r); };
-    param.calendarCallback = [this](unsigned long long key) { receiveCalendar(key); };
-    param.errorCallback = [this](unsigned long long id, int channelMask, int code, char* text, int sourceType,
-                                 unsigned long long owner) {
-        receiveErrorCode(id, channelMask, code, text, sourceType, owner);
-    };
+    OPENSITEPARAM param = fileSiteParam(siteId, path, time, mask, channels, password, true);
     {
         QMutexLocker lock(&mWidgetMutex);
         site->Initialize(nullptr);
@@ -224,39 +238,8 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
         return;
     }
 
-    int row = -1;
-    int col = -1;
-    IGridView* hit = nullptr;
     UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_CENTER;
-    const bool onCell = mLayout->findSlot(point, row, col, hit, dir);
-    if (onCell) {
-        switch (dir) {
-        case UCDisplayLayout::DIRECTION_LEFT:
-            if (mLayout->mRowCount == 0) {
-                mLayout->addRow(1);
-                mLayout->addColumn(1);
-            } else {
-                mLayout->insertColumn(0, false);
-            }
-            break;
-        case UCDisplayLayout::DIRECTION_RIGHT:
-            mLayout->addColumn(1);
-            break;
-        case UCDisplayLayout::DIRECTION_TOP:
-            mLayout->insertRow(0, false);
-            break;
-        case UCDisplayLayout::DIRECTION_BOTTOM:
-            mLayout->addRow(1);
-            break;
-        case UCDisplayLayout::DIRECTION_CENTER:
-            break;
-        }
-    } else {
-        if (mLayout->mRowCount < 1)
-            mLayout->addRow(1);
-        if (mLayout->mColumnCount < 1)
-            mLayout->addColumn(1);
-    }
+    const bool onCell = growGrid(point, 1, dir);
 
     mAnimationGroup->stop();
     mAnimationGroup->clear();
@@ -276,29 +259,7 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
         mAnimationGroup->start();
     }
 
-    OPENSITEPARAM param;
-    param.owner = this;
-    param.siteId = siteId;
-    param.siteUrl = path.toStdString();
-    param.port = 0;
-    param.password = password.toStdString();
-    param.openMode = OPENSITEPARAM::OPEN_BACKUP_FILE;
-    param.startDate = dateOf(time);
-    param.startTime = timeOf(time);
-    param.channelMask = 1ull << channel;
-    param.channelCount = 1;
-    for (signed char& stream : param.streamNumber)
-        stream = static_cast<signed char>(configuration.STREAM_TYPE);
-    param.useP2p = false;
-    param.audioCallback = [](_AUDIODATA*) {};
-    param.videoCallback = [this](PUSHVIDEO* frame, bool capture) { receiveVideo(frame, capture); };
-    param.recDateInfoCallback = [this](RECDATEINFO* r) { receiveRecDateInfo(r); };
-    param.recordInfoCallback = [this](RECORDTABLEINFO* r) { receiveRecordInfo(r); };
-    param.calendarCallback = [this](unsigned long long key) { receiveCalendar(key); };
-    param.errorCallback = [this](unsigned long long id, int channelMask, int code, char* text, int sourceType,
-                                 unsigned long long owner) {
-        receiveErrorCode(id, channelMask, code, text, sourceType, owner);
-    };
+    OPENSITEPARAM param = fileSiteParam(siteId, path, time, 1ull << channel, 1, password, false);
     {
         QMutexLocker lock(&mWidgetMutex);
         site->Initialize(nullptr);
@@ -314,6 +275,9 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
 void UCDisplayFrame::slotCreateFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time,
                                         int channels)
 {
+    // A drop still queued while the tab is torn down opens nothing.
+    if (mIsClosing)
+        return;
     if (channels < 2)
         openFileItem(siteId, point, path, time, 0, QString());
     else
@@ -378,7 +342,7 @@ bool UCDisplayFrame::makeSiteOpenParam(unsigned long long siteId, PLAYMODE mode,
     for (signed char& stream : param.streamNumber)
         stream = static_cast<signed char>(configuration.STREAM_TYPE);
     param.useP2p = row.use_p2p != 0;
-    param.audioCallback = [](_AUDIODATA*) {};
+    param.audioCallback = [](_AUDIODATA*) {}; // the tab plays no sound yet
     param.videoCallback = [this](PUSHVIDEO* frame, bool capture) { receiveVideo(frame, capture); };
     param.snapShotCallback = [this](SNAPSHOT* s) { receiveSnapShot(s); };
     param.recDateInfoCallback = [this](RECDATEINFO* r) { receiveRecDateInfo(r); };
