@@ -27,6 +27,7 @@ public:
 
     using UCDisplayFrame::appendWidget;
     using UCDisplayFrame::createView;
+    using UCDisplayFrame::mDBMetaLogManager;
     using UCDisplayFrame::mIsResizing;
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
@@ -150,7 +151,8 @@ protected:
     {
         saved = std::make_unique<Saved>(Saved{configuration.CAPTUREPATH, configuration.DATE_FORMAT,
                                               configuration.SHOW_TEXT_FPS, configuration.SPEC_HIGH,
-                                              configuration.STREAM_TYPE, configuration.ENABLE_LIVE_META_DATA});
+                                              configuration.STREAM_TYPE, configuration.ENABLE_LIVE_META_DATA,
+                                              configuration.ENABLE_RECONNECT});
         configuration.CAPTUREPATH = TestEnvironment::makeTempDir(QStringLiteral("capture")) + "/shots";
         configuration.DATE_FORMAT = 0;
         configuration.SHOW_TEXT_FPS = false;
@@ -171,6 +173,7 @@ protected:
         configuration.SPEC_HIGH = saved->specHigh;
         configuration.STREAM_TYPE = saved->streamType;
         configuration.ENABLE_LIVE_META_DATA = saved->liveMeta;
+        configuration.ENABLE_RECONNECT = saved->reconnect;
     }
 
     // A painter view showing (site, channel) in playback mode, placed in the tab's list.
@@ -191,6 +194,7 @@ protected:
         bool specHigh;
         int streamType;
         bool liveMeta;
+        bool reconnect;
     };
     std::unique_ptr<Saved> saved;
     std::unique_ptr<TestFrame> tab;

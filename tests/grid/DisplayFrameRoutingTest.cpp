@@ -289,3 +289,69 @@ TEST(DisplayFrameCounts, GridSidesByNumberOfCameras)
         EXPECT_EQ(UCDisplayFrame::getRowCountByCameraNum(c.n), c.side) << c.n;
     }
 }
+
+TEST_F(DisplayFrameTest, ThermalFramesWriteAtMostOneMetadataRowPerSecond)
+{
+    configuration.ENABLE_LIVE_META_DATA = true;
+    tab->mRotateTimer.stop();
+    auto* site = new ShownSite(1);
+    site->param.siteName = "Roof";
+    addView(site, 0);
+    CppSQLite3DB* db = tab->mDBMetaLogManager.getDB(false);
+    const int before = db->execScalar("SELECT COUNT(*) FROM meta_thermal;");
+
+    const QTime first = QTime::currentTime();
+    for (int i = 0; i < 5; ++i) {
+        PUSHVIDEO* frame = makeFrame(site, 0, 8, 8, 20240305, 70809);
+        frame->thermal = 1;
+        frame->meanTemperature = 30.5f;
+        frame->maxTemperature = 41.0f;
+        frame->minTemperature = 12.25f;
+        tab->slotReceiveVideo(frame);
+    }
+    const int seconds = first.secsTo(QTime::currentTime()) + 1;
+    const int rows = db->execScalar("SELECT COUNT(*) FROM meta_thermal;") - before;
+    EXPECT_GE(rows, 1);
+    EXPECT_LE(rows, seconds);
+    CppSQLite3Query q = db->execQuery("SELECT thm_max, site_name FROM meta_thermal ORDER BY rowid DESC LIMIT 1;");
+    ASSERT_FALSE(q.eof());
+    EXPECT_FLOAT_EQ(float(q.getFloatField(0)), 41.0f);
+    EXPECT_STREQ(q.getStringField(1), "Roof");
+}
+
+TEST_F(DisplayFrameTest, NetworkSourceErrorsGoToReconnectionOrToTheUserByCode)
+{
+    struct Case {
+        const char* name;
+        bool reconnect;
+        int code;
+        int reconnects, reopens, networkErrors;
+    };
+    const Case cases[] = {
+        {"lost connection", true, 3, 1, 0, 0},
+        {"login refused", true, 7, 0, 0, 1},
+        {"P2P channel", true, 13, 0, 1, 0},
+        {"ignored code", true, 11, 0, 0, 0},
+        {"beyond the known codes", true, 14, 0, 0, 0},
+        {"no reconnection", false, 3, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration.ENABLE_RECONNECT = c.reconnect;
+        TestFrame frame;
+        QSignalSpy reconnects(&frame, &UCDisplayFrame::signalReconnectStart);
+        QSignalSpy reopens(&frame, &UCDisplayFrame::signalReopenP2PChannel);
+        QSignalSpy errors(&frame, &UCDisplayFrame::signalNetworkError);
+        QSignalSpy messages(&frame, &UCDisplayFrame::signalAutoCloseMessage);
+        char text[] = "peer";
+        frame.receiveErrorCode(5, 0b1, c.code, text, 1, 0);
+        QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);
+        EXPECT_EQ(reconnects.size(), c.reconnects);
+        EXPECT_EQ(reopens.size(), c.reopens);
+        ASSERT_EQ(errors.size(), c.networkErrors);
+        if (c.networkErrors) {
+            EXPECT_EQ(errors[0][2].toString(), QStringLiteral("peer"));
+        }
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
