@@ -2,6 +2,7 @@
 #include "NDWidget.h"
 
 #include "TEXTURE_ITEM.h"
+#include "UCScreenMenuSub.h"
 #include "TileConnections.h"
 
 #include "CConfiguration.h"
@@ -31,6 +32,7 @@ NDWidget::NDWidget(QMainWindow* mainWindow, IDPWidget::DISPLAY_TYPE type, IDPWid
     mAlarmChangeTime = QDateTime::currentDateTime();
     mLastPressTime = QDateTime::currentMSecsSinceEpoch();
     setMouseTracking(true);
+    createEditors();
 
     loadBlankPicture();
 
@@ -167,6 +169,8 @@ void NDWidget::setBottomTextVisible(UCScreenBottomMenu::POSITION pos, bool visib
 {
     if (mBottomMenu)
         mBottomMenu->setVisible(pos, visible);
+    if (pos == UCScreenBottomMenu::RECORDING && mMenuSub)
+        mMenuSub->setRecordingChecked(visible);
 }
 
 bool NDWidget::isBottomTextVisible(UCScreenBottomMenu::POSITION pos)
@@ -357,7 +361,7 @@ void NDWidget::closeEvent(QCloseEvent* event)
 
 DragRectWidget* NDWidget::getDragRectWidget()
 {
-    return nullptr;
+    return mDragRectWidget;
 }
 
 void NDWidget::createWeb(QString, int) {}

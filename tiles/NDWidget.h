@@ -23,7 +23,12 @@
 
 #include <vector>
 
+class QHBoxLayout;
 class QPropertyAnimation;
+class SelectWidget;
+class UCScreenMenuSub;
+class UCInfoPanel;
+class UCPTZPanel;
 struct TEXTURE_ITEM;
 
 class NDWidget : public QWidget, public IDPWidget
@@ -174,6 +179,11 @@ public:
     UCScreenMenu* topMenu() const { return mTopMenu; }
     UCScreenBottomMenu* bottomMenu() const { return mBottomMenu; }
     QWidget* dropHighlight() const { return mDropHighlight; }
+    UCScreenMenuSub* menuSub() const { return mMenuSub; }
+    SelectWidget* selectWidget() const { return mSelectWidget; }
+    bool isPlayCheckRunning() const { return mPlayCheckTimer.isActive(); }
+    UCInfoPanel* infoPanel() const;
+    UCPTZPanel* ptzPanel() const;
     // Pictures go through the item's pixel buffer and updateTexture instead of straight in.
     void setDirectPictureMode(bool direct) { mDirectPictureMode = direct; }
 
@@ -220,6 +230,18 @@ private:
     void loadBlankPicture();
     void countFrame(int time, bool blink);
     void placeBottomMenu();
+    // Playback bar and area editors: creation, layout and the pointer's bar zone.
+    void createEditors();
+    void placeEditors();
+    void refreshEditors();
+    void trackMenuSub(const QPoint& pos);
+    void deleteMenuSub();
+    void applySelectArea(const CHANNEL_DB_ITEM* row);
+    // Panels: icon sizes after a resize, removal, and PTZ commands from a press on the picture.
+    void resizePanels();
+    void deleteInfoPanel();
+    void deletePTZPanel();
+    void sendPtzFromPointer(QMouseEvent* event, bool pressed);
 
     // Picture sources.
     QList<TEXTURE_ITEM*> mTextureItems;
@@ -266,6 +288,9 @@ private:
     UCScreenMenu* mTopMenu = nullptr;
     UCScreenBottomMenu* mBottomMenu = nullptr;
     QWidget* mDropHighlight = nullptr;
+    QPointer<UCInfoPanel> mInfoPanel;
+    QPointer<UCPTZPanel> mPTZPanel;
+    QHBoxLayout* mPTZRow = nullptr;
     bool mTopMenuShown = false;
     int mPlaybackMode = 0;
     bool mShown = false;
@@ -280,6 +305,9 @@ private:
     QTimer mRefreshTimer;
     QTimer mShowHideTimer;
     QTimer mPlayCheckTimer;
+    UCScreenMenuSub* mMenuSub = nullptr;
+    DragRectWidget* mDragRectWidget = nullptr;
+    SelectWidget* mSelectWidget = nullptr;
 
     // Input and events.
     qint64 mLastPressTime = 0;

@@ -2,6 +2,7 @@
 #include "NDWidget.h"
 
 #include "TEXTURE_ITEM.h"
+#include "UCScreenMenuSub.h"
 
 #include "CConfiguration.h"
 
@@ -12,6 +13,8 @@ void NDWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->buttons() & (Qt::LeftButton | Qt::RightButton))
         emit signalMousePress(this, event->modifiers() & Qt::ControlModifier, event->buttons() & Qt::RightButton);
+    if (mPTZMode)
+        sendPtzFromPointer(event, true);
     QWidget::mousePressEvent(event);
 }
 
@@ -19,6 +22,8 @@ void NDWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         emit signalMouseRelease(this, event->modifiers() & Qt::ControlModifier);
+    if (mPTZMode)
+        sendPtzFromPointer(event, false);
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -30,6 +35,7 @@ void NDWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void NDWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    trackMenuSub(event->pos());
     QWidget::mouseMoveEvent(event);
 }
 
@@ -71,6 +77,8 @@ void NDWidget::slotZoomClicked(bool on)
     }
     if (mTopMenu)
         mTopMenu->setZoomChecked(on);
+    if (mMenuSub)
+        mMenuSub->setZoomChecked(on);
 }
 
 bool NDWidget::isDigitalZoom()
@@ -83,30 +91,10 @@ QRect NDWidget::getZoomRect(QRect rect, QWheelEvent*)
     return rect;
 }
 
-void NDWidget::slotPTZClicked(bool on)
-{
-    mPTZMode = on;
-    if (mTopMenu)
-        mTopMenu->setPtzChecked(on);
-    if (mBottomMenu) {
-        mBottomMenu->setVisible(UCScreenBottomMenu::PTZ, on);
-        mBottomMenu->setText(UCScreenBottomMenu::PTZ, tr("PTZ"));
-    }
-}
-
 bool NDWidget::isPTZMode()
 {
     return mPTZMode;
 }
-
-int NDWidget::getPtzPos(QRect, QPoint, int&, int)
-{
-    return 0;
-}
-
-void NDWidget::slotPtzSignal(int, int, bool) {}
-
-void NDWidget::setOverlayIcon(int) {}
 
 void NDWidget::slotAnalysisClicked(bool on)
 {
@@ -114,10 +102,6 @@ void NDWidget::slotAnalysisClicked(bool on)
         mTopMenu->setAnalysisChecked(on);
 }
 
-void NDWidget::slotSelectionAreaClicked(bool on)
-{
-    mIsShowSelectGrid = on;
-}
 
 void NDWidget::setChannelDbItem(CHANNEL_DB_ITEM* item, int index)
 {
@@ -127,6 +111,7 @@ void NDWidget::setChannelDbItem(CHANNEL_DB_ITEM* item, int index)
         mChannelRows[size_t(index)] = *item;
     else
         mChannelRows.push_back(*item);
+    applySelectArea(item);
 }
 
 bool NDWidget::getChannelDbItem(CHANNEL_DB_ITEM* item, int index)
@@ -138,7 +123,3 @@ bool NDWidget::getChannelDbItem(CHANNEL_DB_ITEM* item, int index)
 }
 
 void NDWidget::setMotionDetection(bool, int, int) {}
-
-void NDWidget::setIDPData(IDP_DATA*) {}
-
-void NDWidget::setTovInfo(TOVDATA*) {}

@@ -2,6 +2,7 @@
 #include "NDWidget.h"
 
 #include "TEXTURE_ITEM.h"
+#include "UCScreenMenuSub.h"
 
 #include "CConfiguration.h"
 
@@ -32,11 +33,11 @@ void NDWidget::slotPanelClicked()
     emit signalMousePress(this, false, false);
 }
 
-void NDWidget::slotInfoClicked(bool) {}
-
 void NDWidget::slotRefresh()
 {
     mRefreshTimer.stop();
+    refreshEditors();
+    resizePanels();
     emit signalEndOfResize(QPoint(-1, -1), this);
     uploadBlank(false);
 }
@@ -49,8 +50,6 @@ void NDWidget::slotShowHideTimer()
         uploadBlank(false);
 }
 
-void NDWidget::slotPlayCheckTimer() {}
-
 void NDWidget::slotPlayback(bool play)
 {
     if (mPlaybackMode != 1)
@@ -61,8 +60,6 @@ void NDWidget::slotPlayback(bool play)
         emit signalPause();
     setPlaybackIcon(play);
 }
-
-void NDWidget::setPlaybackIcon(bool) {}
 
 void NDWidget::setFocused(bool on)
 {
@@ -110,26 +107,20 @@ void NDWidget::toggleMenuVisible()
 
 void NDWidget::setPlaybackMode(bool on)
 {
+    if (on)
+        createMenuSub(mLayout);
+    else
+        deleteMenuSub();
     mPlaybackMode = on ? 1 : 0;
     mLineColor = on ? QColor(Qt::darkGreen) : QColor(Qt::darkGray);
     if (mTopMenu)
         mTopMenu->setPlaybackMode(on);
+    if (mMenuSub)
+        mMenuSub->setPlayback(on);
     setFocused(mFocused);
     emit signalEndOfData(this, false);
 }
 
-void NDWidget::createMenuSub(QVBoxLayout*) {}
-
-void NDWidget::createPTZController(QVBoxLayout*) {}
-
-void NDWidget::createInfoPanel(QVBoxLayout*) {}
-
-void NDWidget::setSmartEventPopup(QDateTime, QString, int) {}
-
-bool NDWidget::getSmartEventPopup(QDateTime&, QString&, int&)
-{
-    return false;
-}
 
 bool NDWidget::isFullScreen()
 {
@@ -232,12 +223,14 @@ void NDWidget::resizeEvent(QResizeEvent* event)
 {
     mTileWidth = float(width());
     mTileHeight = float(height());
+    placeEditors();
     placeBottomMenu();
     if (mTopMenu) {
         const int h = mTopMenu->barHeight();
         mTopMenu->QWidget::setGeometry(0, h, width(), h);
         mTopMenu->resetTextRect();
     }
+    resizePanels();
     if (QWidget::isVisible())
         mRefreshTimer.start(1500);
     QWidget::resizeEvent(event);
@@ -254,6 +247,8 @@ void NDWidget::leaveEvent(QEvent* event)
 {
     if (mTopMenu)
         mTopMenu->setMenuVisible(false);
+    if (mMenuSub)
+        mMenuSub->setMenuVisible(false, false);
     mPlayCheckTimer.stop();
     emit signalLeaveEvent(this, event);
 }

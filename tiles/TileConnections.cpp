@@ -11,9 +11,11 @@ bool connectIfDeclared(const QObject* sender, const char* signal, const QObject*
 {
     if (!sender || !receiver || !signal || !slot || !*slot)
         return false;
-    // SLOT() puts a code digit before the signature.
+    // SLOT() and SIGNAL() put a code digit before the signature; a signal may relay a signal.
     const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-    if (receiver->metaObject()->indexOfSlot(signature.constData()) < 0)
+    const QMetaObject* meta = receiver->metaObject();
+    const int index = *slot == '2' ? meta->indexOfSignal(signature.constData()) : meta->indexOfSlot(signature.constData());
+    if (index < 0)
         return false;
     return bool(QObject::connect(sender, signal, receiver, slot));
 }

@@ -7,7 +7,7 @@ class QObject;
 
 namespace TileConnections {
 
-// signal and slot as SIGNAL() and SLOT() give them; false when nothing was connected.
+// signal and slot as SIGNAL() and SLOT() give them (slot may also be a SIGNAL()); false when nothing was connected.
 bool connectIfDeclared(const QObject* sender, const char* signal, const QObject* receiver, const char* slot);
 
 } // namespace TileConnections

@@ -1,0 +1,57 @@
+// Choices of the backup tool's start-up.
+#include "CBackupStartUp.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString CBackupStartUp::translationName(int language)
+{
+    return language == 1 ? QStringLiteral("dastrim_len_ko") : QStringLiteral("dastrim_len_en");
+}
+
+QString CBackupStartUp::translationFolder(const QString& appDir, const QString& name)
+{
+    const QString upper = appDir + QStringLiteral("/../res/lang");
+    if (QFileInfo::exists(upper + "/" + name + QStringLiteral(".qm")))
+        return upper;
+    return appDir + QStringLiteral("/res/lang");
+}
+
+QString CBackupStartUp::brandingSheet(const QString& profile)
+{
+    if (profile.contains(QLatin1String("vorn"), Qt::CaseSensitive))
+        return profile.contains(QLatin1String("lumis"), Qt::CaseSensitive)
+                   ? QStringLiteral("/../css/style_schedule_backup_lumis.css")
+                   : QStringLiteral("/../css/style_schedule_backup_vorn.css");
+    if (profile.contains(QLatin1String("solvane"), Qt::CaseSensitive))
+        return QStringLiteral("/../css/style_schedule_backup_solvane.css");
+    return QStringLiteral("/../css/style_schedule_backup.css");
+}
+
+QString CBackupStartUp::styleSheetPath(const QString& appDir, const QString& profile, int skin)
+{
+    const QString probe = appDir + QStringLiteral("/../css/style_schedule_backup.css");
+    if (QFileInfo::exists(probe)) {
+        switch (skin) {
+        case 0: return appDir + brandingSheet(profile);
+        case 2: return appDir + QStringLiteral("/../css/style_schedule_backup_gray.css");
+        case 1: return appDir + QStringLiteral("/../css/style_schedule_backup_light.css");
+        default: return probe;
+        }
+    }
+    switch (skin) {
+    case 0: return appDir + QString(brandingSheet(profile)).remove(QStringLiteral("/.."));
+    case 2: return appDir + QStringLiteral("/css/style_schedule_backup_gray.css");
+    case 1: return appDir + QStringLiteral("/css/style_schedule_backup_light.css");
+    default: return probe;
+    }
+}
+
+bool CBackupStartUp::loadStyleSheet(const QString& path, QString* sheet)
+{
+    QFile file(path);
+    if (!sheet || !file.open(QIODevice::ReadOnly))
+        return false;
+    *sheet = QString::fromUtf8(file.readAll());
+    return true;
+}

@@ -1,0 +1,46 @@
+// The backup tool Brellin: branding, settings, translation and style sheet, then the window.
+#include "Brellin.h"
+#include "CBackupStartUp.h"
+#include "CBrandingFile.h"
+#include "CConfiguration.h"
+#include "UCUtility.h"
+
+#include <QApplication>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+
+    // Before the settings: their branding defaults depend on the code.
+    const CBrandingFile::Result branding = CBrandingFile::read(CBrandingFile::defaultPath(), CBrandingFile::Mode::StartUp);
+    if (branding.status == CBrandingFile::Status::Missing) {
+        UCUtility::showDialog("VMS Error", "The ostrel.dat file does not exist.", 1);
+        return 0;
+    }
+    if (!branding.ok()) {
+        UCUtility::showDialog("VMS", "The ostrel.dat file is corrupted.", 1);
+        return 0;
+    }
+    configuration.oemCode = branding.code;
+    configuration.loadSettings();
+
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString language = CBackupStartUp::translationName(configuration.LANGUAGE);
+    // Installed whether or not it loaded: without a file the texts stay English.
+    QTranslator translator;
+    translator.load(language, CBackupStartUp::translationFolder(appDir, language));
+    app.installTranslator(&translator);
+
+    CBackupStartUp::loadStyleSheet(
+        CBackupStartUp::styleSheetPath(appDir, configuration.getOEMString(-1), configuration.SKIN),
+        &configuration.styleSheetText);
+    configuration.saveSettings();
+
+    Brellin window;
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+    window.setStyleSheet(configuration.styleSheetText);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,294 @@
+// The playback bar: its buttons' relays through the tile, its play button look, and how the
+// painter tile creates, shows and checks it.
+#include "NDWidget.h"
+#include "PlayModeSite.h"
+#include "TileTestSupport.h"
+#include "UCScreenMenuSub.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace TileTest;
+
+namespace {
+
+const QString kPlayIcons = QStringLiteral(":/OSTREL/images/vorn/btn_play/");
+
+std::unique_ptr<NDWidget> makeTile(QWidget* tab, QMainWindow* main)
+{
+    auto tile = std::make_unique<NDWidget>(main, IDPWidget::DISPLAY_PAINTER, IDPWidget::WIDGET_VIDEO, tab,
+                                           IDPWidget::PANORAMA_HORIZONTAL, 1);
+    tile->setGeometry(QRect(0, 0, 640, 480));
+    return tile;
+}
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage fileImage(const QString& path)
+{
+    return QIcon(path).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void moveTo(QWidget* w, QPoint p)
+{
+    QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+}
+
+class PlaybackTile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tile = makeTile(&tab, &main);
+        tile->setPlaybackMode(true);
+        bar = tile->menuSub();
+        ASSERT_NE(bar, nullptr);
+    }
+    ConfigGuard guard;
+    FakeTab tab;
+    FakeMain main;
+    std::unique_ptr<NDWidget> tile;
+    UCScreenMenuSub* bar = nullptr;
+};
+
+} // namespace
+
+TEST_F(PlaybackTile, EveryButtonReachesTheMainWindowThroughTheTile)
+{
+    struct Case {
+        const char* button;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"pbSubBack10s", "Back10"},   {"pbSubBackFast", "RW"},        {"pbSubBackFrame", "BFrame"},
+        {"pbSubPlay", "PauseContinue"}, {"pbSubFwdFrame", "FFrame"},  {"pbSubFwdFast", "FW"},
+        {"pbSubFwd10s", "Fwd10"},     {"pbSubExportImage", "Capture"}, {"pbSubExportVideo", "Export"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QPushButton* button = bar->button(c.button);
+        ASSERT_NE(button, nullptr);
+        main.calls.clear();
+        button->click();
+        EXPECT_EQ(main.calls, QStringList{c.call});
+    }
+    EXPECT_EQ(main.lastTile, tile.get());
+    EXPECT_EQ(main.lastTab, &tab);
+}
+
+TEST_F(PlaybackTile, PlayButtonAlwaysDeliversFalseSoTheTilePauses)
+{
+    QSignalSpy clicked(bar->playButton(), &QPushButton::clicked);
+    QSignalSpy pause(tile.get(), &NDWidget::signalPause);
+    QSignalSpy play(tile.get(), &NDWidget::signalPlay);
+    for (bool playing : {true, false, true}) {
+        bar->setPlayback(playing);
+        bar->playButton()->click();
+    }
+    ASSERT_EQ(clicked.count(), 3);
+    for (const QList<QVariant>& args : clicked)
+        EXPECT_FALSE(args.at(0).toBool());
+    EXPECT_EQ(pause.count(), 3);
+    EXPECT_EQ(play.count(), 0);
+    // The tile's own relay shows the play icon again after a pause.
+    EXPECT_EQ(bar->playButton()->toolTip(), "Play");
+}
+
+TEST_F(PlaybackTile, ZoomButtonSwitchesTheTilesZoomAndTheTileKeepsBothButtonsInStep)
+{
+    bar->button("pbSubZoom")->click();
+    EXPECT_TRUE(tile->isDigitalZoom());
+    EXPECT_TRUE(bar->button("pbSubZoom")->isChecked());
+    tile->slotZoomClicked(false);
+    EXPECT_FALSE(bar->button("pbSubZoom")->isChecked());
+
+    tile->setBottomTextVisible(UCScreenBottomMenu::RECORDING, true);
+    EXPECT_TRUE(bar->button("pbSubExportVideo")->isChecked());
+    tile->setBottomTextVisible(UCScreenBottomMenu::RECORDING, false);
+    EXPECT_FALSE(bar->button("pbSubExportVideo")->isChecked());
+}
+
+TEST(PlaybackBar, PlaybackLookFollowsBrandingAndSkin)
+{
+    struct Case {
+        int oem;
+        int skin;
+        const char* folder;
+    };
+    // Codes as CConfiguration maps them to profile texts.
+    const Case cases[] = {
+        {840, 2, "solvane/"}, {210, 1, "lumis/"}, {-1, 0, ""}, {-1, 1, "light/"}, {-1, 2, "gray/"}, {-1, 5, ""},
+    };
+    ConfigGuard guard;
+    QWidget tile;
+    UCScreenMenuSub bar(&tile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        configuration.oemCode = c.oem;
+        configuration.SKIN = c.skin;
+        bar.setPlayback(true);
+        const QString sheet = bar.playButton()->styleSheet();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("url(:/OSTREL/images/%1bt_hover_100_50.png)").arg(c.folder)))
+            << sheet.toStdString();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("url(:/OSTREL/images/%1bt_press_100_50.png)").arg(c.folder)));
+    }
+}
+
+TEST(PlaybackBar, PlayButtonShowsPauseWhilePlaying)
+{
+    QWidget tile;
+    UCScreenMenuSub bar(&tile);
+    QPushButton* play = bar.playButton();
+    EXPECT_FALSE(play->isCheckable());
+    bar.setPlayback(true);
+    EXPECT_EQ(play->toolTip(), "Pause");
+    EXPECT_EQ(iconImage(play->icon()), fileImage(kPlayIcons + "bt_pause_nor_128.png"));
+    EXPECT_FALSE(play->isChecked());
+    bar.setPlayback(false);
+    EXPECT_EQ(play->toolTip(), "Play");
+    EXPECT_EQ(iconImage(play->icon()), fileImage(kPlayIcons + "bt_play_nor_128.png"));
+}
+
+TEST(PlaybackBar, VisibleOnlyWhenBothFlagsAreSet)
+{
+    QWidget tile;
+    tile.resize(640, 480);
+    tile.show();
+    UCScreenMenuSub bar(&tile);
+    const bool cases[][3] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        bar.setMenuVisible(c[0], c[1]);
+        EXPECT_EQ(bar.isVisible(), c[2]) << c[0] << c[1];
+    }
+}
+
+TEST(PlaybackBar, EmptyIconSizeTakesTheBarsSmallerSide)
+{
+    QWidget tile;
+    UCScreenMenuSub bar(&tile);
+    bar.resize(400, 60);
+    const char* names[] = {"pbSubBack10s", "pbSubBackFast", "pbSubBackFrame", "pbSubPlay",        "pbSubFwdFrame",
+                           "pbSubFwdFast", "pbSubFwd10s",   "pbSubZoom",      "pbSubExportImage", "pbSubExportVideo"};
+    bar.setIconSize(QSize(0, 0));
+    for (const char* name : names)
+        EXPECT_EQ(bar.button(name)->iconSize(), QSize(60, 60)) << name;
+    bar.setIconSize(QSize(0, 30));
+    for (const char* name : names)
+        EXPECT_EQ(bar.button(name)->iconSize(), QSize(0, 30)) << name;
+}
+
+TEST(PlaybackBar, TextOperationsAreInert)
+{
+    QWidget tile;
+    UCScreenMenuSub bar(&tile);
+    bar.setText(UCScreenMenuSub::POSITION_NONE, "x");
+    bar.setVisible(UCScreenMenuSub::POSITION_NONE, true);
+    bar.setFontSize(3);
+    EXPECT_EQ(bar.getText(UCScreenMenuSub::POSITION_NONE), QString());
+    EXPECT_FALSE(bar.isVisible());
+}
+
+TEST(PlaybackBar, ButtonsOfAnUnrelatedParentStayUnwired)
+{
+    // A plain parent has none of the tile's members: clicks go nowhere and nothing breaks.
+    QWidget parent;
+    UCScreenMenuSub bar(&parent);
+    for (QPushButton* b : bar.findChildren<QPushButton*>())
+        b->click();
+    SUCCEED();
+}
+
+TEST_F(PlaybackTile, BarLivesExactlyAsLongAsPlaybackMode)
+{
+    EXPECT_TRUE(bar->isHidden());
+    QPointer<UCScreenMenuSub> first = bar;
+    tile->setPlaybackMode(true);
+    EXPECT_TRUE(first.isNull()) << "a rebuild deletes the old bar";
+    QPointer<UCScreenMenuSub> second = tile->menuSub();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second->toolTip(), QString());
+    EXPECT_EQ(second->playButton()->toolTip(), "Pause");
+    tile->setPlaybackMode(false);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(tile->menuSub(), nullptr);
+}
+
+TEST_F(PlaybackTile, PointerInTheLowerPartShowsTheBarAndStartsThePlayCheck)
+{
+    tab.resize(640, 480);
+    tab.show();
+    tile->show();
+    bar->resize(640, 90);
+    struct Case {
+        int y;
+        bool shown;
+    };
+    // Zone: height / 2 - 50 < y < height.
+    const Case cases[] = {{300, true}, {191, true}, {190, false}, {479, true}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        moveTo(tile.get(), QPoint(100, c.y));
+        EXPECT_EQ(bar->isVisible(), c.shown);
+        // Without a site the play check stops its timer at once.
+        EXPECT_FALSE(tile->isPlayCheckRunning());
+    }
+
+    PlayModeSite site;
+    tile->setSiteInfo(&site, 0, 0);
+    moveTo(tile.get(), QPoint(100, 300));
+    EXPECT_TRUE(tile->isPlayCheckRunning());
+    EXPECT_EQ(site.playModeCalls, 1);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tile.get(), &leave);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(tile->isPlayCheckRunning());
+    tile->setSiteInfo(nullptr, -1, 0);
+}
+
+TEST_F(PlaybackTile, BarStaysHiddenOverASmallTile)
+{
+    tab.resize(640, 480);
+    tab.show();
+    tile->show();
+    tile->setGeometry(QRect(0, 0, 320, 240));
+    bar->resize(320, 90);
+    moveTo(tile.get(), QPoint(100, 200));
+    EXPECT_FALSE(bar->isVisible()) << "three bar heights do not fit";
+}
+
+TEST_F(PlaybackTile, PlayCheckShowsPauseOnlyWhileTheSitePlays)
+{
+    tab.resize(640, 480);
+    tab.show();
+    tile->show();
+    bar->resize(640, 90);
+    PlayModeSite site;
+    tile->setSiteInfo(&site, 0, 0);
+    bar->setMenuVisible(true, true);
+    struct Case {
+        ISite::PLAYMODE mode;
+        bool playing;
+    };
+    const Case cases[] = {
+        {ISite::PB_FORWARD, true},         {ISite::PB_REVERSE, true}, {ISite::PB_STEP_FORWARD, false},
+        {ISite::PB_STEP_BACKWARD, false}, {ISite::PB_PAUSE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        site.mode = c.mode;
+        tile->slotPlayCheckTimer();
+        EXPECT_EQ(bar->playButton()->toolTip(), c.playing ? "Pause" : "Play");
+    }
+    tile->setSiteInfo(nullptr, -1, 0);
+}

@@ -1,0 +1,34 @@
+// Branded image folders: the profile text decides first, the skin setting after it.
+#include "TileImages.h"
+
+#include "CConfiguration.h"
+
+#include <QFile>
+
+namespace TileImages {
+
+QString lookFolder()
+{
+    const QString profile = configuration.getOEMString(-1);
+    if (profile.contains(QLatin1String("solvane"), Qt::CaseSensitive))
+        return QStringLiteral("solvane/");
+    if (profile.contains(QLatin1String("lumis"), Qt::CaseSensitive))
+        return QStringLiteral("lumis/");
+    if (configuration.SKIN == 1)
+        return QStringLiteral("light/");
+    if (configuration.SKIN == 2)
+        return QStringLiteral("gray/");
+    return QString();
+}
+
+QString path(const QString& name)
+{
+    const QString base = QStringLiteral(":/OSTREL/images/");
+    const QString branded = base + lookFolder() + name;
+    if (QFile::exists(branded))
+        return branded;
+    const QString plain = base + name;
+    return QFile::exists(plain) ? plain : branded;
+}
+
+} // namespace TileImages

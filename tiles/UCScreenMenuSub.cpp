@@ -1,0 +1,115 @@
+// Playback bar of a tile: the form's buttons wired to the tile, and the play button's look.
+#include "UCScreenMenuSub.h"
+
+#include "ui_UCScreenMenuSub.h"
+
+#include "CConfiguration.h"
+#include "TileConnections.h"
+#include "TileImages.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QPushButton>
+
+using TileConnections::connectIfDeclared;
+
+UCScreenMenuSub::UCScreenMenuSub(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::UCScreenMenuSub>())
+{
+    ui->setupUi(this);
+    setStyleSheet(configuration.styleSheetText);
+
+    if (parent) {
+        connectIfDeclared(ui->pbSubBack10s, SIGNAL(clicked()), parent, SIGNAL(signalBack10Sec()));
+        connectIfDeclared(ui->pbSubBackFast, SIGNAL(clicked()), parent, SIGNAL(signalRW()));
+        connectIfDeclared(ui->pbSubBackFrame, SIGNAL(clicked()), parent, SIGNAL(signalBFrame()));
+        connectIfDeclared(ui->pbSubPlay, SIGNAL(clicked(bool)), parent, SLOT(slotPlayback(bool)));
+        connectIfDeclared(ui->pbSubFwdFrame, SIGNAL(clicked()), parent, SIGNAL(signalFFrame()));
+        connectIfDeclared(ui->pbSubFwdFast, SIGNAL(clicked()), parent, SIGNAL(signalFF()));
+        connectIfDeclared(ui->pbSubFwd10s, SIGNAL(clicked()), parent, SIGNAL(signalFwd10Sec()));
+        connectIfDeclared(ui->pbSubExportImage, SIGNAL(clicked()), parent, SLOT(slotCaptureClicked()));
+        connectIfDeclared(ui->pbSubZoom, SIGNAL(clicked(bool)), parent, SLOT(slotZoomClicked(bool)));
+        connectIfDeclared(ui->pbSubExportVideo, SIGNAL(clicked()), parent, SIGNAL(signalVideoRec()));
+    }
+    installEventFilter(this);
+}
+
+UCScreenMenuSub::~UCScreenMenuSub() = default;
+
+QPushButton* UCScreenMenuSub::button(const QString& name) const
+{
+    return ui->wgMenuSubBK->findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QPushButton* UCScreenMenuSub::playButton() const
+{
+    return ui->pbSubPlay;
+}
+
+void UCScreenMenuSub::setPlayback(bool playing)
+{
+    const QString folder = QStringLiteral(":/OSTREL/images/vorn/btn_play/");
+    ui->pbSubPlay->setIcon(QIcon(folder + (playing ? "bt_pause_nor_128.png" : "bt_play_nor_128.png")));
+    ui->pbSubPlay->setToolTip(playing ? tr("Pause") : tr("Play"));
+    const QString images = QStringLiteral(":/OSTREL/images/") + TileImages::lookFolder();
+    ui->pbSubPlay->setStyleSheet(
+        QStringLiteral("QPushButton:hover{background-color: transparent; background-image: url(%1bt_hover_100_50.png); "
+                       "border : none;}QPushButton:pressed{background-color: transparent; background-image: "
+                       "url(%1bt_press_100_50.png); border : none;}")
+            .arg(images));
+    // The button is not checkable, so this keeps it unchecked and its clicks carry false.
+    ui->pbSubPlay->setChecked(playing);
+}
+
+void UCScreenMenuSub::setMenuVisible(bool a, bool b)
+{
+    QWidget::setVisible(a && b);
+}
+
+void UCScreenMenuSub::setIconSize(QSize size)
+{
+    if (size.width() == 0 && size.height() == 0) {
+        const int side = qMin(width(), height());
+        size = QSize(side, side);
+    }
+    for (QPushButton* b : ui->wgMenuSubBK->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        b->setIconSize(size);
+}
+
+void UCScreenMenuSub::setZoomChecked(bool checked)
+{
+    ui->pbSubZoom->setChecked(checked);
+}
+
+void UCScreenMenuSub::setRecordingChecked(bool checked)
+{
+    ui->pbSubExportVideo->setChecked(checked);
+}
+
+void UCScreenMenuSub::setText(UCScreenMenuSub::POSITION, QString) {}
+
+QString UCScreenMenuSub::getText(UCScreenMenuSub::POSITION)
+{
+    return QString();
+}
+
+void UCScreenMenuSub::setVisible(UCScreenMenuSub::POSITION, bool) {}
+
+void UCScreenMenuSub::setFontSize(int) {}
+
+bool UCScreenMenuSub::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove)
+        setCursor(Qt::ArrowCursor);
+    return QWidget::eventFilter(watched, event);
+}
+
+void UCScreenMenuSub::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+}
+
+void UCScreenMenuSub::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+}
