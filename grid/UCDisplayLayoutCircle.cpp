@@ -76,7 +76,7 @@ void UCDisplayLayout::setWidgetCircleText(unsigned long long siteId, int channel
                 continue;
             if (view->isPlaybackMode() && !force)
                 continue;
-            view->setBottomText(0, text);
+            view->setBottomText(UCScreenBottomMenu::MODE, text);
             if (!configuration.VIDEOLOSS_DISPLAY && !force) {
                 dropCircle(item);
                 continue;

@@ -1,8 +1,10 @@
-// One video tile as the display tab and the main window see it. Every tile class derives first
-// from a Qt widget class and then from this interface, so the tile is a QObject through its widget
-// base; holders that need the widget use a dynamic cast to QWidget.
+// One video tile as the display tab and the main window see it; the part the grid model uses is
+// IGridView. Every tile class derives first from a Qt widget class and then from this interface,
+// so the tile is a QObject through its widget base; holders that need the widget use a dynamic
+// cast to QWidget.
 #pragma once
 
+#include "IGridView.h"
 #include "UCScreenBottomMenu.h"
 #include "UCScreenMenu.h"
 
@@ -26,7 +28,7 @@ struct PUSHVIDEO;
 struct TOVDATA;
 struct UPDATE_IMAGE;
 
-class IDPWidget
+class IDPWidget : public IGridView
 {
 public:
     enum DISPLAY_TYPE : int {
@@ -57,7 +59,7 @@ public:
     bool mIsShowDragRect = false;   // the area rectangle editor covers the tile after every resize
     bool mIsShowSelectGrid = false; // the selection grid editor covers the tile; pictures fill it
 
-    virtual ~IDPWidget();
+    ~IDPWidget() override;
 
     virtual void slotCaptureClicked() = 0;
     virtual void slotPrintClicked() = 0;
@@ -101,14 +103,11 @@ public:
     virtual int getMouseResizeDirection(QPoint point) = 0;
     virtual void drawDragStart() = 0;
     virtual void drawDragEnd() = 0;
-    virtual void drawDragEnter() = 0;
-    virtual void drawDragLeave() = 0;
     virtual void emulMouseMoveEvent(QMouseEvent* event) = 0;
     virtual void emulMousePressEvent(QMouseEvent* event) = 0;
     virtual void emulMouseReleaseEvent(QMouseEvent* event) = 0;
     virtual void setBottomTextVisible(UCScreenBottomMenu::POSITION pos, bool visible) = 0;
     virtual bool isBottomTextVisible(UCScreenBottomMenu::POSITION pos) = 0;
-    virtual void setBottomText(UCScreenBottomMenu::POSITION pos, QString text) = 0;
     virtual QString getBottomText(UCScreenBottomMenu::POSITION pos) = 0;
     virtual void setTopBkColor(QColor color) = 0;
     virtual void setBottomBkColor(QColor color) = 0;
@@ -118,17 +117,11 @@ public:
     virtual QString getTopText(UCScreenMenu::POSITION pos) = 0;
     virtual bool isFunctionSelected(UCScreenMenu::FUNCTION function) = 0;
     virtual void setFucntionStatus(UCScreenMenu::FUNCTION function, bool on) = 0;
-    virtual bool isFullScreen() = 0;
     virtual void setFullScreen(bool on, QRect target) = 0;
     virtual void setFullScreenOneChannel(QRect rect) = 0;
-    virtual bool isPopScreen() = 0;
     virtual void setPopScreen(bool on, QRect target) = 0;
-    virtual void setRestoreGeometry() = 0;
     virtual void toggleMenuVisible() = 0;
     virtual void setShowHide(bool show) = 0;
-    virtual ISite* getISitePtr(int index) = 0;
-    virtual int getChannel(int index) = 0;
-    virtual int getTextureItemNum() = 0;
     virtual int getTextureWidth() = 0;
     virtual int getTextureHeight() = 0;
     virtual bool getDateTime(int& date, int& time, int index) = 0;
@@ -136,13 +129,9 @@ public:
     virtual WIDGET_TYPE getWidgetType() = 0;
     virtual PANORAMA_TYPE getPanoramaType() = 0;
     virtual bool isPTZMode() = 0;
-    virtual bool isAutoStream() = 0;
     virtual void setAutoStream(bool on) = 0;
-    virtual bool checkMainStream(bool onlyVisible) = 0;
     virtual void setResizeLock(bool on) = 0;
     virtual bool isEndOfData() = 0;
-    virtual void setPopRestoreGeometry(QRect rect) = 0;
-    virtual void setFullRestoreGeometry(QRect rect) = 0;
     virtual QRect getFullScreenGeometry() = 0;
     virtual void setChangeFontSize(int size) = 0;
     virtual void setStopDisplay(bool stop) = 0;
@@ -155,7 +144,6 @@ public:
     virtual void createPTZController(QVBoxLayout* layout) = 0;
     virtual void createInfoPanel(QVBoxLayout* layout) = 0;
     virtual void setPlaybackMode(bool on) = 0;
-    virtual bool isPlaybackMode() = 0;
     virtual void setPlaybackIcon(bool playing) = 0;
     virtual int getDisplayFps() = 0;
     virtual bool isShow() = 0;
@@ -170,10 +158,6 @@ public:
     virtual void setTovInfo(TOVDATA* data) = 0;
     virtual DragRectWidget* getDragRectWidget() = 0;
     virtual void closeAndDeleteLater() = 0;
-    virtual void setGeometry(QRect rect) = 0;
-    virtual QRect geometry() = 0;
-    virtual void setShow() = 0;
-    virtual void setHide() = 0;
 };
 
 Q_DECLARE_METATYPE(IDPWidget*)

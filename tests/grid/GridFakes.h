@@ -166,7 +166,7 @@ public:
     bool checkMainStream(bool) override { return large; }
     void drawDragEnter() override { dragHighlight = true; }
     void drawDragLeave() override { dragHighlight = false; }
-    void setBottomText(int position, QString text) override { bottomTexts[position] = text; }
+    void setBottomText(UCScreenBottomMenu::POSITION position, QString text) override { bottomTexts[position] = text; }
 };
 
 // Counts live circles, so a test sees one deleted or kept.

@@ -1,7 +1,10 @@
 // A view as the display grid sees it: the few operations of a video tile that the grid model
-// calls. Views are made by the tiles; the grid places them and never owns them. A view that is
-// also a QWidget is moved with geometry animations, otherwise it is placed at once.
+// calls. Every tile is one (IDPWidget derives from it), so the grid model can be tested with small
+// stand-ins. The grid places views and never owns them. A view that is also a QWidget is moved
+// with geometry animations, otherwise it is placed at once.
 #pragma once
+
+#include "UCScreenBottomMenu.h"
 
 #include <QRect>
 #include <QString>
@@ -39,6 +42,5 @@ public:
     virtual void drawDragEnter() = 0;
     virtual void drawDragLeave() = 0;
 
-    // Position 0 is the mode text of the bottom bar.
-    virtual void setBottomText(int position, QString text) = 0;
+    virtual void setBottomText(UCScreenBottomMenu::POSITION pos, QString text) = 0;
 };

@@ -1,0 +1,325 @@
+// The display tab's construction and teardown, selection and view look-ups.
+#include "UCDisplayFrame.h"
+
+#include "CConfiguration.h"
+#include "DBItems.h"
+#include "EVENTDATA.h"
+#include "RECONNECT_ITEM.h"
+#include "UCUtility.h"
+
+#include <QAudioInput>
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMetaType>
+#include <QMutexLocker>
+#include <QParallelAnimationGroup>
+#include <QSet>
+
+UCDisplayFrame::UCDisplayFrame(QWidget* parent)
+    : QWidget(parent)
+{
+    qRegisterMetaType<PUSHVIDEO*>("PUSHVIDEO*");
+    qRegisterMetaType<CHANNEL_ERROR*>("CHANNEL_ERROR*");
+    qRegisterMetaType<IDPWidget*>("IDPWidget*");
+
+    setObjectName(QStringLiteral("DisplayFrameArea"));
+
+    const QString oem = configuration.getOEMString(-1);
+    if (oem.contains(QLatin1String("plovar"), Qt::CaseSensitive)) {
+        mMaxChannel = 320;
+        mFramesPerView = FRAMES_PER_VIEW_PLOVAR;
+    }
+    mShowFps = configuration.SHOW_TEXT_FPS;
+
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    mLayout = new UCDisplayLayout(this);
+    mLayout->setGeometry(geometry());
+
+    connect(this, &UCDisplayFrame::signalReceiveVideo, this, &UCDisplayFrame::slotReceiveVideo);
+    connect(this, &UCDisplayFrame::signalReceiveCapture, this, &UCDisplayFrame::slotReceiveCapture);
+    connect(this, &UCDisplayFrame::signalCreateFileItem, this, &UCDisplayFrame::slotCreateFileItem,
+            Qt::QueuedConnection);
+    connect(this, &UCDisplayFrame::signalPrintTopText, this, &UCDisplayFrame::slotPrintTopText);
+    connect(this, &UCDisplayFrame::signalPrintBottomText, this, &UCDisplayFrame::slotPrintBottomText);
+    connect(this, &UCDisplayFrame::signalFileError, this, &UCDisplayFrame::slotFileError, Qt::QueuedConnection);
+    connect(&mResizeEndTimer, &QTimer::timeout, this, &UCDisplayFrame::slotEndOfResize);
+
+    setAttribute(Qt::WA_MouseTracking);
+
+    mSelectRectWidget = new QWidget(this);
+    QString rubberBand;
+    if (oem.contains(QLatin1String("solvane"), Qt::CaseSensitive))
+        rubberBand = QStringLiteral("background: rgba(33, 167, 211, 50%);");
+    else if (oem.contains(QLatin1String("lumis"), Qt::CaseSensitive))
+        rubberBand = QStringLiteral("background-color:rgba(252, 210, 13, 50%);");
+    else if (configuration.SKIN == 2)
+        rubberBand = QStringLiteral("background: rgba(206, 2, 2, 50%);");
+    else if (configuration.SKIN == 1)
+        rubberBand = QStringLiteral("background-color:rgba(0, 129, 210, 60%);");
+    else
+        rubberBand = QStringLiteral("background: rgba(200, 80, 33, 90%);");
+    mSelectRectWidget->setStyleSheet(rubberBand);
+    mSelectRectWidget->setAttribute(Qt::WA_DeleteOnClose);
+    mSelectRectWidget->hide();
+
+    mAnimationGroup = new QParallelAnimationGroup();
+    mAnimationGroup2 = new QParallelAnimationGroup();
+
+    mLastWheelTime = QDateTime::currentMSecsSinceEpoch();
+    mIsLargeScreen = UCUtility::getCurrentScreenRect(parent, false).width() > 3800;
+
+    const QString home = QDir::homePath();
+    const QDate today = QDate::currentDate();
+    const QString sitePath = CDBManager::getDBPath(home);
+    QDir().mkpath(QFileInfo(sitePath).path());
+    mDBManager.openDB(sitePath.toUtf8().constData(), false);
+    mDBLogManager.openDB(CDBLogManager::getDBPath(home, today).toUtf8().constData(), false);
+    mDBMetaLogManager.openDB(mDBMetaLogManager.getDBPath(home, today).toUtf8().constData(), false);
+    mDBAiLogManager.openDB(mDBAiLogManager.getDBPath(home, today).toUtf8().constData(), false);
+
+    connect(&mRotateTimer, &QTimer::timeout, this, &UCDisplayFrame::rotateOneStep);
+    mRotateTimer.start(10);
+}
+
+UCDisplayFrame::~UCDisplayFrame()
+{
+    mRotateTimer.stop();
+    // Closing the tab ends its sites first; whatever is still open here is ended now, so no
+    // site thread calls into a tab that is gone.
+    closeAllForTeardown();
+
+    mDBManager.db.close();
+    mDBLogManager.db.close();
+    mDBMetaLogManager.db.close();
+    mDBAiLogManager.db.close();
+    removeSiteIdList(nullptr);
+    qDeleteAll(mLayoutHistory);
+    mLayoutHistory.clear();
+    {
+        QMutexLocker lock(&mSnapShotMutex);
+        for (SNAPSHOT* s : qAsConst(mSnapShotList)) {
+            delete[] s->image;
+            delete s;
+        }
+        mSnapShotList.clear();
+    }
+    {
+        QMutexLocker lock(&mRecDateInfoMutex);
+        for (RECDATEINFO* r : qAsConst(mRecDateInfoList)) {
+            delete[] r->entries;
+            delete r;
+        }
+        mRecDateInfoList.clear();
+    }
+    {
+        QMutexLocker lock(&mReconnectMutex);
+        qDeleteAll(mReconnectList);
+        mReconnectList.clear();
+    }
+    delete mAnimationGroup;
+    delete mAnimationGroup2;
+    if (mAudioOutput) {
+        mAudioOutput->stop();
+        delete mAudioOutput;
+    }
+    delete mAudioInput;
+}
+
+void UCDisplayFrame::closeAllForTeardown()
+{
+    QList<IDPWidget*> views;
+    {
+        QMutexLocker lock(&mWidgetMutex);
+        QList<ISite*> sites;
+        for (IDPWidget* view : qAsConst(mWidgetList))
+            for (int i = 0; i < view->getTextureItemNum(); ++i) {
+                ISite* site = view->getISitePtr(i);
+                if (site && !sites.contains(site))
+                    sites.append(site);
+            }
+        // Joining the sites' threads under the view-list lock, as every other close does.
+        for (ISite* site : qAsConst(sites)) {
+            site->EndRead();
+            site->Destroy();
+            DestroySite(&site);
+        }
+        // No site runs any more: the copies still queued to the tab are only freed.
+        mIsClosing = true;
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        views = mWidgetList;
+        mWidgetList.clear();
+        mSelectedWidgetList.clear();
+        mViewCount.store(0);
+    }
+    mFocusedWidget = mHoverWidget = mDragWidget = mResizeWidget = nullptr;
+    mLongPressWidget = mPopupWidget = mFullScreenWidget = nullptr;
+    for (IDPWidget* view : qAsConst(views)) {
+        IGridView* gridView = view;
+        mLayout->clearWidget(gridView, nullptr);
+        DestroyDPWidget(&view);
+    }
+}
+
+UCDisplayFrame::PLAYMODE UCDisplayFrame::playModeOfSite(int openMode)
+{
+    switch (openMode) {
+    case OPENSITEPARAM::OPEN_LIVE:
+        return PLAYMODE_LIVE;
+    case OPENSITEPARAM::OPEN_PLAYBACK:
+        return PLAYMODE_PLAYBACK;
+    case OPENSITEPARAM::OPEN_BACKUP_FILE:
+        return PLAYMODE_FILE;
+    default:
+        return PLAYMODE_NONE;
+    }
+}
+
+int UCDisplayFrame::siteModeOf(PLAYMODE mode)
+{
+    if (mode == PLAYMODE_FILE)
+        return OPENSITEPARAM::OPEN_BACKUP_FILE;
+    if (mode == PLAYMODE_PLAYBACK)
+        return OPENSITEPARAM::OPEN_PLAYBACK;
+    return OPENSITEPARAM::OPEN_LIVE;
+}
+
+void UCDisplayFrame::setMainWindow(QMainWindow* window)
+{
+    mMainWindow = window;
+    mLayout->setMainWindow(window);
+}
+
+void UCDisplayFrame::appendWidget(IDPWidget* view)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    mWidgetList.append(view);
+    mViewCount.store(mWidgetList.size());
+}
+
+void UCDisplayFrame::setWidgetSelected(IDPWidget* view)
+{
+    if (!view || mSelectedWidgetList.contains(view))
+        return;
+    mSelectedWidgetList.append(view);
+    if (mFrameType == FRAME_TYPE_FIXED)
+        emit signalSetDisplayFocused(this);
+    else
+        emit signalChangeFocus(this, dynamic_cast<QWidget*>(view));
+    view->setFocused(true);
+    mFocusedWidget = view;
+    if (ISite* site = view->getISitePtr(0))
+        site->startAudio(view->getChannel(0));
+}
+
+void UCDisplayFrame::clearSelectedWidgets()
+{
+    for (IDPWidget* view : qAsConst(mSelectedWidgetList))
+        view->setFocused(false);
+    mSelectedWidgetList.clear();
+}
+
+QList<IDPWidget*> UCDisplayFrame::findDPWidgetList(ISite* site, int channel, PLAYMODE mode)
+{
+    QList<IDPWidget*> found;
+    if (!site)
+        return found;
+    QMutexLocker lock(&mWidgetMutex);
+    const OPENSITEPARAM* param = site->getOpenSiteParam();
+    // The given site decides for every view.
+    if (!param || param->openMode != siteModeOf(mode))
+        return found;
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        for (int i = 0; i < view->getTextureItemNum(); ++i)
+            if (view->getISitePtr(i) == site && view->getChannel(i) == channel)
+                found.append(view);
+    return found;
+}
+
+IDPWidget* UCDisplayFrame::findDPWidget(ISite* site, int channel, PLAYMODE mode)
+{
+    const QList<IDPWidget*> found = findDPWidgetList(site, channel, mode);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+IDPWidget* UCDisplayFrame::findDPWidgetChannel(QString, int channel, PLAYMODE)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        for (int i = 0; i < view->getTextureItemNum(); ++i)
+            if (view->getChannel(i) == channel)
+                return view;
+    return nullptr;
+}
+
+void UCDisplayFrame::removeSiteIdList(ISite* site)
+{
+    QMutexLocker lock(&mSiteIdMutex);
+    if (!site)
+        mSiteIdList.clear();
+    else
+        mSiteIdList.removeAll(site);
+}
+
+int UCDisplayFrame::getTotalNumberOfCamera(unsigned long long siteId)
+{
+    SITE_DB_ITEM item;
+    if (!mDBManager.getSiteItem(siteId, &item))
+        return 0;
+    return item.totalcamera;
+}
+
+int UCDisplayFrame::getColumnCountByCameraNum(int n)
+{
+    if (n == 1)
+        return 1;
+    if (n >= 2 && n <= 4)
+        return 2;
+    if (n >= 5 && n <= 9)
+        return 3;
+    return 4;
+}
+
+int UCDisplayFrame::getRowCountByCameraNum(int n)
+{
+    return getColumnCountByCameraNum(n);
+}
+
+void UCDisplayFrame::setLayoutGeometry(bool keepZoom, QSize size)
+{
+    mLayout->setGeometry(QRect(QPoint(0, 0), size.isEmpty() ? this->size() : size));
+    if (!keepZoom && size.isEmpty()) {
+        mIsLayoutZoomed = false;
+        mIsHighZoom = false;
+        mLayout->setMousePos(QPoint(-1, -1));
+    }
+}
+
+void UCDisplayFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setLayoutGeometry(false, QSize(0, 0));
+    mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
+}
+
+void UCDisplayFrame::slotEndOfResize()
+{
+    mResizeEndTimer.stop();
+    mIsResizing.store(false);
+}
+
+void UCDisplayFrame::slotPrintTopText(IDPWidget* view, int position, QString text)
+{
+    if (view)
+        view->setTopText(static_cast<UCScreenMenu::POSITION>(position), text);
+}
+
+void UCDisplayFrame::slotPrintBottomText(IDPWidget* view, int position, QString text)
+{
+    if (view)
+        view->setBottomText(static_cast<UCScreenBottomMenu::POSITION>(position), text);
+}

@@ -1,0 +1,240 @@
+// One display tab of the player: an animated grid of video tiles, the sites opened into them and
+// the tab's own database connections. Sites call the tab back on their own threads; frames cross
+// to the GUI thread as heap copies in queued signals.
+#pragma once
+
+#include "CDBAiLogManager.h"
+#include "CDBLogManager.h"
+#include "CDBManager.h"
+#include "CDBMetaLogManager.h"
+#include "IDPWidget.h"
+#include "ISite.h"
+#include "OPENSITEPARAM.h"
+#include "UCDisplayLayout.h"
+
+#include <QAudioFormat>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+
+class INetworkService;
+class QAudioInput;
+class QAudioOutput;
+class QIODevice;
+class QMainWindow;
+class QParallelAnimationGroup;
+class QShortcut;
+struct EVENTDATA;
+struct FAVORITE_DB_ITEM;
+struct RECONNECT_ITEM;
+
+class UCDisplayFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    enum PLAYMODE : int {
+        PLAYMODE_LIVE = 0,
+        PLAYMODE_PLAYBACK = 1,
+        PLAYMODE_FILE = 2,
+        PLAYMODE_ALL = 3,   // any mode; only checkSite treats it so
+        PLAYMODE_NONE = 4,  // what any other play mode of a site maps to
+    };
+    enum FRAME_TYPE : int {
+        FRAME_TYPE_TAB = 0,
+        FRAME_TYPE_FIXED = 1,
+    };
+    enum STREAMTYPE : int {
+        STREAM_AUTO = 0,
+        STREAM_FIRST = 1,
+        STREAM_SECOND = 2,
+        STREAM_NONE = 3,
+    };
+
+    // Frames a tab takes per view between two ticks.
+    static constexpr int FRAMES_PER_VIEW = 10;
+    static constexpr int FRAMES_PER_VIEW_PLOVAR = 2;
+
+    explicit UCDisplayFrame(QWidget* parent);
+    ~UCDisplayFrame() override;
+    UCDisplayFrame(const UCDisplayFrame&) = delete;
+    UCDisplayFrame& operator=(const UCDisplayFrame&) = delete;
+
+    // Play modes between a site's parameters and the tab.
+    static PLAYMODE playModeOfSite(int openMode);
+    static int siteModeOf(PLAYMODE mode);
+
+    void setMainWindow(QMainWindow* window);
+    void setOtherFrameChannel(int count) { mOtherFrameChannel = count; }
+
+    // Selection and look-up (GUI thread).
+    void setWidgetSelected(IDPWidget* view);
+    void clearSelectedWidgets();
+    IDPWidget* findDPWidget(ISite* site, int channel, PLAYMODE mode);
+    QList<IDPWidget*> findDPWidgetList(ISite* site, int channel, PLAYMODE mode);
+    IDPWidget* findDPWidgetChannel(QString text, int channel, PLAYMODE mode);
+    void removeSiteIdList(ISite* site);
+    int getTotalNumberOfCamera(unsigned long long siteId);
+    static int getColumnCountByCameraNum(int n);
+    static int getRowCountByCameraNum(int n);
+
+    // Opening backup folders and files.
+    void openFolderItem(unsigned long long siteId, QPoint point, QString path, QDateTime time, int channels,
+                        QString password);
+    void openFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time, int channel,
+                      QString password);
+    ISite* checkSite(unsigned long long siteId, PLAYMODE mode);
+    void requestTimegoto(QDateTime time, ISite* site);
+    bool makeSiteOpenParam(unsigned long long siteId, PLAYMODE mode, unsigned long long mask, QDateTime time,
+                           OPENSITEPARAM* out);
+    virtual void setLayoutGeometry(bool keepZoom, QSize size);
+
+    // Site callbacks; they run on the sites' threads.
+    void receiveVideo(PUSHVIDEO* frame, bool capture);
+    void receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text, int sourceType,
+                          unsigned long long site);
+    void receiveSnapShot(SNAPSHOT* snapshot);
+    void receiveRecDateInfo(RECDATEINFO* info);
+    void receiveRecordInfo(RECORDTABLEINFO* info);
+    void receiveCalendar(unsigned long long key);
+    void receiveEvent(EVENTDATA* event);
+    void receiveChannelError(CHANNEL_ERROR* error);
+    void metaDataDBSave(EVENTDATA* event);
+
+    UCDisplayLayout* layout() const { return mLayout; }
+
+signals:
+    void signalReceiveVideo(PUSHVIDEO* frame);
+    void signalReceiveCapture(PUSHVIDEO* frame);
+    void signalChannelError(CHANNEL_ERROR* error);
+    void signalCreateFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time, int channels);
+    void signalReconnectStart();
+    void signalNetworkError(unsigned long long siteId, int code, QString text);
+    void signalReopenP2PChannel(unsigned long long site, int channelMask);
+    void signalDestroyThumbSession(unsigned long long id2, unsigned long long id1);
+    void signalDestroyRecDateInfoSession(unsigned long long id2, unsigned long long id1);
+    void signalPrintTopText(IDPWidget* view, int position, QString text);
+    void signalPrintBottomText(IDPWidget* view, int position, QString text);
+    void signalSetDisplayFocused(UCDisplayFrame* tab);
+    void signalChangeFocus(UCDisplayFrame* tab, QWidget* view);
+    void signalDisplayFrameToMain(UCDisplayFrame* tab, int type, unsigned long long siteId);
+    void signalReceiveCalendar(unsigned long long key);
+    void singalArriveRecDateInfo(void* info);
+    void singalArriveRecordInfo(void* info);
+    void singalArriveSnapShot(void* snapshot);
+    void signalArriveEvent(EVENTDATA* event);
+    void signalImageUploadOpen(QImage image, QString title, unsigned long long siteId, int channel, QString text);
+    void signalLoadingDialogOpen();
+    void signalLoadingDialogClose();
+    void signalLoadingSetRange(int minimum, int maximum);
+    void signalLoadingSetValue(int value);
+    void signalAutoCloseMessage(QString title, QString text, int seconds, QString function);
+    void signalMaskingSendPath(QString path);
+    // A file error seen on a site's thread, handed to the GUI thread.
+    void signalFileError(int code, QString text);
+
+public slots:
+    void slotReceiveVideo(PUSHVIDEO* frame);
+    void slotReceiveCapture(PUSHVIDEO* frame);
+    void rotateOneStep();
+    void slotCreateFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time, int channels);
+    void slotCreateWidgetItem(ISite* site, int channel, IDPWidget::DISPLAY_TYPE type);
+    void slotPrintTopText(IDPWidget* view, int position, QString text);
+    void slotPrintBottomText(IDPWidget* view, int position, QString text);
+    void slotEndOfResize();
+
+private slots:
+    void slotFileError(int code, QString text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Appends a view to the tab's list (GUI thread).
+    void appendWidget(IDPWidget* view);
+    // A new view of the tab's display type, or null.
+    IDPWidget* createView(IDPWidget::DISPLAY_TYPE type);
+    // Where the next view goes: the first free cell not in reserved, growing the grid when full.
+    QPoint takeCell(UCDisplayLayout::DIRECTION* dir, int count, QList<QPoint>* reserved);
+    QString dateTimeText(int date, int time) const;
+    // Makes room for k x k new views by where the point lies; true when it lies on a cell.
+    bool growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir);
+    // The parameters of a backup-file site; a whole folder also gets snapshots.
+    OPENSITEPARAM fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
+                                unsigned long long mask, int channels, const QString& password, bool snapshots);
+    // Ends and frees every site still shown and every view; the tab is going away.
+    void closeAllForTeardown();
+
+    QList<ISite*> mSiteIdList;
+    QList<IDPWidget*> mWidgetList;
+    QList<IDPWidget*> mSelectedWidgetList;
+    QList<SNAPSHOT*> mSnapShotList;
+    QList<RECDATEINFO*> mRecDateInfoList;
+    QList<RECONNECT_ITEM*> mReconnectList;
+    QMutex mReconnectMutex{QMutex::Recursive};
+    QMutex mSnapShotMutex{QMutex::Recursive};
+    QMutex mRecDateInfoMutex{QMutex::Recursive};
+    UCDisplayLayout* mLayout = nullptr;
+    INetworkService* mNetworkService = nullptr;
+    QMutex mWidgetMutex{QMutex::Recursive};
+    QMutex mSiteIdMutex;
+    IDPWidget* mHoverWidget = nullptr;
+    IDPWidget* mFocusedWidget = nullptr;
+    IDPWidget* mDragWidget = nullptr;
+    IDPWidget* mResizeWidget = nullptr;
+    IDPWidget* mLongPressWidget = nullptr;
+    IDPWidget* mPopupWidget = nullptr;
+    IDPWidget* mFullScreenWidget = nullptr;
+    QPoint mDragPos;
+    bool mIsDragEnter = false;
+    QTimer mReconnectTimer;
+    QTimer mPopupTimer;
+    QTimer mLongKeyTimer;
+    QTimer mResizeEndTimer;
+    QTimer mRotateTimer;
+    QWidget* mSelectRectWidget = nullptr;
+    QParallelAnimationGroup* mAnimationGroup = nullptr;
+    QParallelAnimationGroup* mAnimationGroup2 = nullptr;
+    bool mIsLayoutZoomed = false;
+    bool mIsHighZoom = false;
+    qint64 mLastWheelTime = 0;
+    // Read on decode threads: set during a wheel zoom and the second after it.
+    std::atomic<bool> mIsResizing{false};
+    QList<FAVORITE_DB_ITEM*> mLayoutHistory;
+    QAudioFormat mAudioFormat;
+    QAudioOutput* mAudioOutput = nullptr;
+    QIODevice* mAudioDevice = nullptr;
+    bool mEnableAudio = false;
+    double mAudioVolume = 0.0;
+    QShortcut* mDeleteShortcut = nullptr;
+    QAudioInput* mAudioInput = nullptr;
+    QMainWindow* mMainWindow = nullptr;
+    bool mIsLargeScreen = false;
+    double mRatio = 0.0;
+    int mMaxChannel = 144;
+    int mMaxMainStream = 72;
+    bool mShowFps = false;
+    CDBManager mDBManager;
+    CDBLogManager mDBLogManager;
+    CDBMetaLogManager mDBMetaLogManager;
+    CDBAiLogManager mDBAiLogManager;
+    int mOtherFrameChannel = 0;
+    // Frames accepted since the last tick; decode threads add, the tick resets.
+    std::atomic<int> mPendingFrames{0};
+    FRAME_TYPE mFrameType = FRAME_TYPE_TAB;
+    bool mIsOneChannel = false;
+    std::atomic<int> mLastMetaTime{-1};
+
+    // Size of mWidgetList as the decode threads may read it.
+    std::atomic<int> mViewCount{0};
+    // Fixed at construction, so decode threads need not read the branding.
+    int mFramesPerView = FRAMES_PER_VIEW;
+    // Set once the tab is being torn down: late frame copies are only freed.
+    bool mIsClosing = false;
+};

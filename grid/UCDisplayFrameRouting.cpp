@@ -1,0 +1,403 @@
+// Frames from the decode threads to the views under the frame budget, the 10 ms tick, stamped
+// captures, and the tab's other site callbacks.
+#include "UCDisplayFrame.h"
+
+#include "CConfiguration.h"
+#include "DBItems.h"
+#include "EVENTDATA.h"
+#include "IDP_DATA.h"
+#include "RECONNECT_ITEM.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QTextCodec>
+#include <QTime>
+
+#include <cstring>
+
+namespace {
+
+void freeFrame(PUSHVIDEO* frame)
+{
+    if (!frame)
+        return;
+    delete[] frame->image;
+    delete frame;
+}
+
+QString two(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+void copyText(char* out, size_t size, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const size_t n = qMin(size - 1, size_t(bytes.size()));
+    std::memcpy(out, bytes.constData(), n);
+    out[n] = '\0';
+}
+
+} // namespace
+
+void UCDisplayFrame::receiveVideo(PUSHVIDEO* frame, bool capture)
+{
+    if (!frame)
+        return;
+    const int pending = ++mPendingFrames;
+    const int budget = mViewCount.load() * mFramesPerView;
+    if ((!capture && budget < pending) || mIsResizing.load())
+        return;
+    auto* copy = new PUSHVIDEO(*frame);
+    copy->image = nullptr;
+    if (frame->image && frame->length > 0) {
+        copy->image = new unsigned char[size_t(frame->length)];
+        std::memcpy(copy->image, frame->image, size_t(frame->length));
+    } else {
+        copy->length = 0;
+    }
+    if (capture)
+        emit signalReceiveCapture(copy);
+    else
+        emit signalReceiveVideo(copy);
+}
+
+void UCDisplayFrame::rotateOneStep()
+{
+    if (mIsResizing.load())
+        return;
+    const QList<IDPWidget*> views = mWidgetList;
+    for (IDPWidget* view : views)
+        if (!view->isStopDisplay())
+            view->checkUploadImage();
+    mPendingFrames.store(0);
+}
+
+QString UCDisplayFrame::dateTimeText(int date, int time) const
+{
+    const int year = date / 10000;
+    const int month = date / 100 % 100;
+    const int day = date % 100;
+    const QString clock = QStringLiteral("%1:%2:%3").arg(two(time / 10000), two(time / 100 % 100), two(time % 100));
+    if (configuration.DATE_FORMAT == 0)
+        return QStringLiteral("%1/%2/%3 ").arg(two(year), two(month), two(day)) + clock;
+    if (configuration.DATE_FORMAT == 1)
+        return QStringLiteral("%1/%2/%3 ").arg(two(month), two(day), two(year)) + clock;
+    return QString();
+}
+
+void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
+{
+    if (!frame)
+        return;
+    const QList<IDPWidget*> views = mWidgetList;
+    // A copy may arrive after its site was closed; then no view shows it and the site is gone.
+    bool shown = false;
+    for (IDPWidget* view : views)
+        for (int i = 0; i < view->getTextureItemNum() && !shown; ++i)
+            shown = frame->site && view->getISitePtr(i) == frame->site;
+    if (mIsClosing || !shown) {
+        freeFrame(frame);
+        return;
+    }
+    for (IDPWidget* view : views) {
+        ISite* site = view->getISitePtr(0);
+        if (site && site == frame->site && !site->getMustReceived(frame->channel))
+            continue;
+        if (frame->thermal == 1) {
+            IDP_DATA data;
+            data.type = IDP_DATA::THERMAL;
+            data.next = 1000;
+            data.thermalAvg = frame->meanTemperature;
+            data.thermalMax = frame->maxTemperature;
+            data.thermalMin = frame->minTemperature;
+            if (configuration.ENABLE_LIVE_META_DATA) {
+                const OPENSITEPARAM* param = frame->site->getOpenSiteParam();
+                EVENTDATA event;
+                event.type = EVENTDATA::TYPE_METADATA;
+                event.metaKind = EVENTDATA::META_THERMAL;
+                if (param) {
+                    event.siteId = param->siteId;
+                    event.siteUrl = QString::fromStdString(param->siteUrl);
+                    event.siteName = QString::fromStdString(param->siteName);
+                    event.siteMac = QString::fromStdString(param->mac);
+                    event.value1 = param->port;
+                    event.value2 = param->channelCount;
+                }
+                event.channel = frame->channel;
+                EVENTDATA::META_ITEM item;
+                item.thermalAvg = data.thermalAvg;
+                item.thermalMax = data.thermalMax;
+                item.thermalMin = data.thermalMin;
+                event.metaItems.append(item);
+                metaDataDBSave(&event);
+            }
+            if (site == frame->site)
+                view->setIDPData(&data);
+        }
+        const int item = view->uploadImage(frame);
+        if (item < 0 || !site)
+            continue;
+        const OPENSITEPARAM* param = site->getOpenSiteParam();
+        emit signalPrintBottomText(view, UCScreenBottomMenu::MODE,
+                                   param && param->openMode != OPENSITEPARAM::OPEN_LIVE ? QStringLiteral("PLAY")
+                                                                                         : QStringLiteral("LIVE"));
+        if (item != 0 || frame->thermal != 0)
+            continue;
+        const bool panorama = view->getWidgetType() == IDPWidget::WIDGET_PANORAMA;
+        const int width = panorama ? view->getTextureWidth() : frame->streamWidth;
+        const int height = panorama ? view->getTextureHeight() : frame->streamHeight;
+        emit signalPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("%1 x %2").arg(width).arg(height));
+        if (frame->time >= 0 && frame->date > 0) {
+            QString text = dateTimeText(frame->date, frame->time);
+            if (!text.isEmpty() && configuration.SHOW_TEXT_FPS)
+                text += QStringLiteral(" (%1/%2f)").arg(view->getDisplayFps()).arg(frame->fps);
+            emit signalPrintBottomText(view, UCScreenBottomMenu::DATETIME, text);
+        }
+    }
+    freeFrame(frame);
+}
+
+void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
+{
+    if (!frame)
+        return;
+    if (mIsClosing || !frame->image || frame->width <= 0 || frame->height <= 0 ||
+        qint64(frame->length) < qint64(frame->width) * frame->height * 4) {
+        if (!mIsClosing)
+            emit signalAutoCloseMessage(tr("Capture"), tr("Capture image failed"), 5, QString());
+        freeFrame(frame);
+        return;
+    }
+    // Copied, so the stamp may change it and the frame can go at once.
+    QImage image = QImage(frame->image, frame->width, frame->height, frame->width * 4, QImage::Format_RGBA8888).copy();
+    const QString folder = configuration.CAPTUREPATH;
+    QDir().mkpath(folder);
+    const QString fileName =
+        QStringLiteral("%1/%2_%3_ch%4.png").arg(folder).arg(frame->date).arg(frame->time).arg(two(frame->channel + 1));
+
+    // The view is looked up only while its site is still shown by the tab.
+    IDPWidget* view = nullptr;
+    const OPENSITEPARAM* param = nullptr;
+    if (frame->site) {
+        for (IDPWidget* v : qAsConst(mWidgetList))
+            for (int i = 0; i < v->getTextureItemNum(); ++i)
+                if (v->getISitePtr(i) == frame->site)
+                    param = frame->site->getOpenSiteParam();
+        if (param)
+            view = findDPWidget(frame->site, frame->channel, playModeOfSite(param->openMode));
+    }
+    if (param) {
+        const int date = frame->date;
+        const int time = frame->time;
+        const QString title = view ? view->getTopText(UCScreenMenu::CHANNEL_TITLE) : QString();
+        QPainter painter(&image);
+        painter.setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (configuration.getOEMString(-1).contains(QLatin1String("plovar"), Qt::CaseSensitive)) {
+            const QString text = QStringLiteral("%1%2%3-%4%5%6-")
+                                     .arg(two(date / 10000), two(date / 100 % 100), two(date % 100),
+                                          two(time / 10000), two(time / 100 % 100), two(time % 100));
+            painter.end();
+            emit signalImageUploadOpen(image.copy(), title, param->siteId, frame->channel, text);
+            freeFrame(frame);
+            return;
+        }
+        const QString first = QStringLiteral("%1:ch.%2 %3")
+                                  .arg(QString::fromStdString(param->siteName))
+                                  .arg(frame->channel + 1)
+                                  .arg(title);
+        QString second = dateTimeText(date, time);
+        if (second.isEmpty())
+            second = first;
+        const QColor shadow(0, 0, 0, 200);
+        const QColor yellow(250, 250, 0, 200);
+        painter.setPen(shadow);
+        painter.drawText(51, 51, first);
+        painter.setPen(yellow);
+        painter.drawText(50, 50, first);
+        painter.setPen(shadow);
+        painter.drawText(51, 81, second);
+        painter.setPen(yellow);
+        painter.drawText(50, 80, second);
+        painter.end();
+    }
+    freeFrame(frame);
+    if (!image.save(fileName, "PNG")) {
+        emit signalAutoCloseMessage(tr("Capture"), tr("Capture image failed.\r\n%1").arg(fileName), 5, QString());
+        return;
+    }
+    emit signalMaskingSendPath(fileName);
+    emit signalAutoCloseMessage(tr("Capture"), tr("Capture image success"), 5, tr("Image Masking"));
+}
+
+void UCDisplayFrame::receiveSnapShot(SNAPSHOT* snapshot)
+{
+    if (!snapshot)
+        return;
+    auto* copy = new SNAPSHOT(*snapshot);
+    copy->image = nullptr;
+    if (snapshot->image && snapshot->length > 0) {
+        copy->image = new unsigned char[size_t(snapshot->length)];
+        std::memcpy(copy->image, snapshot->image, size_t(snapshot->length));
+    } else {
+        copy->length = 0;
+    }
+    {
+        QMutexLocker lock(&mSnapShotMutex);
+        mSnapShotList.append(copy);
+    }
+    emit singalArriveSnapShot(copy);
+    emit signalDestroyThumbSession(copy->id2, copy->id1);
+}
+
+void UCDisplayFrame::receiveRecDateInfo(RECDATEINFO* info)
+{
+    if (!info)
+        return;
+    auto* copy = new RECDATEINFO(*info);
+    copy->entries = nullptr;
+    if (info->entries && info->count > 0) {
+        copy->entries = new uint16_t[size_t(info->count)];
+        std::memcpy(copy->entries, info->entries, size_t(info->count) * sizeof(uint16_t));
+    } else {
+        copy->count = 0;
+    }
+    {
+        QMutexLocker lock(&mRecDateInfoMutex);
+        mRecDateInfoList.append(copy);
+    }
+    emit singalArriveRecDateInfo(copy);
+    emit signalDestroyRecDateInfoSession(copy->id2, copy->id1);
+}
+
+void UCDisplayFrame::receiveRecordInfo(RECORDTABLEINFO* info)
+{
+    emit singalArriveRecordInfo(info);
+}
+
+void UCDisplayFrame::receiveCalendar(unsigned long long key)
+{
+    emit signalReceiveCalendar(key);
+}
+
+void UCDisplayFrame::receiveChannelError(CHANNEL_ERROR* error)
+{
+    emit signalChannelError(error);
+}
+
+void UCDisplayFrame::receiveEvent(EVENTDATA* event)
+{
+    if (!event)
+        return;
+    auto* copy = new EVENTDATA(*event);
+    if (configuration.ENABLE_LIVE_META_DATA && event->type == EVENTDATA::TYPE_METADATA)
+        metaDataDBSave(event);
+    emit signalArriveEvent(copy);
+}
+
+void UCDisplayFrame::metaDataDBSave(EVENTDATA* event)
+{
+    if (!event || event->metaItems.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const int second = now.time().hour() * 10000 + now.time().minute() * 100 + now.time().second();
+    if (mLastMetaTime.exchange(second) == second)
+        return;
+    const QDate today = now.date();
+    for (const EVENTDATA::META_ITEM& item : qAsConst(event->metaItems)) {
+        META_DB_ITEM row;
+        row.log_date = today.year() * 10000 + today.month() * 100 + today.day();
+        row.log_time = second;
+        copyText(row.site_name, sizeof row.site_name, event->siteName);
+        copyText(row.site_ip, sizeof row.site_ip, event->siteUrl);
+        copyText(row.site_mac, sizeof row.site_mac, event->siteMac);
+        row.site_channel = event->channel;
+        row.site_port = event->value1;
+        row.site_totalcam = event->value2;
+        switch (event->metaKind) {
+        case EVENTDATA::META_THERMAL:
+            row.thm_avg = item.thermalAvg;
+            row.thm_max = item.thermalMax;
+            row.thm_min = item.thermalMin;
+            mDBMetaLogManager.insertMetaThermal(mDBMetaLogManager.getDB(false), &row);
+            break;
+        case EVENTDATA::META_ENV_SENSOR:
+            row.temperature = item.temperature;
+            row.humidity = item.humidity;
+            row.tvoc = item.tvoc;
+            row.co2 = item.co2;
+            row.pm2 = item.pm2_5;
+            row.pm10 = item.pm10;
+            mDBMetaLogManager.insertMetaEnvSensor(mDBMetaLogManager.getDB(false), &row);
+            break;
+        case EVENTDATA::META_GPS: {
+            row.gps_valid = item.gpsValid;
+            row.gps_lat = item.latitude;
+            row.gps_lng = item.longitude;
+            copyText(row.gps_time, sizeof row.gps_time, item.text);
+            row.gps_spd = item.value;
+            if (item.gpsValid != 1)
+                break;
+            mDBMetaLogManager.insertMetaGps(mDBMetaLogManager.getDB(false), &row);
+            SITE_DB_ITEM site;
+            if (!mDBManager.getSiteItem(event->siteId, &site))
+                return;
+            for (CHANNEL_DB_ITEM* channel : qAsConst(site.channelList)) {
+                CHANNEL_DB_ITEM stored;
+                if (!mDBManager.getChannelItem(channel->id, &stored))
+                    continue;
+                stored.channel_lat = item.latitude;
+                stored.channel_lng = item.longitude;
+                CDBManager::updateChannelItem(&mDBManager.db, &stored);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text,
+                                      int sourceType, unsigned long long site)
+{
+    if (sourceType == 1) {
+        bool toUser = !configuration.ENABLE_RECONNECT || (code >= 6 && code <= 9);
+        if (configuration.ENABLE_RECONNECT && !toUser) {
+            if (code > 13 || code == 0 || code == 11)
+                return;
+            if ((code >= 1 && code <= 5) || code == 10 || code == 12) {
+                auto* item = new RECONNECT_ITEM;
+                item->site = reinterpret_cast<ISite*>(site);
+                {
+                    QMutexLocker lock(&mReconnectMutex);
+                    mReconnectList.append(item);
+                }
+                emit signalReconnectStart();
+                return;
+            }
+            if (code == 13) {
+                emit signalReopenP2PChannel(site, channelMask);
+                return;
+            }
+        }
+        if (toUser)
+            emit signalNetworkError(siteId, code, text ? QString::fromLocal8Bit(text) : QString());
+        return;
+    }
+    if (sourceType == 16 && (code == 11 || code == 6))
+        emit signalFileError(code, text ? QString::fromLatin1(text) : QString());
+}
+
+void UCDisplayFrame::slotFileError(int code, QString text)
+{
+    if (mIsClosing)
+        return;
+    if (code == 11)
+        emit signalAutoCloseMessage(tr("Invalid file"), tr("Invalid file.\r\n%1").arg(text), 20, QString());
+    else if (code == 6)
+        emit signalAutoCloseMessage(tr("File password"), tr("File password not matched.\r\n%1").arg(text), 20,
+                                    QString());
+}

@@ -1,0 +1,201 @@
+// A display tab under test: its fields opened to the tests, settings restored after every test,
+// real backup folders written once per run, synthetic frames, and waiting with the event loop.
+#pragma once
+
+#include "GridFakes.h"
+
+#include "BackupFolderWriter.h"
+#include "CConfiguration.h"
+#include "TestEnvironment.h"
+#include "UCDisplayFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+class TestFrame : public UCDisplayFrame
+{
+public:
+    explicit TestFrame(QWidget* parent = nullptr) : UCDisplayFrame(parent) {}
+
+    using UCDisplayFrame::appendWidget;
+    using UCDisplayFrame::createView;
+    using UCDisplayFrame::mDBMetaLogManager;
+    using UCDisplayFrame::mIsResizing;
+    using UCDisplayFrame::mRotateTimer;
+    using UCDisplayFrame::mSelectedWidgetList;
+    using UCDisplayFrame::mWidgetList;
+};
+
+// A site that records seeks and wants every frame.
+class ShownSite : public FakeSite
+{
+public:
+    explicit ShownSite(unsigned long long id, int openMode = OPENSITEPARAM::OPEN_BACKUP_FILE) : FakeSite(id)
+    {
+        param.openMode = openMode;
+    }
+    struct Goto { int year, month, day, hour, minute, second; };
+    std::vector<Goto> gotos;
+    std::vector<int> audioChannels;
+
+    bool getMustReceived(int) override { return true; }
+    int requestTimeGoto(int y, int mo, int d, int h, int mi, int s, bool) override
+    {
+        gotos.push_back({y, mo, d, h, mi, s});
+        return 0;
+    }
+    void startAudio(int channel) override { audioChannels.push_back(channel); }
+};
+
+namespace DisplayFrameFixtures {
+
+constexpr int kPatienceMs = 60000;
+
+inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kPatienceMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+inline int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A small folder plan: 4 s from 09:30:00 on 2024-01-15, 10 frames per second.
+inline FolderPlan plan(const QString& root, QList<int> channels, int width, int height)
+{
+    FolderPlan p;
+    p.root = root;
+    p.channelList = channels;
+    p.channels = channels.size();
+    p.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
+    p.durationSeconds = 4;
+    p.fileSeconds = 4;
+    p.width = width;
+    p.height = height;
+    p.fps = 10;
+    p.gop = 5;
+    p.bitrateKbps = 100;
+    p.clipSeconds = 1;
+    p.writeIndexes = true;
+    return p;
+}
+
+// Writes the plan and answers the day folder of its files.
+inline QString write(const FolderPlan& p)
+{
+    BackupFolderWriter writer;
+    if (!writer.write(p)) {
+        ADD_FAILURE() << writer.error().toStdString();
+        return QString();
+    }
+    return writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Channel 0 at 160 x 96 and channel 1 at 192 x 112 in one day folder, so each tile's
+// resolution text tells which channel reached it.
+inline const QString& twoSizeFolder()
+{
+    static const QString folder = [] {
+        const QString root = TestEnvironment::makeTempDir(QStringLiteral("twosize"));
+        write(plan(root, {0}, 160, 96));
+        return write(plan(root, {1}, 192, 112));
+    }();
+    return folder;
+}
+
+// A heap frame as the decode thread would hand it over; the receiver frees it.
+inline PUSHVIDEO* makeFrame(ISite* site, int channel, int width, int height, int date, int time,
+                            unsigned char fill = 0x40)
+{
+    auto* f = new PUSHVIDEO;
+    f->site = site;
+    f->channel = channel;
+    f->width = width;
+    f->height = height;
+    f->streamWidth = width;
+    f->streamHeight = height;
+    f->date = date;
+    f->time = time;
+    f->fps = 25;
+    f->length = width * height * 4;
+    f->image = new unsigned char[size_t(f->length)];
+    std::memset(f->image, fill, size_t(f->length));
+    for (int i = 3; i < f->length; i += 4)
+        f->image[i] = 255;
+    return f;
+}
+
+} // namespace DisplayFrameFixtures
+
+class DisplayFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = std::make_unique<Saved>(Saved{configuration.CAPTUREPATH, configuration.DATE_FORMAT,
+                                              configuration.SHOW_TEXT_FPS, configuration.SPEC_HIGH,
+                                              configuration.STREAM_TYPE, configuration.ENABLE_LIVE_META_DATA,
+                                              configuration.ENABLE_RECONNECT});
+        configuration.CAPTUREPATH = TestEnvironment::makeTempDir(QStringLiteral("capture")) + "/shots";
+        configuration.DATE_FORMAT = 0;
+        configuration.SHOW_TEXT_FPS = false;
+        configuration.SPEC_HIGH = false;
+        configuration.STREAM_TYPE = 1;
+        configuration.ENABLE_LIVE_META_DATA = false;
+        tab = std::make_unique<TestFrame>();
+        tab->resize(1000, 800);
+    }
+
+    void TearDown() override
+    {
+        tab.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        configuration.CAPTUREPATH = saved->capturePath;
+        configuration.DATE_FORMAT = saved->dateFormat;
+        configuration.SHOW_TEXT_FPS = saved->showFps;
+        configuration.SPEC_HIGH = saved->specHigh;
+        configuration.STREAM_TYPE = saved->streamType;
+        configuration.ENABLE_LIVE_META_DATA = saved->liveMeta;
+        configuration.ENABLE_RECONNECT = saved->reconnect;
+    }
+
+    // A painter view showing (site, channel) in playback mode, placed in the tab's list.
+    IDPWidget* addView(ISite* site, int channel)
+    {
+        IDPWidget* view = tab->createView(IDPWidget::DISPLAY_PAINTER);
+        if (site)
+            view->setSiteInfo(site, channel, -1);
+        view->setPlaybackMode(true);
+        tab->appendWidget(view);
+        return view;
+    }
+
+    struct Saved {
+        QString capturePath;
+        int dateFormat;
+        bool showFps;
+        bool specHigh;
+        int streamType;
+        bool liveMeta;
+        bool reconnect;
+    };
+    std::unique_ptr<Saved> saved;
+    std::unique_ptr<TestFrame> tab;
+};
