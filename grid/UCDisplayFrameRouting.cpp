@@ -7,8 +7,10 @@
 #include "EVENTDATA.h"
 #include "IDP_DATA.h"
 #include "RECONNECT_ITEM.h"
+#include "UCUtility.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QTextCodec>
@@ -174,8 +176,12 @@ void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
     QImage image = QImage(frame->image, frame->width, frame->height, frame->width * 4, QImage::Format_RGBA8888).copy();
     const QString folder = configuration.CAPTUREPATH;
     QDir().mkpath(folder);
-    const QString fileName =
+    QString fileName =
         QStringLiteral("%1/%2_%3_ch%4.png").arg(folder).arg(frame->date).arg(frame->time).arg(two(frame->channel + 1));
+    // Two captures of one channel within a second share the stamp: the later one is numbered
+    // instead of replacing the first.
+    for (int tries = 0; QFileInfo::exists(fileName) && tries < 1000; ++tries)
+        fileName = UCUtility::addFileNumber(fileName);
 
     // The view is looked up only while its site is still shown by the tab.
     IDPWidget* view = nullptr;

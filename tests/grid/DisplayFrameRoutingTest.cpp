@@ -3,6 +3,7 @@
 #include "DisplayFrameFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -182,6 +183,22 @@ TEST_F(DisplayFrameTest, ACaptureIsWrittenUnderItsStampedNameAndAnnounced)
         EXPECT_EQ(yellow, c.withSite);
         EXPECT_EQ(saved.pixelColor(5, 5).red(), 0x10);
     }
+}
+
+// Captures of one channel within one second share their stamp: each keeps its own file.
+TEST_F(DisplayFrameTest, CapturesWithinOneSecondAreAllKept)
+{
+    QSignalSpy paths(tab.get(), &UCDisplayFrame::signalMaskingSendPath);
+    for (int shade : {0x10, 0x40, 0x70})
+        tab->slotReceiveCapture(makeFrame(nullptr, 0, 16, 16, 20240305, 70809, shade));
+    ASSERT_EQ(paths.size(), 3);
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = paths[i][0].toString();
+        names << QFileInfo(path).fileName();
+        EXPECT_EQ(QImage(path).pixelColor(5, 5).red(), QList<int>({0x10, 0x40, 0x70})[i]) << path.toStdString();
+    }
+    EXPECT_EQ(names, QStringList({"20240305_70809_ch01.png", "20240305_70809_ch01(2).png", "20240305_70809_ch01(3).png"}));
 }
 
 TEST_F(DisplayFrameTest, ACaptureThatCannotBeSavedIsReportedAsFailed)
