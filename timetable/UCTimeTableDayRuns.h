@@ -16,7 +16,7 @@ public:
     static constexpr int MINUTES = 1440;
 
     // base is the day at 00:00:00 local time. With windowed set, only minutes whose time on the
-    // clock lies from windowStart to windowEnd (both included) take part.
+    // clock lies from windowStart to windowEnd (both included) are used.
     static std::vector<RecordDataItem> build(const quint8* types, const QDateTime& base, bool windowed = false,
                                              const QDateTime& windowStart = QDateTime(),
                                              const QDateTime& windowEnd = QDateTime());

@@ -54,6 +54,8 @@ class ViewAccess : public UCTimeTableGraphicsView
 {
 public:
     using UCTimeTableGraphicsView::UCTimeTableGraphicsView;
+    using UCTimeTableGraphicsView::mClock;
+    using UCTimeTableGraphicsView::mLastWheelTime;
     using UCTimeTableGraphicsView::mRecordDataList;
 };
 

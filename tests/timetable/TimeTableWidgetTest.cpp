@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 namespace {
 
@@ -381,6 +382,38 @@ TEST_F(TimeTableWidgetTest, DoubleClickZoomsTenfoldAtThePoint)
     EXPECT_EQ(view->sceneRect().width(), 10000);
     // The clicked point keeps its time, to the precision of the zoomed scale.
     EXPECT_LE(std::abs(timeUnder(p).secsTo(t)), 30);
+}
+
+TEST_F(TimeTableWidgetTest, IndicatorFollowsTheTimeWhenTheViewZoomsOrScrolls)
+{
+    makeWidget();
+    showDay();
+    qint64 now = 1000000;
+    view->mClock = [&now] { return now; };
+    view->mLastWheelTime = 0;
+    const QDateTime t = localAt(2024, 6, 14, 15);
+    widget->setPlayTime(t);
+    const int before = widget->mPlayIndicator->x();
+
+    // A wheel step zooms the view, which asks the widget to show the play time again.
+    const QPoint at(300, 40);
+    QWheelEvent wheel(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    ASSERT_EQ(view->sceneRect().width(), 2000);
+    const int zoomed = widget->mPlayIndicator->x();
+    EXPECT_NE(zoomed, before);
+    EXPECT_EQ(zoomed, xOf(t) - 4);
+
+    // Dragging the timeline scrolls it under the indicator; the drag seeks nothing.
+    QSignalSpy moved(widget.get(), &UCTimeTableWidget::signalIndicatorMoved);
+    press(QPoint(500, 80));
+    for (int x = 490; x >= 400; x -= 10)
+        move(QPoint(x, 80));
+    release(QPoint(400, 80));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(widget->mPlayIndicator->x(), xOf(t) - 4);
+    EXPECT_LE(std::abs(widget->mPlayIndicator->x() - (zoomed - 100)), 1);
 }
 
 TEST_F(TimeTableWidgetTest, SpanOperationsApplyToTheShownSiteOnly)
