@@ -39,12 +39,13 @@ public:
     void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
     void setMaskingEditor(MaskingEditor editor) { m_maskingEditor = std::move(editor); }
 
+    // Checks the interval, then writes every control into the settings object.
+    void accept() override;
+
 signals:
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
 
 public slots:
-    // Checks the interval, then writes every control into the settings object.
-    void accept() override;
     void slotExportPath(QAbstractButton* _button);
     void slotChangeAllPath(bool _clicked);
     void slotPathChage(QString _text);
