@@ -259,6 +259,7 @@ TEST_F(ConfigTest, IntervalOutsideItsBoundsIsRefused)
         EXPECT_EQ(closer.titles, QStringList{"Information"}) << c.typed;
         EXPECT_EQ(closer.texts, QStringList{c.message}) << c.typed;
         EXPECT_EQ(child<QLineEdit>(*dlg, "leSequence")->text(), c.reset) << c.typed;
+        EXPECT_EQ(dlg->focusWidget(), child<QLineEdit>(*dlg, "leSequence")) << c.typed;
         EXPECT_EQ(child<QTabWidget>(*dlg, "tabWidget")->currentWidget()->objectName(), "tabVideo") << c.typed;
         EXPECT_EQ(edited(m_settings), before) << c.typed;
 
