@@ -178,8 +178,9 @@ TEST_F(MaskingTest, BlurSmoothsTheRectangleDownRightUpAndLeft)
         int radius;
         std::vector<std::vector<int>> out;
     } cases[] = {
-        // Steps toward a smaller byte truncate toward zero (-63.75 gives -63).
         {"one row", {{0, 255, 0}}, QRect(0, 0, 3, 1), 17, {{24, 27, 27}}},
+        // Steps toward a smaller byte truncate toward zero; rounding down would end in 3.
+        {"falling row", {{255, 0, 0}}, QRect(0, 0, 3, 1), 1, {{226, 27, 4}}},
         {"one column", {{0}, {255}, {0}}, QRect(0, 0, 1, 3), 17, {{24}, {27}, {27}}},
         {"weak, part of the picture", square, QRect(1, 0, 3, 3), 17,
          {{200, 186, 186, 187}, {200, 184, 184, 185}, {200, 185, 185, 186}, {200, 200, 200, 200}}},
@@ -450,46 +451,61 @@ TEST_F(MaskingTest, SaveWithoutBlursWritesTheLoadedPictureAndCancelKeepsTheEdito
 
 TEST_F(MaskingTest, FailedSaveReportsAndLeavesTheExistingFileIntact)
 {
-    const QString source = save(pattern({320, 240}), "capture.png");
-    const QString locked = TestEnvironment::makeTempDir();
-    const QString target = locked + "/masked.png";
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("earlier masked picture");
-    }
-    Unprivileged::openUp(dir);
-    Unprivileged::chmodPath(dir, 0755);
-    Unprivileged::chmodPath(source, 0644);
-    Unprivileged::openUp(locked);
-    Unprivileged::chmodPath(target, 0644);
-    ASSERT_TRUE(Unprivileged::chmodPath(locked, 0555));
+    const struct {
+        const char* name;
+        QSize picture;
+        const char* target;
+        mode_t targetMode;
+        bool readOnlyFolder;
+    } cases[] = {
+        {"read-only folder", {320, 240}, "masked.png", 0644, true},
+        // The file itself could be written, but the writer fails on the way: the earlier file
+        // must survive that too.
+        {"picture too wide for JPEG", {70000, 10}, "masked.jpg", 0666, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = save(pattern(c.picture), QStringLiteral("capture%1.png").arg(c.picture.width()));
+        const QString folder = TestEnvironment::makeTempDir();
+        const QString target = folder + "/" + c.target;
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier masked picture");
+        }
+        Unprivileged::openUp(folder);
+        Unprivileged::chmodPath(target, c.targetMode);
+        if (c.readOnlyFolder) {
+            ASSERT_TRUE(Unprivileged::chmodPath(folder, 0555));
+        }
 
-    auto dlg = open(source);
-    drag(*dlg, {10, 10}, {200, 200});
-    QString answer = target;
-    dlg->setSaveFileNameAsk([&](QWidget*, const QString&, const QString&, const QString&) { return answer; });
-    playertest::MessageBoxCloser closer;
-    {
-        Unprivileged user;
+        auto dlg = open(source);
+        ASSERT_FALSE(dlg->shownPixmap().isNull());
+        drag(*dlg, {10, 0}, {200, 0});
+        QString answer = target;
+        dlg->setSaveFileNameAsk([&](QWidget*, const QString&, const QString&, const QString&) { return answer; });
+        playertest::MessageBoxCloser closer;
+        {
+            Unprivileged user;
+            dlg->pbMaskingSave->click();
+        }
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_NE(dlg->result(), QDialog::Accepted);
+        ASSERT_EQ(closer.texts.size(), 1);
+        EXPECT_EQ(closer.titles[0], "Player Capture Masking");
+        EXPECT_TRUE(closer.texts[0].contains("could not be saved")) << closer.texts[0].toStdString();
+        EXPECT_TRUE(closer.texts[0].contains(target));
+        EXPECT_EQ(readAll(target), QByteArray("earlier masked picture"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({c.target}));
+        Unprivileged::chmodPath(folder, 0755);
+
+        // Another place still works after the failure.
+        answer = dir + "/masked.png";
         dlg->pbMaskingSave->click();
+        EXPECT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(closer.texts.size(), 1);
+        EXPECT_TRUE(readAll(answer).startsWith("\x89PNG"));
     }
-    EXPECT_TRUE(dlg->isVisible());
-    EXPECT_NE(dlg->result(), QDialog::Accepted);
-    ASSERT_EQ(closer.texts.size(), 1);
-    EXPECT_EQ(closer.titles[0], "Player Capture Masking");
-    EXPECT_TRUE(closer.texts[0].contains("could not be saved")) << closer.texts[0].toStdString();
-    EXPECT_TRUE(closer.texts[0].contains(target));
-    EXPECT_EQ(readAll(target), QByteArray("earlier masked picture"));
-    EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList({"masked.png"}));
-
-    // A place that can be written still works after the failure.
-    answer = dir + "/masked.png";
-    dlg->pbMaskingSave->click();
-    EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(closer.texts.size(), 1);
-    EXPECT_TRUE(readAll(answer).startsWith("\x89PNG"));
-    Unprivileged::chmodPath(locked, 0755);
 }
 
 TEST_F(MaskingTest, PictureBackgroundFollowsTheBrandingProfile)
