@@ -4,8 +4,8 @@
 #include "UCUtility.h"
 #include "VantorResources.h"
 
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -174,9 +174,7 @@ bool UCDlgCaptureMasking::writeImage(const QImage& image, const QString& fileNam
 
 void UCDlgCaptureMasking::setImageSetting(QString path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    m_loadedImage = path.isEmpty() ? QImage() : reader.read();
+    m_loadedImage = path.isEmpty() ? QImage() : QImageReader(path).read();
     showPicture(m_loadedImage);
     lbCaptureImage->show();
     m_imagePath = path;
