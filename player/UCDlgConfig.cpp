@@ -3,6 +3,7 @@
 #include "ui_UCDlgConfig.h"
 
 #include "CConfiguration.h"
+#include "UCDlgCaptureMasking.h"
 #include "UCUtility.h"
 #include "VantorResources.h"
 
@@ -28,6 +29,13 @@ bool openFolderDialog(QWidget* parent, const QString& start, QString* chosen)
         return false;
     *chosen = dialog.selectedFiles().value(0);
     return true;
+}
+
+bool openMaskingEditor(QWidget* parent)
+{
+    UCDlgCaptureMasking editor(parent, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    editor.setImageSetting(QString());
+    return editor.exec() == QDialog::Accepted;
 }
 
 // Qt's own validator lets numbers above the top through while they have no more digits than the
@@ -62,6 +70,7 @@ UCDlgConfig::UCDlgConfig(CConfiguration* settings, QWidget* parent, Qt::WindowFl
     , ui(std::make_unique<Ui::UCDlgConfig>())
     , m_settings(settings ? settings : &configuration)
     , m_folderChooser(openFolderDialog)
+    , m_maskingEditor(openMaskingEditor)
 {
     VantorResources::init();
     ui->setupUi(this);
