@@ -4,7 +4,7 @@
 
 #include "IGridCircle.h"
 #include "IGridView.h"
-#include "ISite.h"
+#include "NullSite.h"
 
 #include <QMap>
 #include <QObject>
@@ -12,7 +12,7 @@
 
 #include <vector>
 
-class FakeSite : public ISite
+class FakeSite : public NullSite
 {
 public:
     explicit FakeSite(unsigned long long id = 0) { param.siteId = id; }
@@ -42,87 +42,7 @@ public:
         resizes.push_back({channel, width, height});
     }
     OPENSITEPARAM* getOpenSiteParam() override { return &param; }
-
-    void Initialize(INetworkService*) override {}
-    int EndRead() override { return {}; }
-    void Destroy() override {}
-    int Open(OPENSITEPARAM*) override { return {}; }
-    int Reopen() override { return {}; }
-    int requestTimeGoto(int, int, int, int, int, int, bool) override { return {}; }
-    bool getLastTimeGoto(int*, int*, int*, int*, int*, int*) override { return {}; }
-    bool getPlayTime(int*, int*, int*, int*, int*, int*) override { return {}; }
-    bool getPlayTime(int*, int*) override { return {}; }
-    bool getPlayTimeByChannel(int, int*, int*, int*, int*, int*, int*) override { return {}; }
-    bool getPlayTimeByChannel(int, int*, int*) override { return {}; }
-    void reqTimetable(int) override {}
-    bool getTimetable(void*) override { return {}; }
-    int requestPBFW() override { return {}; }
-    int requestPBRW() override { return {}; }
-    int requestPBFFStep() override { return {}; }
-    int requestPBBWStep() override { return {}; }
-    int requestPBChangeSpeed(int, bool) override { return {}; }
-    void requestPBPause() override {}
-    void requestPBContinue() override {}
-    ISite::PLAYMODE getPlayMode(ISite::PLAYMODE&) override { return ISite::PB_FORWARD; }
-    int getSpeed(int&) override { return {}; }
-    void setStreamNum(int, int) override {}
-    void reqCalendar(int) override {}
-    bool getCalendar(void*) override { return {}; }
-    int getCalendarCamTotalCnt() override { return {}; }
-    void closeChannel(int) override {}
-    void openChannel(int, int, int) override {}
-    void closeChannelMask(unsigned long long) override {}
-    void openChannelMask(unsigned long long, int, int) override {}
-    bool isDisconnectedAll() override { return {}; }
-    bool requestPTZ(int, PTZCMD::CMD, int, int, bool) override { return {}; }
-    bool requestRelay(int, int, bool) override { return {}; }
-    void enablePTZ(bool) override {}
-    void showTxSpeed(bool, bool*) override {}
-    void startExport(std::wstring, int, int, bool) override {}
-    void stopExport(int) override {}
-    bool isStartExport(int) override { return {}; }
-    void requestStream(unsigned long long, unsigned long long, int, int) override {}
-    bool isDisconnected() override { return {}; }
-    int getRelayInfo() override { return {}; }
-    void requestPauseContinue(int, bool) override {}
-    void clearVBuffer() override {}
-    void startAudio(int) override {}
-    void stopAudio(int) override {}
-    void setEnableAudio(bool) override {}
-    void setEnableTwowayAudio(bool, int) override {}
-    void getEnableTwowayAudio(bool&, int&) override {}
-    void sendTwowayAudio(const char*, int, int) override {}
-    bool getOldestRecordedTime(int&, int&) override { return {}; }
-    bool getLatestRecordedTime(int&, int&) override { return {}; }
-    void addSnapshot(int, int, int, bool, int) override {}
-    void addRecordDateInfo(int, int, int, int) override {}
-    void prepareSnapshot() override {}
-    void prepareRecordDateInfo() override {}
-    void requestSnapshot() override {}
-    void requestRecordDateInfo() override {}
-    bool getIsAllVideoClosed() override { return {}; }
-    void setOpenSiteParam(OPENSITEPARAM*) override {}
-    int getSnapshotQueueCount() override { return {}; }
-    int getRecordDateInfoQueueCount() override { return {}; }
-    void destroySnapshotSource() override {}
-    void destroyRecordDateInfoSource() override {}
-    void readVStream(READVSTREAM*) override {}
-    bool setImageCapture(int) override { return {}; }
-    void setMustReceived(int, bool) override {}
-    bool getMustReceived(int) override { return {}; }
-    bool checkPermission(ISite::PERMISSION, long long&) override { return {}; }
-    void readReplayCallback(int, int, int) override {}
-    void setLiveStorage(std::wstring, bool, bool) override {}
-    bool isLiveStorage() override { return {}; }
-    void setDetectionArea(int, std::string, int, int) override {}
-    void setTrackingArea(int, int, int, int, int) override {}
-    void readTimetable(TIMETABLEDATA*) override {}
-    void readCalendar(CALENDARDATA*) override {}
-    bool getPlayTime2(int*, int*, int*, int*, int*, int*, int*, int*) override { return {}; }
-    bool getNextPlayTime(int*, int*, int*, int*, int*, int*, int*, int*) override { return {}; }
-    void recvControlResult(int) override {}
-    void readAStream(READASTREAM*) override {}
-    void DoADocode() override {}};
+};
 
 class FakeView : public QWidget, public IGridView
 {
