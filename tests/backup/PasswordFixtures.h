@@ -2,6 +2,7 @@
 // H.264 clip, encoded once per run), and what a test needs to look into them afterwards.
 #pragma once
 
+#include "FileBytes.h"
 #include "KESWIN_STRUCTURE.h"
 #include "KeswinRecords.h"
 #include "RecVideoClip.h"
@@ -67,17 +68,8 @@ inline WrittenFile write(const QString& path, const SsfHeaderFields& fields)
     return writer.result();
 }
 
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using FileBytes::readAll;
+using FileBytes::writeAll;
 
 inline quint32 headerLength(const QByteArray& file)
 {

@@ -1,6 +1,7 @@
 // Clips and recordings for the tests, encoded once per test program and shared.
 #pragma once
 
+#include "FileBytes.h"
 #include "RecAudioClip.h"
 #include "RecVideoClip.h"
 #include "SsfFileWriter.h"
@@ -69,16 +70,7 @@ inline WrittenFile write(const QString& path, const RecordingPlan& plan)
     return writer.result();
 }
 
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using FileBytes::readAll;
+using FileBytes::writeAll;
 
 } // namespace WriterFixtures

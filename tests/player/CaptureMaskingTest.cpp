@@ -1,5 +1,6 @@
 // The capture masking editor: the blur, selecting with the mouse, undo, import, saving and its
 // failures, branding and the frameless window's handling.
+#include "FileBytes.h"
 #include "DialogTestSupport.h"
 
 #include "CConfiguration.h"
@@ -80,11 +81,7 @@ QImage premultiplied(const QImage& image)
     return ::testing::AssertionSuccess();
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using FileBytes::readAll;
 
 class MaskingTest : public ::testing::Test {
 protected:
