@@ -177,9 +177,11 @@ void CFtpClient::finish(bool error, const QString& text)
         m_failedAny = true;
     }
     const int id = m_current->id;
+    m_finishing = m_current->kind;
     m_current = nullptr;
     dropData();
     emit commandFinished(id, error);
+    m_finishing = None;
     if (m_queue.isEmpty()) {
         const bool any = m_failedAny;
         m_failedAny = false;

@@ -47,7 +47,8 @@ public:
     // Ends the running command with an error, drops the queue and the connection.
     void abort();
 
-    COMMAND currentCommand() const { return m_current ? m_current->kind : None; }
+    // During commandFinished: the kind of the command that is finishing.
+    COMMAND currentCommand() const { return m_current ? m_current->kind : m_finishing; }
     STATE state() const { return m_state; }
     QString errorString() const { return m_error; }
     bool hasPendingCommands() const { return !m_queue.isEmpty(); }
@@ -107,4 +108,5 @@ private:
     QString m_multiLineCode;
     bool m_failedAny = false;
     bool m_starting = false;
+    COMMAND m_finishing = None;
 };

@@ -68,6 +68,7 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
     connect(ui.pbRefresh, &QPushButton::clicked, this, &UFastBackup::slotRefresh);
     connect(ui.pbInfomation, &QPushButton::clicked, this, &UFastBackup::slotInformation);
     connect(&reconnectTimer, &QTimer::timeout, this, &UFastBackup::slotReconnectTimer);
+    connect(&noopTimer, &QTimer::timeout, this, &UFastBackup::slotNoopTimer);
 }
 
 UFastBackup::~UFastBackup()
@@ -563,7 +564,8 @@ void UFastBackup::calcTotalCount()
         QMutexLocker lock(&listMutex);
         for (const auto& list : fileLists)
             for (const FILE_INDEX& f : list)
-                if (passesFilter(f.channel, getQTimeByName(QString::fromLatin1(f.name)))) {
+                if (ftpMode ? ftpPasses(QString::fromLatin1(f.name))
+                            : passesFilter(f.channel, getQTimeByName(QString::fromLatin1(f.name)))) {
                     ++count;
                     total += f.size;
                 }
@@ -606,8 +608,8 @@ void UFastBackup::slotDownloadStart()
         QMutexLocker lock(&listMutex);
         copyQueue.clear();
     }
-    if (ftpMode)
-        return; // the FTP road starts its own copies
+    if (ftpMode && (ftpState != 0 || !ftp))
+        return;
     lockGui(false);
     if (ui.progressBar2->value() == ui.progressBar2->maximum())
         ui.progressBar2->setValue(ui.progressBar2->minimum());
@@ -617,14 +619,37 @@ void UFastBackup::slotDownloadStart()
         for (const auto& list : fileLists)
             for (const FILE_INDEX& f : list) {
                 const QString name = QString::fromLatin1(f.name);
-                if (name.contains(QLatin1String(".rdx"))
-                    || ((name.contains(QLatin1String(".idx")) || name.contains(QLatin1String(".ssf")))
-                        && passesFilter(f.channel, getQTimeByName(name))))
+                if (ftpMode ? ftpPasses(name)
+                            : name.contains(QLatin1String(".rdx"))
+                                  || ((name.contains(QLatin1String(".idx")) || name.contains(QLatin1String(".ssf")))
+                                      && passesFilter(f.channel, getQTimeByName(name))))
                     passing.append(f);
             }
         lock.unlock();
         for (const FILE_INDEX& f : passing)
             requestDownloadFile(f);
+    }
+    if (ftpMode) {
+        int open = 0;
+        {
+            QMutexLocker lock(&fileMutex);
+            open = openFiles.size();
+        }
+        ui.progressBar2->setMaximum(open);
+        ui.progressBar2->setValue(0);
+        m_runFiles = open;
+        m_copiedFiles = 0;
+        m_failedFiles = 0;
+        m_copying = open > 0;
+        singleFileProgress = open < 2;
+        if (open == 0) {
+            ui.statusLabel->setText(tr("File copy completed."));
+            emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
+            lockGui(true);
+            ui.progressBar2->setMaximum(1);
+            ui.progressBar2->setValue(1);
+        }
+        return;
     }
     int queued = 0;
     {
@@ -645,11 +670,6 @@ void UFastBackup::slotDownloadStart()
     }
 }
 
-void UFastBackup::requestDownloadFile(const FILE_INDEX& file)
-{
-    QMutexLocker lock(&listMutex);
-    copyQueue.append(file);
-}
 
 void UFastBackup::slotFileCopyCompleted(int _ch)
 {
@@ -897,29 +917,3 @@ void UFastBackup::slotInformation()
                           3);
 }
 
-// ---- FTP road entry points: the page works by the recorder protocol only so far.
-
-void UFastBackup::ftpConnect(BACKUPSITEPARAM)
-{
-    ui.statusLabel->setText(tr("Disconnected."));
-}
-
-void UFastBackup::ftpDisconnect()
-{
-    maxChannel = 0;
-    channelMask = 0;
-    ftpState = 2;
-    ftpMode = false;
-    enableAllCheck(0);
-    resetCalendar();
-    slotAllCheck(false);
-    ui.pbConnect->setEnabled(true);
-    ui.pbDisconnect->setEnabled(true);
-    ui.cbNvrFtp->setEnabled(true);
-}
-
-void UFastBackup::reFtpConnect() {}
-void UFastBackup::requestDateList() {}
-void UFastBackup::requestOneDayList(const QString&) {}
-void UFastBackup::slotFtpServerOpen(bool) {}
-void UFastBackup::slotNoopTimer() {}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BACKUPSITEPARAM.h"
+#include "IHTTPSOCKET.h"
 #include "GROUP_DB_ITEM.h"
 #include "IBackupSource.h"
 #include "RecorderRecords.h"
@@ -27,7 +28,9 @@
 #include <functional>
 #include <vector>
 
+class CFtpClient;
 class IBackupSite;
+struct FTP_ENTRY;
 class INetworkService;
 class QAbstractButton;
 class QFile;
@@ -41,6 +44,8 @@ public:
     static constexpr int RECONNECT_DELAY_MS = 1000;
     static constexpr int LIST_COUNT = 10;
     static constexpr int CHANNEL_BOXES = 64;
+    static constexpr int FTP_PORT = 9050;
+    static constexpr int NOOP_INTERVAL_MS = 5000;
 
     // reconnectDelayMs: how long after Stop the page connects again; keepAliveMs: the keep-alive
     // cycle of the recorder connection.
@@ -55,6 +60,8 @@ public:
     // Free bytes where a file is to be written; the storage's own figure unless replaced.
     void setFreeSpaceProbe(std::function<long long(const QString& path)> probe) { m_freeSpace = std::move(probe); }
     // The folder dialog of the export path; returns the chosen folder or an empty text.
+    // The recorder's FTP port (the recorder's own unless replaced).
+    void setFtpPort(int port) { m_ftpPort = port; }
     void setFolderChooser(std::function<QString(const QString& start)> chooser) { m_chooseFolder = std::move(chooser); }
 
     Ui_UFastBackup& form() { return ui; }
@@ -71,6 +78,12 @@ public:
     static QString localFileName(const FILE_INDEX& file);
     static QTime getQTimeByName(const QString& name);
     static int getChannelByName(const QString& name);
+    static int getTimeByName(const QString& name);
+    static int getHddByPath(const QString& path);
+    static int getDateByPath(const QString& path);
+    static QDate getQDateByPath(const QString& path);
+    bool isFtpMode() const { return ftpMode; }
+    int currentFtpState() const { return ftpState; }
 
 signals:
     void signalServerOpen(int);
@@ -115,6 +128,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
+    void slotStateChanged(int state);
+    void slotCommandFinished(int id, bool error);
+    void slotListInfo(const FTP_ENTRY& urlInfo, const QString& _rawCommand);
     void slotSiteError(int generation, int code, QString text);
     void slotCopyFailed(QString text);
 
@@ -146,6 +162,9 @@ private:
     void reFtpConnect();
     void requestDateList();
     void requestOneDayList(const QString& day);
+    void responseLogin(std::vector<std::string>* lines, _ERRORCODE error);
+    void fallBack();
+    bool ftpPasses(const QString& name) const;
 
     // Callbacks of the recorder site, on the network thread.
     void receiveLoginResult(LOGIN_RESULT* result);
@@ -161,7 +180,10 @@ private:
 
     Ui_UFastBackup ui;
     QList<QAbstractButton*> channelButtons;
+    IHTTPSOCKET* httpSource = nullptr;
+    CFtpClient* ftp = nullptr;
     quint64 channelMask = 0;
+    QTimer noopTimer;
     QTimer reconnectTimer;
     int ftpCommandId = -1;
     QDate selectedDate;
@@ -191,6 +213,8 @@ private:
     QSet<quint64> m_listedKeys;       // files of that day already listed (under listMutex)
     bool m_copying = false;           // a copy run is under way (GUI thread)
     int m_copiedFiles = 0;
+    int m_failedFiles = 0;
+    int m_ftpPort = FTP_PORT;
     int m_runFiles = 0;
     std::function<long long(const QString&)> m_freeSpace;
     std::function<QString(const QString&)> m_chooseFolder;

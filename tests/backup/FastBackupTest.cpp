@@ -4,6 +4,7 @@
 #include "Brellin.h"
 #include "CBackupPaths.h"
 #include "CRecorderSimulator.h"
+#include "FtpServerFixture.h"
 #include "HomeSiteDB.h"
 #include "UCMsgBox.h"
 #include "UFastBackup.h"
@@ -506,4 +507,108 @@ TEST(FastBackupTexts, SizesAndNames)
     EXPECT_EQ(name, "07050903D.ssf");
     EXPECT_EQ(UFastBackup::getQTimeByName(name), QTime(7, 5, 9));
     EXPECT_EQ(UFastBackup::getChannelByName(name), 3);
+}
+
+namespace {
+
+// The FTP road: the recorder simulator answers the web request, pyftpdlib serves the disks.
+class FastBackupFtp : public FastBackup
+{
+public:
+    void SetUp() override
+    {
+        FastBackup::SetUp();
+        ftpRoot = TestEnvironment::makeTempDir("ftproot");
+    }
+
+    void putFtp(const QString& relative, const QByteArray& bytes) { writeFile(ftpRoot + "/" + relative, bytes); }
+
+    void openFtp(CRecorderSimulator::Options o)
+    {
+        ASSERT_TRUE(ftpServer.start(ftpRoot));
+        o.folder = simRoot.toStdString();
+        o.httpPort = 0;
+        o.password = "pw";
+        o.cameras = 4;
+        sim = std::make_unique<CRecorderSimulator>(o);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+        const long long group = home.addGroup("Head office");
+        HomeSiteDB::Site s;
+        s.name = "Lobby";
+        s.cameras = 4;
+        s.port = sim->port();
+        const long long id = home.addSite(group, s);
+        CppSQLite3Statement st = home.db->compileStatement("update sites set webport=? where id=?;");
+        st.bind(1, sim->httpPort());
+        st.bind(2, id);
+        st.execDML();
+
+        page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
+        page->setFtpPort(ftpServer.port);
+        QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
+                         [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
+        page->show();
+        f().cwCalendar->setSelectedDate(DAY_DATE);
+        f().cbNvrFtp->setChecked(true);
+        selectSite();
+    }
+
+    QString ftpRoot;
+    FtpServer ftpServer;
+};
+
+} // namespace
+
+TEST_F(FastBackupFtp, SwitchesTheServiceOnListsAndDownloads)
+{
+    const QByteArray a = bytesOf({5, 120000, true, 200 * KIB});
+    const QByteArray b = bytesOf({1, 10000, true, 50 * KIB});
+    putFtp("hdd1/20261205/12000003.ssf", a);
+    putFtp("hdd2/20261205/01000001.ssf", b);
+    putFtp("hdd2/20261205/01000001.rdx", "rdx");
+    putFtp("hdd1/20261205/12000007.ssf", "channel above the camera count");
+    putFtp("hdd1/20261206/12000001.ssf", "another day");
+    ASSERT_NO_FATAL_FAILURE(openFtp({}));
+    ASSERT_TRUE(waitFor([&] { return page->isFtpMode() && page->currentFtpState() == 0 && f().totalFileCount->text() == "3"; }))
+        << f().statusLabel->text().toStdString() << " count " << f().totalFileCount->text().toStdString();
+    ASSERT_FALSE(sim->httpRequests().empty());
+    EXPECT_NE(sim->httpRequests().front().target.find("cmd=ftpsvr"), std::string::npos);
+    EXPECT_FALSE(f().cbNvrFtp->isEnabled());
+
+    // An existing file of the listed size is not fetched again.
+    const QString day = exportRoot + "/" + CBackupPaths::siteFolderName("Lobby", "127.0.0.1") + "/20261205/";
+    writeFile(day + "01000001.rdx", "xyz");
+    start();
+    ASSERT_TRUE(finished()) << f().statusLabel->text().toStdString();
+    EXPECT_EQ(readFile(day + "12000003.ssf"), a);
+    EXPECT_EQ(readFile(day + "01000001.ssf"), b);
+    EXPECT_EQ(readFile(day + "01000001.rdx"), "xyz");
+    EXPECT_FALSE(QFile::exists(day + "12000007.ssf"));
+    EXPECT_TRUE(hasMessage("Backup completed")) << messageText().toStdString();
+    for (const QString& name : exported())
+        EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+}
+
+TEST_F(FastBackupFtp, RefusedSwitchFallsBackToTheRecorderProtocol)
+{
+    CRecorderSimulator::Options o;
+    o.httpBody = "CAM_MAX=4\r\nERROR [FTP service unavailable]\r\n";
+    ASSERT_NO_FATAL_FAILURE(openFtp(o));
+    ASSERT_TRUE(waitFor([&] { return page->isLoggedIn(); }));
+    EXPECT_FALSE(page->isFtpMode());
+    EXPECT_FALSE(f().cbNvrFtp->isChecked());
+    EXPECT_EQ(page->channelCount(), 4);
+}
+
+TEST(FastBackupFtpNames, PathAndNameReaders)
+{
+    EXPECT_EQ(UFastBackup::getHddByPath("/hdd1/"), 0);
+    EXPECT_EQ(UFastBackup::getHddByPath("/hdd10/"), 9);
+    EXPECT_EQ(UFastBackup::getHddByPath("/hdd12/"), 9);
+    EXPECT_EQ(UFastBackup::getDateByPath("/hdd3/"), 0);
+    EXPECT_EQ(UFastBackup::getDateByPath("/hdd3/20200101/"), 20200101);
+    EXPECT_EQ(UFastBackup::getQDateByPath("/hdd3/20200101/"), QDate(2020, 1, 1));
+    EXPECT_EQ(UFastBackup::getTimeByName("12000005.ssf"), 120000);
+    EXPECT_EQ(UFastBackup::getChannelByName("12000005.ssf"), 5);
 }

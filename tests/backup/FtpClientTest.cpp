@@ -2,6 +2,7 @@
 // listings with the command that produced them, downloads byte for byte with progress, failures
 // that end their command with an error, and the listing parser.
 #include "CFtpClient.h"
+#include "FtpServerFixture.h"
 #include "HomeSiteDB.h"
 #include "TestEnvironment.h"
 
@@ -19,52 +20,13 @@
 
 namespace {
 
-class FtpServer
-{
-public:
-    // Serves folder; with a user name only that account may log in.
-    bool start(const QString& folder, const QString& user = QString(), const QString& password = QString())
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return false;
-        port = probe.serverPort();
-        probe.close();
-        QStringList args{"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port), "-d", folder};
-        if (!user.isEmpty())
-            args << "-u" << user << "-P" << password;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start("/usr/bin/python3", args);
-        if (!process.waitForStarted(10000))
-            return false;
-        return waitFor([&] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            return s.waitForConnected(200);
-        });
-    }
-
-    ~FtpServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished(5000);
-            }
-        }
-    }
-
-    QProcess process;
-    quint16 port = 0;
-};
-
 struct Result
 {
     std::map<int, bool> finished; // id -> error
     std::vector<std::pair<FTP_ENTRY, QString>> entries;
     std::vector<std::pair<qint64, qint64>> progress;
     std::vector<int> states;
+    std::map<int, CFtpClient::COMMAND> kinds; // as currentCommand gives it while finishing
 };
 
 class FtpClient : public ::testing::Test
@@ -92,7 +54,10 @@ protected:
 
     void watch(CFtpClient* c)
     {
-        QObject::connect(c, &CFtpClient::commandFinished, [this](int id, bool error) { r.finished[id] = error; });
+        QObject::connect(c, &CFtpClient::commandFinished, [this, c](int id, bool error) {
+            r.finished[id] = error;
+            r.kinds[id] = c->currentCommand();
+        });
         QObject::connect(c, &CFtpClient::listInfo,
                          [this](const FTP_ENTRY& e, const QString& raw) { r.entries.push_back({e, raw}); });
         QObject::connect(c, &CFtpClient::dataTransferProgress,
@@ -127,6 +92,10 @@ TEST_F(FtpClient, AnonymousSessionListsAndDownloads)
     ASSERT_TRUE(waitDone(close));
     for (int id : {login, days, files, get, noop, close})
         EXPECT_FALSE(r.finished[id]) << id;
+    EXPECT_EQ(r.kinds[login], CFtpClient::Login);
+    EXPECT_EQ(r.kinds[days], CFtpClient::List);
+    EXPECT_EQ(r.kinds[get], CFtpClient::Get);
+    EXPECT_EQ(r.kinds[close], CFtpClient::Close);
     EXPECT_EQ(out.data(), data);
     ASSERT_FALSE(r.progress.empty());
     EXPECT_EQ(r.progress.back(), std::make_pair(qint64(data.size()), qint64(data.size())));
