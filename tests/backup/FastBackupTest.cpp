@@ -525,7 +525,7 @@ public:
 
     void openFtp(CRecorderSimulator::Options o)
     {
-        ASSERT_TRUE(ftpServer.start(ftpRoot));
+        ASSERT_TRUE(ftpServer->start(ftpRoot));
         o.folder = simRoot.toStdString();
         o.httpPort = 0;
         o.password = "pw";
@@ -545,7 +545,7 @@ public:
         st.execDML();
 
         page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
-        page->setFtpPort(ftpServer.port);
+        page->setFtpPort(ftpServer->port);
         QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
                          [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
         page->show();
@@ -555,7 +555,7 @@ public:
     }
 
     QString ftpRoot;
-    FtpServer ftpServer;
+    std::unique_ptr<FtpServer> ftpServer = std::make_unique<FtpServer>();
 };
 
 } // namespace
@@ -590,15 +590,64 @@ TEST_F(FastBackupFtp, SwitchesTheServiceOnListsAndDownloads)
         EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
 }
 
-TEST_F(FastBackupFtp, RefusedSwitchFallsBackToTheRecorderProtocol)
+TEST_F(FastBackupFtp, RefusedOrUnreachableSwitchFallsBackToTheRecorderProtocol)
 {
-    CRecorderSimulator::Options o;
-    o.httpBody = "CAM_MAX=4\r\nERROR [FTP service unavailable]\r\n";
-    ASSERT_NO_FATAL_FAILURE(openFtp(o));
-    ASSERT_TRUE(waitFor([&] { return page->isLoggedIn(); }));
-    EXPECT_FALSE(page->isFtpMode());
-    EXPECT_FALSE(f().cbNvrFtp->isChecked());
-    EXPECT_EQ(page->channelCount(), 4);
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        bool deadWebPort;
+    };
+    const Case cases[] = {
+        {"error reply", "CAM_MAX=4\r\nERROR [FTP service unavailable]\r\n", false},
+        {"no answer line", "CAM_MAX=4\r\n", false},
+        {"web service unreachable", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        if (sim)
+            sim->stop();
+        ftpServer = std::make_unique<FtpServer>();
+        home.db->execDML("delete from sites;");
+        home.db->execDML("delete from groups;");
+        CRecorderSimulator::Options o;
+        o.httpBody = c.body;
+        ASSERT_NO_FATAL_FAILURE(openFtp(o));
+        if (c.deadWebPort) {
+            // Point the site at a port nothing listens on and connect again.
+            quint16 dead = 0;
+            {
+                QTcpServer probe;
+                ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+                dead = probe.serverPort();
+            }
+            home.db->execDML(QString("update sites set webport=%1;").arg(dead).toUtf8().constData());
+            page.reset();
+            page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
+            page->setFtpPort(ftpServer->port);
+            f().cbNvrFtp->setChecked(true);
+            selectSite();
+        }
+        ASSERT_TRUE(waitFor([&] { return page->isLoggedIn(); }));
+        EXPECT_FALSE(page->isFtpMode());
+        EXPECT_FALSE(f().cbNvrFtp->isChecked());
+        EXPECT_EQ(page->channelCount(), 4);
+    }
+}
+
+TEST_F(FastBackupFtp, LostServerLeavesNoPartialFileAndSaysSo)
+{
+    putFtp("hdd1/20261205/12000001.ssf", QByteArray(64 * 1024 * 1024, 'v'));
+    ASSERT_NO_FATAL_FAILURE(openFtp({}));
+    ASSERT_TRUE(waitFor([&] { return page->isFtpMode() && page->currentFtpState() == 0 && f().totalFileCount->text() == "1"; }));
+    start();
+    ASSERT_TRUE(waitFor([&] { return f().progressBar1->value() > 0; }));
+    ftpServer->process.kill();
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(exported().empty());
+    EXPECT_TRUE(hasMessage("not complete")) << messageText().toStdString();
+    EXPECT_FALSE(hasMessage("Backup completed"));
 }
 
 TEST(FastBackupFtpNames, PathAndNameReaders)
