@@ -7,6 +7,7 @@
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
 #include "UCUtility.h"
+#include "UFastBackup.h"
 #include "UFilePassword.h"
 #include "UScheduleBackup.h"
 #include "UScheduleIndex.h"
@@ -61,8 +62,7 @@ Brellin::Brellin(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags
     createTrayIcon();
     createSizeGrip();
 
-    // The immediate backup page takes this place once it is built.
-    m_fastBackup = new QWidget(this);
+    m_fastBackup = new UFastBackup(this);
     m_fastBackup->setObjectName(QStringLiteral("fastBackupPage"));
     m_scheduleBackup = new UScheduleBackup(this);
     m_scheduleIndex = new UScheduleIndex(this);
@@ -127,6 +127,7 @@ Brellin::Brellin(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags
 
     connect(this, &Brellin::signalAutoCloseMessage, this, &Brellin::slotShowMessageBox);
     connect(m_scheduleBackup, &UScheduleBackup::signalAutoCloseMessage, this, &Brellin::signalAutoCloseMessage);
+    connect(m_fastBackup, &UFastBackup::signalAutoCloseMessage, this, &Brellin::signalAutoCloseMessage);
 }
 
 Brellin::~Brellin()
@@ -316,7 +317,8 @@ void Brellin::slotSetTabBar(int _tab, int _siteId)
 
 void Brellin::clearFinishedFastBackup()
 {
-    // The immediate backup page clears the display of a finished backup here once it exists.
+    if (m_fastBackup)
+        m_fastBackup->setBackupCompletClear();
 }
 
 void Brellin::slotApplicationShow()

@@ -18,6 +18,7 @@ class QMouseEvent;
 class QResizeEvent;
 class QSizeGrip;
 class UCMsgBox;
+class UFastBackup;
 class UFilePassword;
 class UScheduleBackup;
 class UScheduleIndex;
@@ -56,7 +57,7 @@ public:
     QSizeGrip* grip(GRIP grip) const { return m_grips[grip]; }
     QTimer* resizeTimer() { return &m_resizeTimer; }
     bool isMaximizedState() const { return m_maximized; }
-    QWidget* fastBackupPage() const { return m_fastBackup; }
+    UFastBackup* fastBackupPage() const { return m_fastBackup; }
     UScheduleBackup* scheduleBackupPage() const { return m_scheduleBackup; }
     UScheduleIndex* scheduleIndexPage() const { return m_scheduleIndex; }
     UFilePassword* filePasswordPage() const { return m_filePassword; }
@@ -99,8 +100,7 @@ private:
     QMenu* m_trayMenu = nullptr;
     QAction* m_restoreAction = nullptr;
     QAction* m_quitAction = nullptr;
-    // The immediate backup and file password pages are plain pages until those pages exist.
-    QWidget* m_fastBackup = nullptr;
+    UFastBackup* m_fastBackup = nullptr;
     UScheduleBackup* m_scheduleBackup = nullptr;
     UScheduleIndex* m_scheduleIndex = nullptr;
     UFilePassword* m_filePassword = nullptr;

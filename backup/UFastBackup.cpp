@@ -1,0 +1,919 @@
+#include "UFastBackup.h"
+
+#include "CBackupPaths.h"
+#include "CConfiguration.h"
+#include "CDBManager.h"
+#include "CSiteTree.h"
+#include "IBackupSite.h"
+#include "INetworkService.h"
+#include "UCUtility.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+const char* const PAGE_TITLE = "Schedule Backup";
+constexpr int MESSAGE_SECONDS = 180;
+constexpr int NETWORK_ERROR_CODE = 10;
+}
+
+UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDelayMs, int keepAliveMs)
+    : QWidget(parent, flags), m_reconnectDelayMs(reconnectDelayMs), m_keepAliveMs(keepAliveMs)
+{
+    ui.setupUi(this);
+    for (int k = 1; k <= CHANNEL_BOXES; ++k)
+        ui.groupCh->setId(findChild<QCheckBox*>(QStringLiteral("cbCH%1").arg(k)), k);
+    loadSiteList();
+    ftpMode = false;
+    loggedIn = false;
+    if (CreateNetworkService(&networkService) && networkService)
+        networkService->start();
+    ui.cwCalendar->setLocale(configuration.LANGUAGE == 1 ? QLocale(QLocale::Korean) : QLocale(QLocale::English));
+    ui.wgTop->setEnabled(false);
+    ui.wgBottom->setEnabled(false);
+
+    connect(this, &UFastBackup::signalServerOpen, this, &UFastBackup::slotServerOpen);
+    connect(this, &UFastBackup::signalFileCopyCompleted, this, &UFastBackup::slotFileCopyCompleted);
+    connect(this, &UFastBackup::signalCalendarSelChanged, this, &UFastBackup::slotCalendarSelChanged);
+    connect(this, &UFastBackup::signalcalcTotalCount, this, &UFastBackup::calcTotalCount);
+    connect(this, &UFastBackup::signalDataTransferProgress, this, &UFastBackup::slotDataTransferProgress);
+    connect(this, &UFastBackup::signalStatusInfo, this, &UFastBackup::slotStatusInfo);
+    connect(this, &UFastBackup::signalFtpServerOpen, this, &UFastBackup::slotFtpServerOpen);
+    connect(this, &UFastBackup::signalSiteError, this, &UFastBackup::slotSiteError);
+    connect(this, &UFastBackup::signalCopyFailed, this, &UFastBackup::slotCopyFailed);
+    connect(ui.pbPath, &QPushButton::clicked, this, &UFastBackup::slotExportPath);
+    connect(ui.cbAllCH, &QCheckBox::toggled, this, &UFastBackup::slotAllCheck);
+    connect(ui.siteListDB, &QTreeWidget::currentItemChanged, this, &UFastBackup::slotTreeItemSelected);
+    connect(ui.cwCalendar, &QCalendarWidget::selectionChanged, this, &UFastBackup::slotCalendarSelChanged);
+    connect(ui.cwCalendar, &QCalendarWidget::currentPageChanged, this, &UFastBackup::slotChangeCalenderPage);
+    connect(ui.btnBackupStart, &QPushButton::clicked, this, &UFastBackup::slotDownloadStart);
+    connect(ui.btnBackupStop, &QPushButton::clicked, this, &UFastBackup::slotDownloadStop);
+    connect(ui.groupCh, &QButtonGroup::idClicked, this, &UFastBackup::slotChannelClick);
+    connect(ui.ckAllDay, &QCheckBox::stateChanged, this, &UFastBackup::slotAllDayStateChanged);
+    connect(ui.teStartDate, &QTimeEdit::userTimeChanged, this, &UFastBackup::slotStartEndTimeChanged);
+    connect(ui.teEndDate, &QTimeEdit::userTimeChanged, this, &UFastBackup::slotStartEndTimeChanged);
+    connect(ui.pbConnect, &QPushButton::clicked, this, &UFastBackup::slotConnect);
+    connect(ui.pbDisconnect, &QPushButton::clicked, this, &UFastBackup::slotDisconnect);
+    connect(ui.pbRefresh, &QPushButton::clicked, this, &UFastBackup::slotRefresh);
+    connect(ui.pbInfomation, &QPushButton::clicked, this, &UFastBackup::slotInformation);
+    connect(&reconnectTimer, &QTimer::timeout, this, &UFastBackup::slotReconnectTimer);
+    connect(&noopTimer, &QTimer::timeout, this, &UFastBackup::slotNoopTimer);
+}
+
+UFastBackup::~UFastBackup()
+{
+    reconnectTimer.stop();
+    closeSite();
+    closeOpenFiles();
+    CSiteTree::clearGroupItemList(&siteGroups);
+    ftpDisconnect();
+    if (networkService) {
+        networkService->stop();
+        networkService->join();
+        DestroyNetworkService(&networkService);
+        networkService = nullptr;
+    }
+}
+
+void UFastBackup::showEvent(QShowEvent* event)
+{
+    configuration.loadSettings();
+    ui.lePath->setText(configuration.FASTPATH);
+    exportPath = UCUtility::addLastSlash(configuration.FASTPATH);
+    QWidget::showEvent(event);
+}
+
+void UFastBackup::setBackupCompletClear()
+{
+    if (m_copying || ui.progressBar2->value() != ui.progressBar2->maximum())
+        return;
+    lockGui(true);
+    ui.progressBar1->setMaximum(1);
+    ui.progressBar1->setValue(0);
+    ui.progressBar2->setMaximum(1);
+    ui.progressBar2->setValue(0);
+}
+
+void UFastBackup::loadSiteList()
+{
+    CDBManager db;
+    if (CSiteTree::openHomeDatabase(&db))
+        CSiteTree::loadSiteTree(&db.db, ui.siteListDB, &siteGroups);
+}
+
+// ---- names and texts
+
+QString UFastBackup::sizeText(quint64 total)
+{
+    if (total <= 1048576ull)
+        return QStringLiteral("%1 bytes").arg(total);
+    if (total <= 1073741824ull)
+        return QStringLiteral("%1 Mbytes").arg(double(total) / double(1ull << 20), 0, 'f', 2);
+    if (total <= 1099511627776ull)
+        return QStringLiteral("%1 Gbytes").arg(double(total) / double(1ull << 30), 0, 'f', 2);
+    return QStringLiteral("%1 TBytes").arg(double(total >> 40), 0, 'f', 2);
+}
+
+QString UFastBackup::localFileName(const FILE_INDEX& file)
+{
+    return CBackupPaths::fileName(file.time, file.channel, file.flag != 0);
+}
+
+QTime UFastBackup::getQTimeByName(const QString& name)
+{
+    return QTime(name.mid(0, 2).toInt(), name.mid(2, 2).toInt(), name.mid(4, 2).toInt());
+}
+
+int UFastBackup::getChannelByName(const QString& name)
+{
+    return name.mid(6, 2).toInt();
+}
+
+// ---- GUI state
+
+void UFastBackup::lockGui(bool enable)
+{
+    ui.cwCalendar->setEnabled(enable);
+    ui.siteListDB->setEnabled(enable);
+    ui.btnBackupStart->setEnabled(enable);
+    ui.layoutBackupTime->setEnabled(enable);
+    ui.btnBackupStop->setEnabled(!enable);
+    ui.pbRefresh->setEnabled(true);
+    ui.statusLabel->setText(enable ? QString() : tr("Loading..."));
+}
+
+void UFastBackup::resetGui(bool connected)
+{
+    ui.cwCalendar->clearFocus();
+    if (connected) {
+        enableAllCheck(maxChannel);
+        resetCalendar();
+        slotAllCheck(true);
+        if (!isFtpBusy()) {
+            ui.teStartDate->setTime(QTime(0, 0, 0));
+            ui.teEndDate->setTime(QTime(23, 59, 59));
+        }
+    } else {
+        enableAllCheck(0);
+        resetCalendar();
+        slotAllCheck(false);
+    }
+}
+
+void UFastBackup::slotStatusInfo(QString text)
+{
+    ui.statusLabel->setText(text);
+}
+
+// ---- site selection and connection
+
+void UFastBackup::slotTreeItemSelected(QTreeWidgetItem* _item, QTreeWidgetItem*)
+{
+    if (!_item || !_item->data(0, Qt::UserRole).isValid())
+        return;
+    SITE_DB_ITEM* siteItem = CSiteTree::siteOf(_item);
+    if (siteItem && siteItem->modelgroup != 200) {
+        selectSite(siteItem);
+        slotDisconnect();
+        slotConnect();
+        return;
+    }
+    resetGui(true);
+    ui.leDeviceName->clear();
+    ui.leIPAddress->clear();
+    ui.leMaxCH->clear();
+    ui.wgTop->setEnabled(false);
+    ui.wgBottom->setEnabled(false);
+    ui.statusLabel->clear();
+    if (siteItem) {
+        emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("The selected device does not support the current function."),
+                                    MESSAGE_SECONDS, QString());
+        return;
+    }
+    slotDisconnect();
+    slotConnect();
+}
+
+void UFastBackup::selectSite(SITE_DB_ITEM* siteItem)
+{
+    ui.wgTop->setEnabled(true);
+    ui.wgBottom->setEnabled(true);
+    ui.leDeviceName->setText(QString::fromUtf8(siteItem->name));
+    ui.leIPAddress->setText(QString::fromUtf8(siteItem->ip));
+    ui.leMaxCH->setText(QStringLiteral("1 ~ %1").arg(siteItem->totalcamera));
+    ui.lePath->setText(configuration.FASTPATH);
+    exportPath = UCUtility::addLastSlash(configuration.FASTPATH);
+    // Names and addresses may hold anything: the folder made from them stays one plain name.
+    siteFolderName = CBackupPaths::siteFolderName(QString::fromUtf8(siteItem->name), QString::fromUtf8(siteItem->ip));
+}
+
+void UFastBackup::slotConnect()
+{
+    if (!ui.cbNvrFtp->isChecked()) {
+        connectDevice();
+        return;
+    }
+    SITE_DB_ITEM* siteItem = CSiteTree::siteOf(ui.siteListDB->currentItem());
+    if (!siteItem)
+        return;
+    BACKUPSITEPARAM p;
+    p.siteId = uint64_t(siteItem->id);
+    p.siteName = siteItem->name;
+    p.host = siteItem->ip;
+    p.port = 9050;
+    p.webPort = siteItem->webport;
+    p.user = siteItem->userid;
+    p.password = siteItem->password;
+    p.mac = siteItem->mac;
+    p.cameraCount = siteItem->totalcamera;
+    selectSite(siteItem);
+    ftpConnect(p);
+}
+
+void UFastBackup::connectDevice()
+{
+    ui.statusLabel->setText(tr("Try connection...."));
+    ui.cbNvrFtp->setChecked(false);
+    loggedIn = false;
+    openSite();
+}
+
+void UFastBackup::openSite()
+{
+    if (!networkService)
+        return;
+    closeSite();
+    SITE_DB_ITEM* siteItem = CSiteTree::siteOf(ui.siteListDB->currentItem());
+    if (!siteItem)
+        return;
+    IBackupSite* created = nullptr;
+    CreateBackupSite(&created, IBackupSite::TYPE_KESWIN, m_keepAliveMs);
+    if (!created)
+        return;
+    const int generation = ++m_siteGeneration;
+    siteParam = BACKUPSITEPARAM();
+    siteParam.siteId = uint64_t(siteItem->id);
+    siteParam.siteName = siteItem->name;
+    siteParam.host = siteItem->ip;
+    siteParam.port = siteItem->port;
+    siteParam.user = siteItem->userid;
+    siteParam.password = siteItem->password;
+    siteParam.mac = siteItem->mac;
+    siteParam.cameraCount = siteItem->totalcamera;
+    siteParam.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files, m_listedDate); };
+    siteParam.backupStreamCallback = [this](int ch, char* data, int length, unsigned total, int last) {
+        receiveBackupStream(ch, data, length, total, last);
+    };
+    siteParam.loginResultCallback = [this](LOGIN_RESULT* result) { receiveLoginResult(result); };
+    siteParam.calendarCallback = [this](CALENDARDATA* calendar) { receiveCalendar(calendar); };
+    // A refused or lost connection must reach the user instead of leaving the page waiting.
+    siteParam.errorCallback = [this, generation](int, int, int code, char* text, int, long long) {
+        emit signalSiteError(generation, code, QString::fromUtf8(text ? text : ""));
+    };
+    siteParam.owner = reinterpret_cast<intptr_t>(created);
+    created->Initialize(networkService);
+    site = created;
+    created->Open(&siteParam);
+}
+
+void UFastBackup::closeSite()
+{
+    IBackupSite* s = site.load();
+    if (!s)
+        return;
+    // After EndRead no callback of the site runs any more.
+    s->EndRead();
+    site = nullptr;
+    s->Destroy();
+    DestroyBackupSite(&s);
+}
+
+void UFastBackup::slotDisconnect()
+{
+    ui.statusLabel->setText(tr("Disconnected."));
+    ui.pbConnect->setEnabled(true);
+    ui.pbDisconnect->setEnabled(true);
+    ui.cbNvrFtp->setEnabled(true);
+    disConnectDevice();
+    ftpDisconnect();
+}
+
+void UFastBackup::disConnectDevice()
+{
+    loggedIn = false;
+    ui.pbConnect->setEnabled(true);
+    ui.pbDisconnect->setEnabled(true);
+    ui.cbNvrFtp->setEnabled(true);
+    ui.cwCalendar->clearFocus();
+    enableAllCheck(0);
+    resetCalendar();
+    slotAllCheck(false);
+    closeSite();
+}
+
+void UFastBackup::receiveLoginResult(LOGIN_RESULT* result)
+{
+    emit signalStatusInfo(tr("Connection completed."));
+    ftpRetryCount = 0;
+    ftpMode = false;
+    maxChannel = result->channelCount;
+    loggedIn = true;
+    emit signalServerOpen(int(uint32_t(result->permMask4 & 0xFFFFFFFFu)));
+}
+
+void UFastBackup::slotServerOpen(int)
+{
+    if (!loggedIn)
+        return; // the site was closed after its login was queued
+    resetGui(true);
+    ui.pbConnect->setEnabled(false);
+    ui.pbDisconnect->setEnabled(true);
+    ui.cbNvrFtp->setEnabled(false);
+    const QDate d = ui.cwCalendar->selectedDate();
+    slotChangeCalenderPage(d.year(), d.month());
+}
+
+void UFastBackup::slotSiteError(int generation, int code, QString text)
+{
+    if (generation != m_siteGeneration)
+        return; // an earlier connection's report
+    const bool wasCopying = m_copying;
+    const int done = m_copiedFiles;
+    const int all = m_runFiles;
+    {
+        QMutexLocker lock(&listMutex);
+        copyQueue.clear();
+    }
+    disConnectDevice();
+    closeOpenFiles();
+    if (wasCopying)
+        endCopyRun();
+    ui.statusLabel->setText(text);
+    QString msg;
+    if (code == NETWORK_ERROR_CODE)
+        msg = wasCopying ? tr("The connection to the recorder was lost. The backup is not complete: %1 of %2 files were copied.")
+                               .arg(done).arg(all)
+                         : tr("The connection to the recorder failed.");
+    else
+        msg = text.isEmpty() ? tr("The recorder refused the login.") : text;
+    emit signalAutoCloseMessage(tr(PAGE_TITLE), msg, MESSAGE_SECONDS, QString());
+}
+
+void UFastBackup::slotReconnectTimer()
+{
+    reconnectTimer.stop();
+    connectDevice();
+}
+
+// ---- calendar and lists
+
+void UFastBackup::slotChangeCalenderPage(int year, int month)
+{
+    if (ftpMode)
+        return;
+    {
+        QMutexLocker lock(&listMutex);
+        for (auto& list : dayLists)
+            list.clear();
+    }
+    if (IBackupSite* s = site.load())
+        s->reqCalendar(year * 10000 + month * 100 + 1);
+}
+
+void UFastBackup::receiveCalendar(CALENDARDATA* calendar)
+{
+    {
+        QMutexLocker lock(&listMutex);
+        for (int i = 0; i < 31; ++i) {
+            if (calendar->days[i] <= 0)
+                continue;
+            FILE_INDEX day;
+            qsnprintf(day.name, sizeof day.name, "%d", (calendar->monthKey / 100) * 100 + i + 1);
+            dayLists[0].append(day);
+        }
+    }
+    emit signalCalendarSelChanged();
+}
+
+void UFastBackup::resetCalendar()
+{
+    const int y = ui.cwCalendar->yearShown();
+    const int m = ui.cwCalendar->monthShown();
+    for (int d = 1; d <= 31; ++d) {
+        const QDate date(y, m, d);
+        if (date.isValid())
+            ui.cwCalendar->setDateTextFormat(date, QTextCharFormat());
+    }
+}
+
+void UFastBackup::slotCalendarSelChanged()
+{
+    if (isFtpBusy())
+        return;
+    resetCalendar();
+    {
+        QMutexLocker lock(&listMutex);
+        QTextCharFormat green;
+        green.setForeground(QBrush(Qt::green, Qt::SolidPattern));
+        for (const auto& list : dayLists)
+            for (const FILE_INDEX& day : list) {
+                const int n = QByteArray(day.name).toInt();
+                const QDate date(n / 10000, (n / 100) % 100, n % 100);
+                if (n > 0 && date.isValid())
+                    ui.cwCalendar->setDateTextFormat(date, green);
+            }
+    }
+    ui.cwCalendar->update();
+    selectedDate = ui.cwCalendar->selectedDate();
+    const int day = selectedDate.year() * 10000 + selectedDate.month() * 100 + selectedDate.day();
+    if (ftpMode) {
+        requestOneDayList(QString::number(day));
+        return;
+    }
+    {
+        QMutexLocker lock(&listMutex);
+        for (auto& list : fileLists)
+            list.clear();
+        m_listedKeys.clear();
+        m_listedDate = day;
+    }
+    if (IBackupSite* s = site.load())
+        for (int ch = 0; ch < maxChannel; ++ch)
+            s->requestFileIndex(ch, day);
+}
+
+void UFastBackup::receiveFileindex(std::vector<FILE_INDEX>* files, int date)
+{
+    {
+        QMutexLocker lock(&listMutex);
+        for (const FILE_INDEX& f : *files) {
+            // A late answer for a day no longer selected must not be counted with this one.
+            if (f.date != m_listedDate || date != m_listedDate)
+                continue;
+            // Answers to an earlier round of the same day's requests may still come in.
+            const quint64 key = (quint64(uint32_t(f.channel)) << 32) | (quint64(uint32_t(f.time)) << 1) | (f.flag ? 1u : 0u);
+            if (m_listedKeys.contains(key))
+                continue;
+            m_listedKeys.insert(key);
+            FILE_INDEX copy = f;
+            qstrncpy(copy.name, localFileName(f).toLatin1().constData(), sizeof copy.name);
+            fileLists[0].append(copy);
+        }
+    }
+    emit signalcalcTotalCount();
+}
+
+// ---- channels and time span
+
+void UFastBackup::enableAllCheck(int _maxCam)
+{
+    if (isFtpBusy())
+        return;
+    channelButtons = ui.groupCh->buttons();
+    std::sort(channelButtons.begin(), channelButtons.end(),
+              [this](QAbstractButton* a, QAbstractButton* b) { return ui.groupCh->id(a) < ui.groupCh->id(b); });
+    for (int i = 0; i < channelButtons.size(); ++i) {
+        QAbstractButton* box = channelButtons[i];
+        box->setChecked(false);
+        const bool shown = i < _maxCam;
+        box->setEnabled(shown);
+        box->setVisible(shown);
+    }
+    channelMaskCheck();
+    calcTotalCount();
+}
+
+void UFastBackup::channelMaskCheck()
+{
+    if (isFtpBusy())
+        return;
+    channelMask = 0;
+    bool all = true;
+    for (int i = 0; i < maxChannel && i < channelButtons.size() && i < CHANNEL_BOXES; ++i) {
+        if (channelButtons[i]->isChecked())
+            channelMask |= quint64(1) << i;
+        else
+            all = false;
+    }
+    QSignalBlocker block(ui.cbAllCH);
+    ui.cbAllCH->setChecked(all);
+}
+
+void UFastBackup::slotAllCheck(bool _entire)
+{
+    if (isFtpBusy())
+        return;
+    for (QAbstractButton* box : ui.groupCh->buttons())
+        if (box->isEnabled())
+            box->setChecked(_entire);
+    channelMaskCheck();
+    calcTotalCount();
+}
+
+void UFastBackup::slotChannelClick(int)
+{
+    if (isFtpBusy())
+        return;
+    channelMaskCheck();
+    calcTotalCount();
+}
+
+void UFastBackup::slotStartEndTimeChanged(const QTime&)
+{
+    if (isFtpBusy())
+        return;
+    calcTotalCount();
+    QSignalBlocker block(ui.ckAllDay);
+    ui.ckAllDay->setChecked(ui.teStartDate->time() == QTime(0, 0, 0) && ui.teEndDate->time() == QTime(23, 59, 59));
+}
+
+void UFastBackup::slotAllDayStateChanged(int _state)
+{
+    if (_state != Qt::Checked || isFtpBusy())
+        return;
+    ui.teStartDate->setTime(QTime(0, 0, 0));
+    ui.teEndDate->setTime(QTime(23, 59, 59));
+}
+
+bool UFastBackup::passesFilter(int channel, const QTime& t) const
+{
+    if (channel < 0 || !(channelMask & (quint64(1) << (channel % 64))))
+        return false;
+    QTime start = ui.teStartDate->time();
+    if (start >= QTime(1, 0, 0))
+        start = start.addSecs(-1800);
+    return t.isValid() && start <= t && t <= ui.teEndDate->time();
+}
+
+void UFastBackup::calcTotalCount()
+{
+    int count = 0;
+    quint64 total = 0;
+    {
+        QMutexLocker lock(&listMutex);
+        for (const auto& list : fileLists)
+            for (const FILE_INDEX& f : list)
+                if (ftpMode ? ftpPasses(QString::fromLatin1(f.name))
+                            : passesFilter(f.channel, getQTimeByName(QString::fromLatin1(f.name)))) {
+                    ++count;
+                    total += f.size;
+                }
+    }
+    ui.totalFileCount->setText(QString::number(count));
+    ui.totalFileSize->setText(sizeText(total));
+    ui.btnBackupStart->setEnabled(count != 0);
+    ui.btnBackupStop->setEnabled(count != 0);
+}
+
+void UFastBackup::slotRefresh()
+{
+    if (ftpMode) {
+        ftpState = 0;
+        requestDateList();
+    }
+    if (loggedIn)
+        slotChangeCalenderPage(selectedDate.isValid() ? selectedDate.year() : ui.cwCalendar->yearShown(),
+                               selectedDate.isValid() ? selectedDate.month() : ui.cwCalendar->monthShown());
+}
+
+// ---- copying
+
+void UFastBackup::closeOpenFiles()
+{
+    QMutexLocker lock(&fileMutex);
+    for (const OPEN_FILE& open : openFiles) {
+        // Only the partial file is removed: a copy that did not complete is never kept.
+        open.file->close();
+        open.file->remove();
+        delete open.file;
+    }
+    openFiles.clear();
+}
+
+void UFastBackup::slotDownloadStart()
+{
+    closeOpenFiles();
+    {
+        QMutexLocker lock(&listMutex);
+        copyQueue.clear();
+    }
+    if (ftpMode && (ftpState != 0 || !ftp))
+        return;
+    lockGui(false);
+    if (ui.progressBar2->value() == ui.progressBar2->maximum())
+        ui.progressBar2->setValue(ui.progressBar2->minimum());
+    {
+        QMutexLocker lock(&listMutex);
+        QList<FILE_INDEX> passing;
+        for (const auto& list : fileLists)
+            for (const FILE_INDEX& f : list) {
+                const QString name = QString::fromLatin1(f.name);
+                if (ftpMode ? ftpPasses(name)
+                            : name.contains(QLatin1String(".rdx"))
+                                  || ((name.contains(QLatin1String(".idx")) || name.contains(QLatin1String(".ssf")))
+                                      && passesFilter(f.channel, getQTimeByName(name))))
+                    passing.append(f);
+            }
+        lock.unlock();
+        for (const FILE_INDEX& f : passing)
+            requestDownloadFile(f);
+    }
+    if (ftpMode) {
+        int open = 0;
+        {
+            QMutexLocker lock(&fileMutex);
+            open = openFiles.size();
+        }
+        ui.progressBar2->setMaximum(open);
+        ui.progressBar2->setValue(0);
+        m_runFiles = open;
+        m_copiedFiles = 0;
+        m_failedFiles = 0;
+        m_copying = open > 0;
+        singleFileProgress = open < 2;
+        if (open == 0) {
+            ui.statusLabel->setText(tr("File copy completed."));
+            emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
+            lockGui(true);
+            ui.progressBar2->setMaximum(1);
+            ui.progressBar2->setValue(1);
+        }
+        return;
+    }
+    int queued = 0;
+    {
+        QMutexLocker lock(&listMutex);
+        queued = copyQueue.size();
+    }
+    ui.progressBar2->setMaximum(queued);
+    m_runFiles = queued;
+    m_copiedFiles = 0;
+    m_copying = true;
+    emit signalFileCopyCompleted(-1);
+    if (ui.progressBar2->maximum() == 0) {
+        lockGui(true);
+        ui.progressBar1->setMaximum(1);
+        ui.progressBar1->setValue(1);
+        ui.progressBar2->setMaximum(1);
+        ui.progressBar2->setValue(1);
+    }
+}
+
+
+void UFastBackup::slotFileCopyCompleted(int _ch)
+{
+    if (!m_copying)
+        return; // a completion queued before the run was stopped
+    if (_ch >= 0)
+        ++m_copiedFiles;
+    // Files already complete on disk are walked in this loop rather than by nested calls.
+    for (;;) {
+        int left = 0;
+        {
+            QMutexLocker lock(&listMutex);
+            left = copyQueue.size();
+        }
+        if (left == 0) {
+            m_copying = false;
+            ui.statusLabel->setText(tr("File copy completed."));
+            emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
+            ui.btnBackupStop->setText(tr("Reset"));
+            ui.progressBar1->setValue(ui.progressBar1->maximum());
+            ui.progressBar2->setValue(ui.progressBar2->maximum());
+        }
+        const int m = ui.progressBar2->maximum();
+        if (m >= 2) {
+            ui.progressBar2->setValue(m - left);
+            singleFileProgress = false;
+        } else {
+            singleFileProgress = true;
+        }
+        if (left == 0 || nextFileCopy())
+            return;
+        if (!m_copying)
+            return; // the run ended on a failure
+        ++m_copiedFiles;
+    }
+}
+
+bool UFastBackup::nextFileCopy()
+{
+    FILE_INDEX head;
+    {
+        QMutexLocker lock(&listMutex);
+        if (copyQueue.isEmpty())
+            return true;
+        head = copyQueue.takeFirst();
+    }
+    QString error;
+    switch (requestFileCopy(head, &error)) {
+    case COPY_START::STARTED:
+        return true;
+    case COPY_START::SKIPPED:
+        return false;
+    case COPY_START::FAILED:
+        slotCopyFailed(error);
+        return false;
+    }
+    return true;
+}
+
+long long UFastBackup::freeSpace(const QString& path) const
+{
+    if (m_freeSpace)
+        return m_freeSpace(path);
+    return QStorageInfo(path).bytesAvailable();
+}
+
+UFastBackup::COPY_START UFastBackup::requestFileCopy(const FILE_INDEX& file, QString* error)
+{
+    const QString siteFolder = exportPath + siteFolderName;
+    const QString dayFolder = siteFolder + QLatin1Char('/') + CBackupPaths::dateFolderName(file.date);
+    const QString path = dayFolder + QLatin1Char('/') + localFileName(file);
+    {
+        QMutexLocker lock(&fileMutex);
+        auto it = openFiles.find(quint64(file.channel));
+        if (it != openFiles.end()) {
+            it->file->close();
+            it->file->remove();
+            delete it->file;
+            openFiles.erase(it);
+        }
+    }
+    IBackupSite* s = site.load();
+    if (!s)
+        return COPY_START::STARTED; // the site was closed; the next Start builds a new queue
+
+    if (QFileInfo(path).size() == qint64(file.size) && QFileInfo(path).isFile())
+        return COPY_START::SKIPPED;
+
+    if (siteFolderName.isEmpty() || !QDir().mkpath(dayFolder)) {
+        *error = tr("The folder %1 could not be made.").arg(QDir::toNativeSeparators(dayFolder));
+        return COPY_START::FAILED;
+    }
+    const qint64 old = QFileInfo(path).size();
+    if (freeSpace(dayFolder) + old < qint64(file.size)) {
+        *error = tr("The disk is full. Please delete old files or choose another folder.");
+        return COPY_START::FAILED;
+    }
+    QFile::remove(path);
+    // Written under a partial name: only a complete copy gets the final one.
+    auto* f = new QFile(CBackupPaths::partialName(path, siteParam.siteId));
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        *error = tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path));
+        delete f;
+        return COPY_START::FAILED;
+    }
+    {
+        QMutexLocker lock(&fileMutex);
+        openFiles.insert(quint64(file.channel), OPEN_FILE{f, path});
+    }
+    s->requestFileCopy(file.channel, file.date, file.time);
+    return COPY_START::STARTED;
+}
+
+void UFastBackup::receiveBackupStream(int channel, char* data, int length, unsigned int total, int)
+{
+    QMutexLocker lock(&fileMutex);
+    auto it = openFiles.find(quint64(channel));
+    if (it == openFiles.end() || !it->file->isOpen())
+        return;
+    QFile* f = it->file;
+    const qint64 size = total;
+    qint64 written = f->pos();
+    if (written < size && data && length > 0) {
+        // Bytes past the announced size are not part of the file.
+        const qint64 n = std::min<qint64>(length, size - written);
+        if (f->write(data, n) != n) {
+            const bool full = f->error() == QFileDevice::ResourceError;
+            const QString finalPath = it->finalPath;
+            f->close();
+            f->remove();
+            delete f;
+            openFiles.erase(it);
+            emit signalCopyFailed(full ? tr("The disk is full. Please delete old files or choose another folder.")
+                                       : tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(finalPath)));
+            return;
+        }
+        written += n;
+    }
+    emit signalDataTransferProgress(written, size);
+    if (written < size)
+        return;
+
+    if (IBackupSite* s = site.load())
+        s->closeChannel(channel);
+    const QString finalPath = it->finalPath;
+    openFiles.erase(it);
+    f->close();
+    const bool kept = f->error() == QFileDevice::NoError && (QFile::remove(finalPath) || !QFile::exists(finalPath))
+        && f->rename(finalPath);
+    if (!kept) {
+        f->remove();
+        delete f;
+        emit signalCopyFailed(tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(finalPath)));
+        return;
+    }
+    delete f;
+    emit signalFileCopyCompleted(channel);
+}
+
+void UFastBackup::slotDataTransferProgress(qint64 readBytes, qint64 totalBytes)
+{
+    if (!m_copying)
+        return;
+    ui.statusLabel->setText(readBytes < totalBytes ? tr("File copy in progress.") : tr("File copy completed."));
+    // Bars count in int: large files are shown in KiB.
+    const int shift = totalBytes > INT_MAX ? 10 : 0;
+    ui.progressBar1->setMaximum(int(totalBytes >> shift));
+    ui.progressBar1->setValue(int(readBytes >> shift));
+    if (singleFileProgress) {
+        ui.progressBar2->setMaximum(int(totalBytes >> shift));
+        ui.progressBar2->setValue(int(readBytes >> shift));
+    }
+}
+
+void UFastBackup::endCopyRun()
+{
+    m_copying = false;
+    lockGui(true);
+    ui.progressBar1->setMaximum(1);
+    ui.progressBar1->setValue(0);
+    ui.progressBar2->setMaximum(1);
+    ui.progressBar2->setValue(0);
+}
+
+void UFastBackup::slotCopyFailed(QString text)
+{
+    if (!m_copying)
+        return;
+    const int done = m_copiedFiles;
+    const int all = m_runFiles;
+    // Chunks of the failed copy may still be under way; a new connection carries none.
+    slotDownloadStop();
+    ui.statusLabel->setText(text);
+    emit signalAutoCloseMessage(tr(PAGE_TITLE),
+                                tr("%1\nThe backup is not complete: %2 of %3 files were copied.").arg(text).arg(done).arg(all),
+                                MESSAGE_SECONDS, QString());
+}
+
+void UFastBackup::slotDownloadStop()
+{
+    ui.btnBackupStop->setText(tr("Stop"));
+    if (ftpMode) {
+        reFtpConnect();
+    } else {
+        {
+            QMutexLocker lock(&listMutex);
+            copyQueue.clear();
+        }
+        disConnectDevice();
+        reconnectTimer.start(m_reconnectDelayMs);
+    }
+    closeOpenFiles();
+    endCopyRun();
+}
+
+// ---- export folder and explanation
+
+void UFastBackup::slotExportPath()
+{
+    const QString chosen = m_chooseFolder ? m_chooseFolder(configuration.FASTPATH) : [this] {
+        QFileDialog dialog(this, tr("Path"), configuration.FASTPATH);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }();
+    // A cancelled dialog keeps the folder there was.
+    if (!chosen.isEmpty())
+        ui.lePath->setText(chosen);
+    configuration.loadSettings();
+    configuration.FASTPATH = ui.lePath->text();
+    exportPath = UCUtility::addLastSlash(configuration.FASTPATH);
+    configuration.saveSettings();
+}
+
+void UFastBackup::slotInformation()
+{
+    UCUtility::showDialog(tr("Time setting"),
+                          QStringLiteral("- %1\r\n- %2\r\n- %3")
+                              .arg(tr("Download the original file which is stored in the HDD of the NVR or DVR."),
+                                   tr("All the files which include the data of designated time will be downloaded."),
+                                   tr("To download files as exact time unit, please use Stream Backup.")),
+                          3);
+}
+
