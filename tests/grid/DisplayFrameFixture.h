@@ -28,6 +28,12 @@ public:
     using UCDisplayFrame::appendWidget;
     using UCDisplayFrame::createView;
     using UCDisplayFrame::mDBMetaLogManager;
+    using UCDisplayFrame::mFocusedWidget;
+    using UCDisplayFrame::mFullScreenWidget;
+    using UCDisplayFrame::mHoverWidget;
+    using UCDisplayFrame::mSiteCloseWaitMs;
+    using UCDisplayFrame::mSnapShotList;
+    using UCDisplayFrame::mSnapShotMutex;
     using UCDisplayFrame::mIsResizing;
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
@@ -160,6 +166,7 @@ protected:
         configuration.STREAM_TYPE = 1;
         configuration.ENABLE_LIVE_META_DATA = false;
         tab = std::make_unique<TestFrame>();
+        tab->mSiteCloseWaitMs = 0;
         tab->resize(1000, 800);
     }
 
