@@ -110,6 +110,15 @@ public:
     // Stops (or resumes) the drawing of every view but the given one.
     void setGlwidgetStopDisplay(bool stop, IDPWidget* view);
 
+    // Sizing: repacking all views near-square, stream choice, height ratio and overlay font.
+    void relocate();
+    void relocateCells(QParallelAnimationGroup* group);
+    STREAMTYPE getStreamNumber();
+    void setStreamNumber(STREAMTYPE type);
+    bool getRatio(double& ratio);
+    void setRatio(double ratio, bool all);
+    void changeFontSize(int size);
+
     // Site callbacks; they run on the sites' threads.
     void receiveVideo(PUSHVIDEO* frame, bool capture);
     void receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text, int sourceType,
@@ -164,6 +173,8 @@ public slots:
     void slotPrintTopText(IDPWidget* view, int position, QString text);
     void slotPrintBottomText(IDPWidget* view, int position, QString text);
     void slotEndOfResize();
+    void slotDPWidgetResized(QPoint point, IDPWidget* view);
+    void slotDPWidgetShowHide(bool shown, IDPWidget* view);
 
 private slots:
     void slotFileError(int code, QString text);
@@ -190,6 +201,8 @@ protected:
     void endSite(ISite* site, bool signalSite);
     void writeDisconnectLog(ISite* site);
     void forgetView(IDPWidget* view);
+    // Asks the view's sites for the stream its size calls for and the decode size it has now.
+    void fitStreamsToView(IDPWidget* view, bool pauseHidden, bool shown, bool fullDecode);
 
     QList<ISite*> mSiteIdList;
     QList<IDPWidget*> mWidgetList;

@@ -303,6 +303,11 @@ void UCDisplayFrame::fitDisplay(QParallelAnimationGroup* group, QEasingCurve::Ty
     setLayoutGeometry(false, QSize(0, 0));
     group->stop();
     group->clear();
+    if (mFrameType == FRAME_TYPE_FIXED) {
+        relocateCells(group);
+        group->start();
+        return;
+    }
     mLayout->cleanGrid();
     mLayout->calcSize(group, easing);
     {
@@ -329,6 +334,10 @@ void UCDisplayFrame::setGlwidgetStopDisplay(bool stop, IDPWidget* view)
         }
     }
     ISite* own = view && view->getTextureItemNum() > 0 ? view->getISitePtr(0) : nullptr;
+    unsigned long long closeMask = 0;
+    unsigned long long reopenMask = 0;
+    int keptDate = 0;
+    int keptTime = 0;
     auto viewShows = [view](int channel) {
         for (int i = 0; i < view->getTextureItemNum(); ++i)
             if (view->getChannel(i) == channel)
@@ -349,6 +358,34 @@ void UCDisplayFrame::setGlwidgetStopDisplay(bool stop, IDPWidget* view)
             if (site == own && stop && viewShows(channel))
                 continue;
             site->setStopReadStream(channel, stop);
+            if (!w->isPlaybackMode() || site != own)
+                continue;
+            if (stop) {
+                closeMask |= 1ull << channel;
+                continue;
+            }
+            int date = 0;
+            int time = 0;
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+            const int first = view->getChannel(0);
+            if (own->getPlayTimeByChannel(first, &date, &time) || own->getPlayTime(&date, &time)) {
+            } else if (own->getLastTimeGoto(&y, &mo, &d, &h, &mi, &sec)) {
+                date = y * 10000 + mo * 100 + d;
+                time = h * 10000 + mi * 100 + sec;
+            } else {
+                continue;
+            }
+            keptDate = date;
+            keptTime = time;
+            reopenMask |= 1ull << channel;
         }
     }
+    // File sites keep every channel open; only recorder sites give up hidden streams.
+    const OPENSITEPARAM* param = own ? own->getOpenSiteParam() : nullptr;
+    if (!own || (param && param->openMode == OPENSITEPARAM::OPEN_BACKUP_FILE))
+        return;
+    if (closeMask)
+        own->closeChannelMask(closeMask);
+    if (reopenMask)
+        own->openChannelMask(reopenMask, keptDate, keptTime);
 }

@@ -31,6 +31,8 @@ public:
     using UCDisplayFrame::mFocusedWidget;
     using UCDisplayFrame::mFullScreenWidget;
     using UCDisplayFrame::mHoverWidget;
+    using UCDisplayFrame::mMaxMainStream;
+    using UCDisplayFrame::mPopupWidget;
     using UCDisplayFrame::mSiteCloseWaitMs;
     using UCDisplayFrame::mSnapShotList;
     using UCDisplayFrame::mSnapShotMutex;
@@ -59,6 +61,10 @@ public:
         return 0;
     }
     void startAudio(int channel) override { audioChannels.push_back(channel); }
+    // Disconnected once every channel of its mask was closed, so the tab ends and frees it.
+    void closeChannel(int channel) override { closedMask |= 1ull << channel; }
+    bool isDisconnectedAll() override { return (param.channelMask & ~closedMask) == 0; }
+    unsigned long long closedMask = 0;
 };
 
 namespace DisplayFrameFixtures {
