@@ -90,8 +90,8 @@ UCDisplayFrame::~UCDisplayFrame()
 {
     mRotateTimer.stop();
     // Closing the tab ends its sites first; whatever is still open here is ended now, so no
-    // site thread calls into a tab that is gone. Nobody hears of it: the tab is half gone.
-    blockSignals(true);
+    // site thread calls into a tab that is gone. Signals stay on: decode threads hand their
+    // copies over by signal until their site is ended, and a blocked one would lose them.
     closeAll();
     // No site runs any more: the copies still queued to the tab are only freed.
     mIsClosing = true;
