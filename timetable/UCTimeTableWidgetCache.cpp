@@ -158,6 +158,9 @@ void UCTimeTableWidget::viewAll()
         mCacheEnd = cache.globalEnd();
     }
     cache.close();
+    // Nothing read yet: the view keeps its span rather than taking an empty one.
+    if (!mCacheStart.isValid() || !mCacheEnd.isValid())
+        return;
     setStartEndRecordTime(mSiteId, 0, mCacheStart, mCacheEnd);
     timeTableRecUpdate();
     if (mTimeTableView)

@@ -307,6 +307,15 @@ TEST_F(SiteCacheTest, ViewAllShowsTheCachedSpan)
     widget->viewAll();
     EXPECT_FALSE(widget->mCacheStart.isValid());
 
+    // A site without a global file yet: the view keeps its span.
+    widget->mSiteId = 7;
+    widget->viewAll();
+    EXPECT_FALSE(widget->mCacheStart.isValid());
+    QDateTime s0, e0;
+    view->getStartEndTime(s0, e0);
+    EXPECT_EQ(s0, localAt(2024, 3, 6));
+    EXPECT_EQ(e0, localAt(2024, 3, 8, 23, 59, 59));
+
     writeGlobal(20240302, 101010, 20240305, 200000);
     writeDay(0, 20240303, minutes({{0, 9, 1}}));
     ASSERT_TRUE(widget->changeFocus(7, 0, false, true));
