@@ -84,11 +84,11 @@ TEST(ThumbWidgetTest, AnUndecodablePictureStillCountsButKeepsThePixmap)
 
 TEST(ThumbWidgetTest, TimeTipUsesUsMonthNamesWithoutLeadingZeros)
 {
-    SettingsGuard keep;
+    const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     EXPECT_EQ(UCThumbWidget::timeTip(localAt(2025, 12, 31, 23, 59, 58)), QStringLiteral("Dec 31, 2025\r\n23:59:58"));
     EXPECT_EQ(UCThumbWidget::timeTip(localAt(2024, 1, 2, 0, 0, 0)), QStringLiteral("Jan 2, 2024\r\n0:0:0"));
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(before);
 }
 
 TEST(ThumbWidgetTest, AnH264KeyFrameBecomesThePicture)
