@@ -29,6 +29,9 @@ public:
     using UCTimeTableWidget::indicatorHeight;
     using UCTimeTableWidget::mBackground;
     using UCTimeTableWidget::mBackupRange;
+    using UCTimeTableWidget::mCacheEnd;
+    using UCTimeTableWidget::mCacheStart;
+    using UCTimeTableWidget::mDBManager;
     using UCTimeTableWidget::mChannel;
     using UCTimeTableWidget::mDragPlay;
     using UCTimeTableWidget::mEndIndicator;
@@ -47,6 +50,8 @@ public:
     using UCTimeTableWidget::mSiteId;
     using UCTimeTableWidget::mSkipCount;
     using UCTimeTableWidget::mStartIndicator;
+    using UCTimeTableWidget::mThumbList;
+    using UCTimeTableWidget::mThumbMode;
     using UCTimeTableWidget::mUpdateTimer;
 };
 
@@ -54,6 +59,7 @@ class ViewAccess : public UCTimeTableGraphicsView
 {
 public:
     using UCTimeTableGraphicsView::UCTimeTableGraphicsView;
+    using UCTimeTableGraphicsView::mAllRecordDataList;
     using UCTimeTableGraphicsView::mClock;
     using UCTimeTableGraphicsView::mLastWheelTime;
     using UCTimeTableGraphicsView::mRecordDataList;
