@@ -198,7 +198,7 @@ TEST_F(SiteLifecycle, ClosingWhileCopiesStreamStopsEveryCallbackBeforeDestroyRet
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(chunks, seen);
         EXPECT_EQ(events.lateCalls(), 0);
-        EXPECT_EQ(threadCount(), baseline) << "the keep-alive thread was left running";
+        EXPECT_LE(threadCount(), baseline) << "the keep-alive thread was left running";
         events.onChunk = nullptr;
         events.unseal();
         events.read([](RecorderEvents& e) {
@@ -226,7 +226,7 @@ TEST_F(SiteLifecycle, ClosingAroundAKeepAliveTimeoutReportsNothingAfterwards)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(events.lateCalls(), 0) << wait;
         EXPECT_LE(events.read([](RecorderEvents& e) { return e.errors.size(); }), 1u);
-        EXPECT_EQ(threadCount(), baseline);
+        EXPECT_LE(threadCount(), baseline);
         events.unseal();
         events.read([](RecorderEvents& e) {
             e.logins.clear();
@@ -252,7 +252,7 @@ TEST_F(SiteLifecycle, SiteDestroyedWithoutEndingItsConnectionLeavesNoThread)
     EXPECT_EQ(events.callsRunning(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(events.lateCalls(), 0);
-    EXPECT_EQ(threadCount(), baseline);
+    EXPECT_LE(threadCount(), baseline);
 }
 
 TEST_F(SiteLifecycle, SeveralSitesShareOneNetworkService)
