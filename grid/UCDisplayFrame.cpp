@@ -90,12 +90,8 @@ UCDisplayFrame::~UCDisplayFrame()
 {
     mRotateTimer.stop();
     // Closing the tab ends its sites first; whatever is still open here is ended now, so no
-    // site thread calls into a tab that is gone. Signals stay on: decode threads hand their
-    // copies over by signal until their site is ended, and a blocked one would lose them.
-    closeAll();
-    // No site runs any more: the copies still queued to the tab are only freed.
-    mIsClosing = true;
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // site thread calls into a tab that is gone.
+    closeAllForTeardown();
 
     mDBManager.db.close();
     mDBLogManager.db.close();
@@ -132,6 +128,41 @@ UCDisplayFrame::~UCDisplayFrame()
         delete mAudioOutput;
     }
     delete mAudioInput;
+}
+
+void UCDisplayFrame::closeAllForTeardown()
+{
+    QList<IDPWidget*> views;
+    {
+        QMutexLocker lock(&mWidgetMutex);
+        QList<ISite*> sites;
+        for (IDPWidget* view : qAsConst(mWidgetList))
+            for (int i = 0; i < view->getTextureItemNum(); ++i) {
+                ISite* site = view->getISitePtr(i);
+                if (site && !sites.contains(site))
+                    sites.append(site);
+            }
+        // Joining the sites' threads under the view-list lock, as every other close does.
+        for (ISite* site : qAsConst(sites)) {
+            site->EndRead();
+            site->Destroy();
+            DestroySite(&site);
+        }
+        // No site runs any more: the copies still queued to the tab are only freed.
+        mIsClosing = true;
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        views = mWidgetList;
+        mWidgetList.clear();
+        mSelectedWidgetList.clear();
+        mViewCount.store(0);
+    }
+    mFocusedWidget = mHoverWidget = mDragWidget = mResizeWidget = nullptr;
+    mLongPressWidget = mPopupWidget = mFullScreenWidget = nullptr;
+    for (IDPWidget* view : qAsConst(views)) {
+        IGridView* gridView = view;
+        mLayout->clearWidget(gridView, nullptr);
+        DestroyDPWidget(&view);
+    }
 }
 
 UCDisplayFrame::PLAYMODE UCDisplayFrame::playModeOfSite(int openMode)
@@ -260,8 +291,6 @@ int UCDisplayFrame::getRowCountByCameraNum(int n)
 
 void UCDisplayFrame::setLayoutGeometry(bool keepZoom, QSize size)
 {
-    if (!mLayout)
-        return;
     mLayout->setGeometry(QRect(QPoint(0, 0), size.isEmpty() ? this->size() : size));
     if (!keepZoom && size.isEmpty()) {
         mIsLayoutZoomed = false;
@@ -273,8 +302,6 @@ void UCDisplayFrame::setLayoutGeometry(bool keepZoom, QSize size)
 void UCDisplayFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!mLayout)
-        return;
     setLayoutGeometry(false, QSize(0, 0));
     mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
 }

@@ -96,29 +96,6 @@ public:
                            OPENSITEPARAM* out);
     virtual void setLayoutGeometry(bool keepZoom, QSize size);
 
-    // Closing views and sites (GUI thread). A site no view shows any more is ended and destroyed.
-    void closeWidget(IDPWidget* view);
-    void closeSelectedChannels();
-    void closeSelectedSites();
-    void closeSite(ISite* site);
-    void closeAll();
-    bool isExistOtherWidget(IDPWidget* view, ISite* site, int channel, PLAYMODE mode);
-    // Frees one queued snapshot copy, or every one with null.
-    void removeSnapShot(SNAPSHOT* snapshot);
-    // Refits the grid; a null group means the tab's second group.
-    void fitDisplay(QParallelAnimationGroup* group, QEasingCurve::Type easing);
-    // Stops (or resumes) the drawing of every view but the given one.
-    void setGlwidgetStopDisplay(bool stop, IDPWidget* view);
-
-    // Sizing: repacking all views near-square, stream choice, height ratio and overlay font.
-    void relocate();
-    void relocateCells(QParallelAnimationGroup* group);
-    STREAMTYPE getStreamNumber();
-    void setStreamNumber(STREAMTYPE type);
-    bool getRatio(double& ratio);
-    void setRatio(double ratio, bool all);
-    void changeFontSize(int size);
-
     // Site callbacks; they run on the sites' threads.
     void receiveVideo(PUSHVIDEO* frame, bool capture);
     void receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text, int sourceType,
@@ -162,7 +139,6 @@ signals:
     void signalMaskingSendPath(QString path);
     // A file error seen on a site's thread, handed to the GUI thread.
     void signalFileError(int code, QString text);
-    void signalCloseDisplay(UCDisplayFrame* tab);
 
 public slots:
     void slotReceiveVideo(PUSHVIDEO* frame);
@@ -173,15 +149,12 @@ public slots:
     void slotPrintTopText(IDPWidget* view, int position, QString text);
     void slotPrintBottomText(IDPWidget* view, int position, QString text);
     void slotEndOfResize();
-    void slotDPWidgetResized(QPoint point, IDPWidget* view);
-    void slotDPWidgetShowHide(bool shown, IDPWidget* view);
 
 private slots:
     void slotFileError(int code, QString text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
     // Appends a view to the tab's list (GUI thread).
     void appendWidget(IDPWidget* view);
@@ -195,14 +168,8 @@ protected:
     // The parameters of a backup-file site; a whole folder also gets snapshots.
     OPENSITEPARAM fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
                                 unsigned long long mask, int channels, const QString& password, bool snapshots);
-    // Closes, at the view's sites, each channel no other view shows; ends the sites left without any.
-    void closeSiteChannels(IDPWidget* view, bool signalChannels);
-    // Ends, destroys and logs a site none of whose channels is open any more.
-    void endSite(ISite* site, bool signalSite);
-    void writeDisconnectLog(ISite* site);
-    void forgetView(IDPWidget* view);
-    // Asks the view's sites for the stream its size calls for and the decode size it has now.
-    void fitStreamsToView(IDPWidget* view, bool pauseHidden, bool shown, bool fullDecode);
+    // Ends and frees every site still shown and every view; the tab is going away.
+    void closeAllForTeardown();
 
     QList<ISite*> mSiteIdList;
     QList<IDPWidget*> mWidgetList;
@@ -270,6 +237,4 @@ protected:
     int mFramesPerView = FRAMES_PER_VIEW;
     // Set once the tab is being torn down: late frame copies are only freed.
     bool mIsClosing = false;
-    // Pause after closing all channels of a site before asking whether it is disconnected.
-    int mSiteCloseWaitMs = 1000;
 };
