@@ -166,6 +166,8 @@ protected:
     // Makes room for k x k new views by where the point lies; true when it lies on a cell.
     bool growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir);
     // The parameters of a backup-file site; a whole folder also gets snapshots.
+    // Initializes, opens and starts the sound of a file site under the view-list lock.
+    void startFileSite(ISite* site, OPENSITEPARAM& param);
     OPENSITEPARAM fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
                                 unsigned long long mask, int channels, const QString& password, bool snapshots);
     // Ends and frees every site still shown and every view; the tab is going away.

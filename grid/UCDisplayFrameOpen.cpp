@@ -200,13 +200,7 @@ void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QSt
     emit signalLoadingSetValue(channels);
 
     OPENSITEPARAM param = fileSiteParam(siteId, path, time, mask, channels, password, true);
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        site->Initialize(nullptr);
-        site->Open(&param);
-        site->setEnableAudio(mEnableAudio);
-        site->startAudio(0);
-    }
+    startFileSite(site, param);
     if (mSelectedWidgetList.isEmpty())
         setWidgetSelected(first);
     emit signalLoadingDialogClose();
@@ -260,13 +254,7 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
     }
 
     OPENSITEPARAM param = fileSiteParam(siteId, path, time, 1ull << channel, 1, password, false);
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        site->Initialize(nullptr);
-        site->Open(&param);
-        site->setEnableAudio(mEnableAudio);
-        site->startAudio(0);
-    }
+    startFileSite(site, param);
     if (mSelectedWidgetList.isEmpty())
         setWidgetSelected(view);
     emit signalLoadingDialogClose();
@@ -383,4 +371,13 @@ void UCDisplayFrame::slotCreateWidgetItem(ISite* site, int channel, IDPWidget::D
         clearSelectedWidgets();
         setWidgetSelected(view);
     }
+}
+
+void UCDisplayFrame::startFileSite(ISite* site, OPENSITEPARAM& param)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    site->Initialize(nullptr);
+    site->Open(&param);
+    site->setEnableAudio(mEnableAudio);
+    site->startAudio(0);
 }

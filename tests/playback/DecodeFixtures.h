@@ -28,6 +28,22 @@
 
 namespace DecodeFixtures {
 
+// The owner a decode item hands back in its pictures; only its address matters.
+inline int g_siteToken = 0;
+inline void* const kSite = &g_siteToken;
+
+// Ends and joins a decode item before deleting it, as its site does.
+struct ItemDeleter
+{
+    void operator()(CVideoDecodeItem* item) const
+    {
+        item->End();
+        item->Destroy();
+        delete item;
+    }
+};
+using ItemPtr = std::unique_ptr<CVideoDecodeItem, ItemDeleter>;
+
 using Time = boost::posix_time::ptime;
 
 // Waits are long enough for a loaded machine under a sanitizer; they only bound a hang.

@@ -23,19 +23,6 @@ namespace pt = boost::posix_time;
 
 namespace {
 
-int g_siteToken = 0;
-void* const kSite = &g_siteToken;
-
-struct ItemDeleter
-{
-    void operator()(CVideoDecodeItem* item) const
-    {
-        item->End();
-        item->Destroy();
-        delete item;
-    }
-};
-using ItemPtr = std::unique_ptr<CVideoDecodeItem, ItemDeleter>;
 
 // A clock far ahead of every frame: each is shown at once, its export coming before its picture.
 ItemPtr makeItem(VideoProbe& probe, TestClock& clock)

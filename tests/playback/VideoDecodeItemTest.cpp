@@ -24,19 +24,6 @@ namespace pt = boost::posix_time;
 
 namespace {
 
-int g_siteToken = 0;
-void* const kSite = &g_siteToken;
-
-struct ItemDeleter
-{
-    void operator()(CVideoDecodeItem* item) const
-    {
-        item->End();
-        item->Destroy();
-        delete item;
-    }
-};
-using ItemPtr = std::unique_ptr<CVideoDecodeItem, ItemDeleter>;
 
 // Wired as the file site wires its decode items.
 ItemPtr makeItem(VideoProbe& probe, TestClock& clock, SiteCalls* calls = nullptr,
