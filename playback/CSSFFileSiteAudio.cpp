@@ -1,6 +1,7 @@
 // Sound of the file site: the queue the pump fills, and the audio thread that decodes every
 // channel's blocks with a codec of the frame's codec type and hands the PCM to the opener.
 #include "CSSFFileSite.h"
+#include "CThreadLedger.h"
 
 #include "CVideoDecodeItem.h"
 #include "IACodec.h"
@@ -73,7 +74,7 @@ void CSSFFileSite::startAudioThread()
 {
     if (audioThread.joinable())
         return;
-    audioThread = std::thread(&CSSFFileSite::DoADocode, this);
+    audioThread = CThreadLedger::spawn(CThreadLedger::SiteAudio, [this] { DoADocode(); });
     audioThreadId.store(audioThread.get_id());
 }
 

@@ -1,6 +1,7 @@
 // The play clock of the file site and its thread, the play controls (seek, forward, reverse,
 // steps, speed, pause, continue) and the play-time queries.
 #include "CSSFFileSite.h"
+#include "CThreadLedger.h"
 
 #include "CVideoDecodeItem.h"
 #include "IMediaSource.h"
@@ -91,7 +92,7 @@ void CSSFFileSite::startGlobalTime()
     std::lock_guard<std::mutex> lock(clockThreadLock);
     clockStop.store(false);
     if (!clockThread.joinable()) {
-        clockThread = std::thread(&CSSFFileSite::checkGlobalTime, this);
+        clockThread = CThreadLedger::spawn(CThreadLedger::SiteClock, [this] { checkGlobalTime(); });
         clockThreadId.store(clockThread.get_id());
     }
 }

@@ -1,5 +1,6 @@
 // Construction, wiring, the frame queue and the control operations of the decode item.
 #include "CVideoDecodeItem.h"
+#include "CThreadLedger.h"
 
 #include "ISite.h"
 #include "IVCodec.h"
@@ -50,7 +51,7 @@ void CVideoDecodeItem::Initialize(GetTimeCallback getTime, SetTimeCallback setTi
     pauseContinue.store(false);
     stopReadStream.store(false);
     if (!decodeThread.joinable())
-        decodeThread = std::thread(&CVideoDecodeItem::DoDecode, this);
+        decodeThread = CThreadLedger::spawn(CThreadLedger::Decode, [this] { DoDecode(); });
 }
 
 void CVideoDecodeItem::Initialize()

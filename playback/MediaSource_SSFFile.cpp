@@ -1,5 +1,6 @@
 // Life of the backup-file source: open, end, destroy, and the queries that need no lock order.
 #include "MediaSource_SSFFile.h"
+#include "CThreadLedger.h"
 
 #include <system_error>
 
@@ -42,7 +43,7 @@ bool MediaSource_SSFFile::Open(OPENPARAM* param)
         if (param->channelMask & (1ull << bit))
             m_readers.push_back(std::make_unique<SSFFileUnit>(bit, param));
     try {
-        m_scanThread = std::thread(&MediaSource_SSFFile::fillFileListThreadFnc, this);
+        m_scanThread = CThreadLedger::spawn(CThreadLedger::SourceScan, [this] { fillFileListThreadFnc(); });
     } catch (const std::system_error&) {
         m_scanAllowed.store(false);
         return false;
@@ -97,7 +98,7 @@ void MediaSource_SSFFile::startPump()
         return;
     m_pumpRunning.store(true);
     try {
-        m_pumpThread = std::thread(&MediaSource_SSFFile::doRead, this);
+        m_pumpThread = CThreadLedger::spawn(CThreadLedger::SourcePump, [this] { doRead(); });
     } catch (const std::system_error&) {
         m_pumpRunning.store(false);
     }

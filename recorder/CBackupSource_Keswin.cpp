@@ -1,6 +1,7 @@
 // The connection side of the recorder protocol client: opening and ending, framing of the
 // replies, the send queue, the keep-alive thread and the request operations.
 #include "CBackupSource_Keswin.h"
+#include "CThreadLedger.h"
 
 #include "CTCPSocket.h"
 #include "KeswinCodes.h"
@@ -233,7 +234,7 @@ void CBackupSource_Keswin::startAliveThread()
 {
     if (m_aliveThread)
         return;
-    m_aliveThread = std::make_unique<std::thread>([this] { sendAlivePacket(); });
+    m_aliveThread = std::make_unique<std::thread>(CThreadLedger::spawn(CThreadLedger::KeepAlive, [this] { sendAlivePacket(); }));
 }
 
 void CBackupSource_Keswin::stopAliveThread()

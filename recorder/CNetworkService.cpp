@@ -1,5 +1,6 @@
 // The network service: one io_context, one thread, and the factory functions of the interface.
 #include "CNetworkService.h"
+#include "CThreadLedger.h"
 
 #include <QtGlobal>
 
@@ -38,7 +39,7 @@ bool CNetworkService::start()
         return false;
     m_started = true;
     m_workGuard = std::make_unique<WorkGuard>(m_ioContext.get_executor());
-    m_thread = std::make_unique<std::thread>([this] { run(); });
+    m_thread = std::make_unique<std::thread>(CThreadLedger::spawn(CThreadLedger::NetworkService, [this] { run(); }));
     return true;
 }
 

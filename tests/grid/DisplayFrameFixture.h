@@ -6,6 +6,7 @@
 
 #include "BackupFolderWriter.h"
 #include "CConfiguration.h"
+#include "CThreadLedger.h"
 #include "TestEnvironment.h"
 #include "UCDisplayFrame.h"
 
@@ -72,9 +73,10 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kPatien
     return true;
 }
 
+// Engine threads started and not yet ended (not the process's threads, which others change).
 inline int threadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return CThreadLedger::running();
 }
 
 // A small folder plan: 4 s from 09:30:00 on 2024-01-15, 10 frames per second.

@@ -35,8 +35,7 @@ TEST(FileSiteLifecycle, FactoryBuildsAClosedFileSiteThatStartsNoThread)
     EXPECT_EQ(file->getSiteType(), 5);
     EXPECT_EQ(file->state(), CSSFFileSite::State::Closed);
     site->Initialize(nullptr);
-    // At most: the thread joined for the baseline may still be counted until the system drops it.
-    EXPECT_LE(threadCount(), before) << "creating the site started a thread";
+    EXPECT_EQ(threadCount(), before) << "creating the site started a thread";
     EXPECT_TRUE(DestroySite(&site));
 }
 

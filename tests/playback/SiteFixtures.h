@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CSSFFileSite.h"
+#include "CThreadLedger.h"
 #include "ISite.h"
 #include "SourceFixtures.h"
 #include "TestEnvironment.h"
@@ -92,16 +93,14 @@ inline qint64 stampOf(const CSSFFileSite::Time& t)
     return (t - epoch).total_milliseconds();
 }
 
+// Engine threads started and not yet ended (not the process's threads, which others change).
 inline int threadCount()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return CThreadLedger::running();
 }
 
-// The count to come back to: a thread is started and joined first, because a sanitizer's
-// runtime starts a helper thread of its own with the first thread of the process.
 inline int baselineThreads()
 {
-    std::thread([] {}).join();
     return threadCount();
 }
 

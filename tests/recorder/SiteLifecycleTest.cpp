@@ -5,7 +5,8 @@
 #include "KeswinCodes.h"
 #include "SiteFixture.h"
 
-#include <dirent.h>
+
+#include "CThreadLedger.h"
 
 #include <random>
 
@@ -13,15 +14,10 @@ using FAULT = CRecorderSimulator::FAULT;
 
 namespace {
 
+// Engine threads started and not yet ended (not the process's threads, which others change).
 int threadCount()
 {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
+    return CThreadLedger::running();
 }
 
 } // namespace
