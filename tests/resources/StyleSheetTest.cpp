@@ -5,6 +5,7 @@
 #include "Brellin.h"
 #include "CConfiguration.h"
 #include "Contrast.h"
+#include "Grab.h"
 #include "UCDlgClose.h"
 #include "UCDlgConfig.h"
 #include "UScheduleBackup.h"
@@ -223,16 +224,6 @@ QStringList unreadableTexts(QWidget* window, const QImage& shot, const QString& 
     return faults;
 }
 
-// VANTOR_GRAB_DIR keeps every grab for a look by eye.
-QImage shotOf(QWidget* window, const QString& name)
-{
-    QApplication::processEvents();
-    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString keep = qEnvironmentVariable("VANTOR_GRAB_DIR");
-    if (!keep.isEmpty())
-        shot.save(keep + "/" + QString(name).replace(QRegularExpression("[^A-Za-z0-9_]+"), "_") + ".png");
-    return shot;
-}
 
 QColor centreColour(QWidget* window, const QImage& shot, QWidget* w, QRect local)
 {
@@ -275,7 +266,7 @@ TEST_P(BackupWindow, EveryPageReads)
     QTabWidget* tabs = window->form().tabWidget;
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        const QImage shot = shotOf(window.get(), "backup" + GetParam() + " " + tabs->tabText(i));
+        const QImage shot = grabOf(window.get(), "backup" + GetParam() + " " + tabs->tabText(i));
         faults << unreadableTexts(window.get(), shot, tabs->tabText(i));
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
@@ -290,7 +281,7 @@ TEST_P(BackupWindow, ScheduleHeadersReadAndLegendsMatchTheCells)
     days->clearSelection();
     days->selectionModel()->select(days->model()->index(0, 0), QItemSelectionModel::Select);
     run->selectionModel()->select(run->model()->index(0, 3), QItemSelectionModel::Select);
-    const QImage shot = shotOf(window.get(), "backup" + GetParam() + " schedule selected");
+    const QImage shot = grabOf(window.get(), "backup" + GetParam() + " schedule selected");
 
     // The pages write hours and weekdays white, Sunday red, the run row green; Saturday's pure
     // blue cannot reach more than 2.4 to 1 on any ground that white also reads on.
@@ -361,7 +352,7 @@ TEST_P(PlayerDialogs, Read)
         ASSERT_NE(tabs, nullptr);
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            faults << unreadableTexts(&dialog, shotOf(&dialog, "settings" + GetParam() + " " + tabs->tabText(i)),
+            faults << unreadableTexts(&dialog, grabOf(&dialog, "settings" + GetParam() + " " + tabs->tabText(i)),
                                       "settings " + tabs->tabText(i));
         }
     }
@@ -369,7 +360,7 @@ TEST_P(PlayerDialogs, Read)
         UCDlgClose dialog(&configuration);
         dialog.setStyleSheet(configuration.styleSheetText);
         dialog.show();
-        faults << unreadableTexts(&dialog, shotOf(&dialog, "close" + GetParam()), "close");
+        faults << unreadableTexts(&dialog, grabOf(&dialog, "close" + GetParam()), "close");
     }
     configuration.styleSheetText.clear();
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
