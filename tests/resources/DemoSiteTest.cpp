@@ -9,6 +9,7 @@
 #include "RecDemo.h"
 #include "TestEnvironment.h"
 #include "UFastBackup.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,9 @@
 #include <QProcess>
 #include <QTreeWidgetItemIterator>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
-
-// Polls with a deadline, delivering queued signals meanwhile.
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 int runDemosite(const QStringList& args, QString* output)
 {
@@ -92,11 +77,11 @@ TEST(DemoSite, TheFileBackupPageLogsInAndListsTheDemoDay)
         }
     ASSERT_EQ(sites, 1);
     page->form().siteListDB->setCurrentItem(site);
-    ASSERT_TRUE(waitFor([&] { return page->isLoggedIn(); })) << page->form().statusLabel->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return page->isLoggedIn(); }, 20000)) << page->form().statusLabel->text().toStdString();
     // Four channels of three one-minute files.
     EXPECT_TRUE(waitFor([&] {
         return simulator.requests(0x0A060001).size() >= 4u && page->form().totalFileCount->text() == "12";
-    })) << page->form().totalFileCount->text().toStdString();
+    }, 20000)) << page->form().totalFileCount->text().toStdString();
 
     grabOf(page.get(), "demo file backup");
     page.reset();
