@@ -46,3 +46,46 @@ function(vantor_test folder)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
+
+# vantor_stage_runtime(<program>)
+# Copies what the program's start-up reads from its own folder next to it in the build tree, in
+# the flat layout: "ostrel.dat", "css/" (the program's style sheets) and "res/lang/*.qm". Building
+# the program stages them; resources/ defines what they are.
+function(vantor_stage_runtime program)
+  get_property(branding GLOBAL PROPERTY VANTOR_BRANDING_FILE)
+  get_property(sheets GLOBAL PROPERTY VANTOR_SHEETS_${program})
+  get_property(translations GLOBAL PROPERTY VANTOR_QM_FILES)
+  if(NOT branding OR NOT sheets)
+    message(FATAL_ERROR "vantor_stage_runtime(${program}): resources/ gives no runtime files for it")
+  endif()
+  get_target_property(dir ${program} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    get_target_property(source_dir ${program} SOURCE_DIR)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source_dir})
+    set(dir ${CMAKE_BINARY_DIR}/${relative})
+  endif()
+
+  set(staged ${dir}/ostrel.dat)
+  set(commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${branding} ${dir}/ostrel.dat
+               COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/css ${dir}/res/lang)
+  foreach(sheet IN LISTS sheets)
+    get_filename_component(name ${sheet} NAME)
+    list(APPEND staged ${dir}/css/${name})
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${sheet} ${dir}/css/${name})
+  endforeach()
+  # With no translation yet the folder stays empty and the programs keep their English texts.
+  foreach(qm IN LISTS translations)
+    get_filename_component(name ${qm} NAME)
+    list(APPEND staged ${dir}/res/lang/${name})
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qm} ${dir}/res/lang/${name})
+  endforeach()
+  add_custom_command(OUTPUT ${staged} ${commands}
+    DEPENDS ${branding} ${sheets} ${translations}
+    COMMENT "Staging the runtime files of ${program}"
+    VERBATIM)
+  add_custom_target(${program}_runtime DEPENDS ${staged})
+  # The branding file and the translations are made by resources/ (another folder's commands).
+  add_dependencies(${program}_runtime vantor_runtime_files)
+  add_dependencies(${program} ${program}_runtime)
+  set_property(TARGET ${program} PROPERTY VANTOR_RUNTIME_DIR ${dir})
+endfunction()

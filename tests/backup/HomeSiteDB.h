@@ -8,6 +8,7 @@
 #include "CSiteTree.h"
 #include "TestEnvironment.h"
 #include "UCUtility.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,6 @@
 
 #include <chrono>
 #include <thread>
-
-// Waits on the test thread, delivering queued signals meanwhile.
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class HomeSiteDB
 {

@@ -165,8 +165,10 @@ TEST_F(CloseTest, BrandingLogo)
         dlg.show();
         auto* logo = child<QLabel>(dlg, "lbCloseLogo");
         EXPECT_EQ(logo->isHidden(), c.hidden) << c.code;
-        // The pictures are not part of the repository: the label stays empty.
-        EXPECT_TRUE(logo->pixmap(Qt::ReturnByValue).isNull()) << c.code;
+        // The branding's picture, or the form's own.
+        const QImage picture(*c.logo ? QString::fromLatin1(c.logo) : QStringLiteral(":/OSTREL/images/ostrel_logo_64.png"));
+        ASSERT_FALSE(picture.isNull()) << c.code;
+        EXPECT_EQ(logo->pixmap(Qt::ReturnByValue).size(), picture.size()) << c.code;
     }
     EXPECT_TRUE(UCDlgClose::logoPath("lumis").isEmpty());
 }

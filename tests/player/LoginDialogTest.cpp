@@ -104,15 +104,15 @@ TEST_F(LoginTest, BrandingChoosesPicturesByProfileKeyInOrder)
     EXPECT_EQ(UCDlgLogin::brandingImages("Vorn").logo, ":/OSTREL/images/ostrel_logo_text.png");
 }
 
-TEST_F(LoginTest, MissingPicturesLeaveAPlainDialog)
+TEST_F(LoginTest, BrandedPicturesFillTheDialog)
 {
     for (int code : {0, 810, 210}) {
         configuration.oemCode = code;
         UCDlgLogin dlg(nullptr, Qt::FramelessWindowHint, 10);
-        // The pictures are not part of the repository.
-        ASSERT_FALSE(QFile::exists(UCDlgLogin::brandingImages(configuration.getOEMString(-1)).logo));
-        EXPECT_TRUE(dlg.labelOSTREL->pixmap(Qt::ReturnByValue).isNull()) << code;
-        EXPECT_NE(dlg.palette().brush(dlg.backgroundRole()).style(), Qt::TexturePattern) << code;
+        const QImage logo(UCDlgLogin::brandingImages(configuration.getOEMString(-1)).logo);
+        ASSERT_FALSE(logo.isNull()) << code;
+        EXPECT_EQ(dlg.labelOSTREL->pixmap(Qt::ReturnByValue).size(), logo.size()) << code;
+        EXPECT_EQ(dlg.palette().brush(dlg.backgroundRole()).style(), Qt::TexturePattern) << code;
         EXPECT_EQ(dlg.okButton->styleSheet(), "QPushButton:pressed{border:none; background:transparent;}");
         EXPECT_EQ(dlg.cancelButton->styleSheet(), dlg.okButton->styleSheet());
         dlg.showSplash();

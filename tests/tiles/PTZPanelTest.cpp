@@ -272,8 +272,9 @@ TEST(PTZPanelImages, ALookWithoutItsOwnImagesFallsBackToTheDefaultLook)
         configuration.oemCode = c.oem;
         configuration.SKIN = c.skin;
         EXPECT_EQ(TileImages::lookFolder(), QLatin1String(c.folder)) << c.oem << " " << c.skin;
-        // Only the default look's pad images are part of this build.
-        EXPECT_EQ(TileImages::path("ptz/ptz_up_p.png"), ":/OSTREL/images/ptz/ptz_up_p.png");
+        // Every look has its own pad; a picture only the default look has comes from there.
+        EXPECT_EQ(TileImages::path("ptz/ptz_up_p.png"), ":/OSTREL/images/" + QLatin1String(c.folder) + "ptz/ptz_up_p.png");
+        EXPECT_EQ(TileImages::path("arrow.png"), ":/OSTREL/images/arrow.png");
     }
     configuration.SKIN = 2;
     EXPECT_EQ(TileImages::path("no/such.png"), ":/OSTREL/images/gray/no/such.png");

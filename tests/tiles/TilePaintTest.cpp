@@ -242,9 +242,9 @@ TEST(TileAlarm, NoGlowWhileBlankOrSwitchedOff)
                 tile->uploadBlank(false);
             tile->checkUploadImage();
         }
+        const QColor before = render(*tile).pixelColor(200, 40);
         tile->setAlarmStatus(true);
-        const QColor pixel = render(*tile).pixelColor(200, 40);
-        EXPECT_EQ(pixel.red(), pixel.green());
+        EXPECT_EQ(render(*tile).pixelColor(200, 40), before);
         EXPECT_TRUE(tile->alarmStatus());
     }
 }

@@ -161,17 +161,21 @@ TEST_F(TileUpload, BlankPictureUntilTheFirstFrameAndBackOnRequest)
     EXPECT_EQ(tile->getBottomText(UCScreenBottomMenu::MODE), "No Data");
 }
 
-TEST_F(TileUpload, MissingBrandedBlankLeavesAnEmptyPictureAndNothingBreaks)
+TEST_F(TileUpload, BrandedBlankIsTheBrandsOwnPicture)
 {
-    configuration.oemCode = 810; // its blank image is not part of this build
+    const QImage plain = QImage(":/OSTREL/images/blank_720.png").convertToFormat(QImage::Format_RGBA8888);
+    const int before = configuration.oemCode;
+    configuration.oemCode = 810; // tarn: its blank lies in the folder "tarnow"
     NDWidget branded(nullptr, IDPWidget::DISPLAY_PAINTER, IDPWidget::WIDGET_VIDEO, nullptr,
                      IDPWidget::PANORAMA_HORIZONTAL, 1);
-    EXPECT_TRUE(branded.blankPicture().isNull());
+    EXPECT_EQ(branded.blankPicture(),
+              QImage(":/OSTREL/images/tarnow/blank_720.png").convertToFormat(QImage::Format_RGBA8888));
+    EXPECT_NE(branded.blankPicture(), plain);
     branded.uploadBlank(false);
     branded.resize(100, 100);
     QImage canvas(100, 100, QImage::Format_ARGB32);
     branded.render(&canvas);
-    EXPECT_TRUE(branded.picture(0).isNull());
+    configuration.oemCode = before;
 }
 
 TEST_F(TileUpload, FirstPictureAfterEndOfDataClearsIt)

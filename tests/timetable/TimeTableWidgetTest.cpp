@@ -112,8 +112,11 @@ TEST_F(TimeTableWidgetTest, ImagesFollowBrandingThenSkin)
                                  "qproperty-alignment: AlignCenter;")
                       .arg(base))
             << c.oem << " " << c.skin;
-        // The images are not in the bundle here; the labels are simply empty.
-        EXPECT_TRUE(w.mPlayIndicator->pixmap(Qt::ReturnByValue).isNull());
+        // The look's own indicator is what the label shows.
+        const QImage indicator(base + "time_line.png");
+        ASSERT_FALSE(indicator.isNull()) << c.oem << " " << c.skin;
+        EXPECT_EQ(w.mPlayIndicator->pixmap(Qt::ReturnByValue).toImage().convertToFormat(indicator.format()), indicator)
+            << c.oem << " " << c.skin;
     }
 }
 
