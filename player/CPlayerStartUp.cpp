@@ -171,8 +171,10 @@ void CPlayerStartUp::showWindow(QWidget& window)
                           m_splashMs);
         splash.showSplash();
     }
+    // Without CustomizeWindowHint: next to the button hints Qt drops FramelessWindowHint for it
+    // everywhere but on macOS, and the window would get a frame.
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+                          | Qt::WindowMaximizeButtonHint);
     window.show();
     configuration.loadSettings();
     configuration.PRE_OSTREL_RECT = window.geometry();
