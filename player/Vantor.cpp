@@ -140,7 +140,9 @@ Vantor::Vantor(QWidget* parent)
     mOneSecTimer.start(900);
     mTenSecTimer.start(10000);
 
-    if (UCUtility::isScreenRect(configuration.PRE_OSTREL_RECT))
+    // The null default has its corner at (0, 0), which lies in the available area of most screens
+    // except a Mac's (its menu bar): it is no rectangle to reopen at anywhere.
+    if (configuration.PRE_OSTREL_RECT.isValid() && UCUtility::isScreenRect(configuration.PRE_OSTREL_RECT))
         setGeometry(configuration.PRE_OSTREL_RECT);
 }
 
@@ -394,6 +396,12 @@ void Vantor::slotCreateDisplay(QString _name)
     tab->setOtherFrameChannel(0);
     tab->setStyleSheet(QStringLiteral("background-color:rgb(90,0,0);"));
     mDisplayFrames.append(tab);
+    // A tab deletes itself when it is closed; the list must not keep it then.
+    connect(tab, &QObject::destroyed, this, [this](QObject* gone) {
+        mDisplayFrames.removeAll(static_cast<UCDisplayFrame*>(gone));
+        if (mCurrentDisplay == gone)
+            mCurrentDisplay = nullptr;
+    });
     connectDisplay(tab);
 
     mCurrentDisplay = tab;

@@ -28,11 +28,9 @@ void Vantor::slotCloseTabHeader(int index)
     }
     // The page goes first, so that the activation the header's removal runs finds the pages in
     // step with the headers.
-    if (tab) {
+    // A closed tab deletes itself; its views and sites end with it.
+    if (tab)
         ui->twDisplay->removeTab(ui->twDisplay->indexOf(tab));
-        // Its views and sites end with it; it is no page any more and nothing else would free it.
-        tab->deleteLater();
-    }
     if (index >= 0 && index < ui->tabbar->count()) {
         QWidget* header = ui->tabbar->widget(index);
         ui->tabbar->removeTab(index);
