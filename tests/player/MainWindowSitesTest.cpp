@@ -2,8 +2,8 @@
 // name finds its receiver, a tile's own buttons reach the window, and the window's end ends
 // every site and engine thread.
 #include "MainWindowFixture.h"
+#include "PlayerRecording.h"
 
-#include "BackupFolderWriter.h"
 #include "CThreadLedger.h"
 #include "CTimeoutMsg.h"
 #include "IDPWidget.h"
@@ -22,36 +22,6 @@
 using playertest::MainWindowTest;
 
 namespace {
-
-const QDateTime kStart(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
-
-// Two channels of a minute at 160 x 96, written once per run by the recording writer.
-const QString& recording()
-{
-    static const QString folder = [] {
-        FolderPlan p;
-        p.root = TestEnvironment::makeTempDir(QStringLiteral("recording"));
-        p.channels = 2;
-        p.start = kStart;
-        // Long enough to be still playing while a test works on it.
-        p.durationSeconds = 60;
-        p.fileSeconds = 60;
-        p.width = 160;
-        p.height = 96;
-        p.fps = 10;
-        p.gop = 5;
-        p.bitrateKbps = 100;
-        p.clipSeconds = 1;
-        p.writeIndexes = true;
-        BackupFolderWriter writer;
-        if (!writer.write(p)) {
-            ADD_FAILURE() << writer.error().toStdString();
-            return QString();
-        }
-        return writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd"));
-    }();
-    return folder;
-}
 
 // Receivers the player's main window does not have on purpose.
 const QSet<QByteArray> kMainWindowLacks = {"slotPtzControl(int,PTZCMD::CMD)", "slotTovakDeviceDetailOpen(QString)"};
@@ -72,7 +42,7 @@ class MainWindowSitesTest : public MainWindowTest
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(recording().isEmpty());
+        ASSERT_FALSE(playertest::recording().isEmpty());
         m_previous = TileConnections::setMissObserver([this](const TileConnections::Miss& m) { misses.push_back(m); });
         MainWindowTest::SetUp();
         m_capturePath = configuration.CAPTUREPATH;
@@ -87,23 +57,7 @@ protected:
     }
 
     // Opens the recording's two channels in the first tab and waits for both to show pictures.
-    QList<IDPWidget*> openRecording()
-    {
-        UCDisplayFrame* tab = window->currentDisplay();
-        tab->openFolderItem(1, QPoint(-1, -1), recording(), kStart, 2, QString());
-        QList<IDPWidget*> views;
-        for (QObject* child : tab->children())
-            if (auto* view = dynamic_cast<IDPWidget*>(child))
-                views << view;
-        EXPECT_EQ(views.size(), 2);
-        EXPECT_TRUE(playertest::waitUntil([&] {
-            for (IDPWidget* v : views)
-                if (v->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty())
-                    return false;
-            return !views.isEmpty();
-        }));
-        return views;
-    }
+    QList<IDPWidget*> openRecording() { return playertest::openRecording(window->currentDisplay()); }
 
     std::vector<TileConnections::Miss> misses;
 
