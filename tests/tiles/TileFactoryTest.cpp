@@ -214,9 +214,9 @@ TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndAWarningPerMiss)
 TEST(TileConnections, KnownAbsentSlotsAreReportedButNotLogged)
 {
     g_messages.clear();
-    std::vector<QByteArray> slots;
+    std::vector<QByteArray> seen;
     TileConnections::MissObserver before =
-        TileConnections::setMissObserver([&](const TileConnections::Miss& m) { slots.push_back(m.slot); });
+        TileConnections::setMissObserver([&](const TileConnections::Miss& m) { seen.push_back(m.slot); });
     QtMessageHandler previous = qInstallMessageHandler(collectMessage);
     QObject sender;
     QObject receiver;
@@ -226,6 +226,6 @@ TEST(TileConnections, KnownAbsentSlotsAreReportedButNotLogged)
     EXPECT_TRUE(TileConnections::connectIfDeclared(&sender, SIGNAL(destroyed()), &receiver, SLOT(deleteLater())));
     qInstallMessageHandler(previous);
     TileConnections::setMissObserver(before);
-    EXPECT_EQ(slots, std::vector<QByteArray>{"slotTovakDeviceDetailOpen(QString)"});
+    EXPECT_EQ(seen, std::vector<QByteArray>{"slotTovakDeviceDetailOpen(QString)"});
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join("\n").toStdString();
 }
