@@ -309,16 +309,7 @@ void Vantor::arrangeInterface()
         UCUtility::addImgToQLable(ui->labelLogo, logo);
     }
 
-    QString cancel = QStringLiteral(":/OSTREL/images/ic_top_end_nor_24.png");
-    if (profileHas("solvane"))
-        cancel = QStringLiteral(":/OSTREL/images/solvane/ic_top_end_nor_24.png");
-    else if (profileHas("lumis"))
-        cancel = QStringLiteral(":/OSTREL/images/lumis/ic_top_end_nor_24.png");
-    else if (configuration.SKIN == 2)
-        cancel = QStringLiteral(":/OSTREL/images/gray/ic_top_end_nor_24.png");
-    else if (configuration.SKIN == 1)
-        cancel = QStringLiteral(":/OSTREL/images/light/ic_top_end_nor_24.png");
-    ui->pbCancelInxFile->setIcon(QIcon(cancel));
+    ui->pbCancelInxFile->setIcon(QIcon(QStringLiteral(":/OSTREL/images/%1ic_top_end_nor_24.png").arg(skinFolder())));
 
     mLeftBarVisible = true;
     mRightBarVisible = false;
@@ -397,9 +388,10 @@ void Vantor::slotCreateDisplay(QString _name)
     tab->setStyleSheet(QStringLiteral("background-color:rgb(90,0,0);"));
     mDisplayFrames.append(tab);
     // A tab deletes itself when it is closed; the list must not keep it then.
-    connect(tab, &QObject::destroyed, this, [this](QObject* gone) {
-        mDisplayFrames.removeAll(static_cast<UCDisplayFrame*>(gone));
-        if (mCurrentDisplay == gone)
+    // The pointer is only compared: by then the object is no display tab any more.
+    connect(tab, &QObject::destroyed, this, [this, tab] {
+        mDisplayFrames.removeAll(tab);
+        if (mCurrentDisplay == tab)
             mCurrentDisplay = nullptr;
     });
     connectDisplay(tab);
