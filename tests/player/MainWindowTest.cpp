@@ -493,3 +493,26 @@ TEST_F(MainWindowTest, TheTilesSpeedStepsStayWithinTheSlider)
     window->slotPBFW();
     EXPECT_EQ(f->hsPBSpeed->value(), 1);
 }
+
+TEST_F(MainWindowTest, PrintingATileRunsThePreviewOfThatTile)
+{
+    QWidget tile;
+    tile.resize(320, 200);
+    QPointer<QDialog> preview;
+    window->setDialogRunner([&](QDialog* dialog) {
+        preview = dialog;
+        dialogs.push_back(dialog->metaObject()->className());
+        EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        EXPECT_TRUE(dialog->styleSheet().isEmpty());
+        dialog->close();
+        return 0;
+    });
+    window->slotPrintClicked(nullptr, nullptr);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], "QPrintPreviewDialog");
+    // The preview frees itself once closed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    // Nothing to print and no printer: nothing drawn, nothing broken.
+    window->printPreview(nullptr);
+}
