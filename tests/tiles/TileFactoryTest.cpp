@@ -1,6 +1,7 @@
 // The tile factory, the interface's plain queries and the connections a tile makes itself.
 #include "IDPWidget.h"
 #include "NDWidget.h"
+#include "TileConnections.h"
 #include "TileTestSupport.h"
 #include "UCScreenMenu.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 using namespace TileTest;
 
@@ -167,9 +169,12 @@ TEST(TileConnections, TabAndMainWindowReceiveTheTilesSignals)
                                        "PauseContinue", "Back10", "Fwd10", "Export"}));
 }
 
-TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndNoWarning)
+TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndAWarningPerMiss)
 {
     g_messages.clear();
+    std::vector<TileConnections::Miss> misses;
+    TileConnections::MissObserver before =
+        TileConnections::setMissObserver([&](const TileConnections::Miss& m) { misses.push_back(m); });
     QtMessageHandler previous = qInstallMessageHandler(collectMessage);
     {
         QWidget plainParent;
@@ -183,5 +188,44 @@ TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndNoWarning)
         bar.setFunctionStatus(UCScreenMenu::FUNC_DZOOM, true);
     }
     qInstallMessageHandler(previous);
+    TileConnections::setMissObserver(before);
+
+    auto missed = [&](const char* receiverClass, const char* slot) {
+        for (const TileConnections::Miss& m : misses)
+            if (m.receiverClass == receiverClass && m.slot == slot)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(missed("QWidget", "slotDPWidgetResized(QPoint,IDPWidget*)"));
+    EXPECT_TRUE(missed("QWidget", "slotCloseClicked(IDPWidget*)"));
+    EXPECT_TRUE(missed("QMainWindow", "slotPBRW()"));
+    EXPECT_TRUE(missed("QMainWindow", "slotCaptureClicked(QWidget*,IDPWidget*)"));
+    EXPECT_TRUE(missed("QWidget", "slotZoomClicked(bool)"));
+    int logged = 0;
+    for (const TileConnections::Miss& m : misses)
+        logged += TileConnections::isKnownAbsent(m.slot) ? 0 : 1;
+    EXPECT_EQ(g_messages.size(), logged) << g_messages.join("\n").toStdString();
+    for (const QString& text : g_messages)
+        EXPECT_TRUE(text.startsWith(QLatin1String(TileConnections::kMissPrefix))) << text.toStdString();
+    EXPECT_TRUE(g_messages.join("\n").contains("QMainWindow::slotPBRW() for signalRW()"))
+        << g_messages.join("\n").toStdString();
+}
+
+TEST(TileConnections, KnownAbsentSlotsAreReportedButNotLogged)
+{
+    g_messages.clear();
+    std::vector<QByteArray> seen;
+    TileConnections::MissObserver before =
+        TileConnections::setMissObserver([&](const TileConnections::Miss& m) { seen.push_back(m.slot); });
+    QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    QObject sender;
+    QObject receiver;
+    EXPECT_FALSE(TileConnections::connectIfDeclared(&sender, SIGNAL(destroyed()), &receiver,
+                                                    SLOT(slotTovakDeviceDetailOpen(QString))));
+    EXPECT_FALSE(TileConnections::connectIfDeclared(&sender, SIGNAL(destroyed()), nullptr, SLOT(deleteLater())));
+    EXPECT_TRUE(TileConnections::connectIfDeclared(&sender, SIGNAL(destroyed()), &receiver, SLOT(deleteLater())));
+    qInstallMessageHandler(previous);
+    TileConnections::setMissObserver(before);
+    EXPECT_EQ(seen, std::vector<QByteArray>{"slotTovakDeviceDetailOpen(QString)"});
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join("\n").toStdString();
 }

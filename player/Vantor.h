@@ -1,0 +1,338 @@
+// The player's main window: a frameless window with a row of display tabs under its top bar, and
+// the left, right and bottom bars (file browser, layout tools, play controls with the time table)
+// floating over the tabs. Its work is spread over files by job: construction and wiring
+// (Vantor.cpp), tabs (VantorTabs.cpp), window moving and menus (VantorEvents.cpp, VantorMenus.cpp),
+// messages and the wait dialog (VantorMessages.cpp), and the jobs of the bars and commands.
+#pragma once
+
+#include <QDateTime>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class CTimeoutMsg;
+class QDialog;
+class IDPWidget;
+class IUtility;
+class QAction;
+class QMenu;
+class QPrinter;
+class QSizeGrip;
+class UCDisplayFrame;
+class UCMsgBox;
+class UCSizeGrip;
+
+namespace Ui {
+class Vantor;
+}
+
+class Vantor : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Speed indexes of the speed slider and what each plays at (negative: backward).
+    static const int mPBSpeedValue[15];
+    static constexpr int mMinSpeedValue = 0;
+    static constexpr int mMaxSpeedValue = 14;
+    static constexpr int mPauseSpeedValue = 7;
+
+    explicit Vantor(QWidget* parent = nullptr);
+    ~Vantor() override;
+
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+    // Removes a tab from the list of tabs (the last entry that is it).
+    void closeDisplay(UCDisplayFrame* tab);
+    // Paints every day of the calendar's shown month black again.
+    void modifyCalendar();
+    // Whether a global point lies on the draggable right edge of the left bar.
+    bool hitTestLeftBar(QPoint global);
+    // Moves the left bar's right edge for a drag at pos (local x); false when refused.
+    bool resizeLeftBar(QPoint pos);
+
+    Ui::Vantor* form() const { return ui.get(); }
+    const QList<UCDisplayFrame*>& displayFrames() const { return mDisplayFrames; }
+    UCDisplayFrame* currentDisplay() const { return mCurrentDisplay; }
+    UCMsgBox* messageBox() const { return mMsgBox; }
+    CTimeoutMsg* waitDialog() const { return mLoadingDlg; }
+    bool isMaximizedByButton() const { return mMaximized; }
+    QRect restoreRect() const { return mRestoreRect; }
+    QString maskingPath() const { return mMaskingPath; }
+    int messageCount() const { return mMsgCount; }
+
+    // The actions of the context menus, by their untranslated text (the time-table and drive
+    // "Refresh" are "Refresh" and "Refresh Drives").
+    QAction* action(const QString& text) const;
+
+    // How a context menu or a modal dialog of the window is run; tests replace it so that no
+    // event loop waits on a user. The default runs the menu at the point, or the dialog modally.
+    using MenuRunner = std::function<void(QMenu*, QPoint)>;
+    void setMenuRunner(MenuRunner runner) { mMenuRunner = std::move(runner); }
+    using DialogRunner = std::function<int(QDialog*)>;
+    void setDialogRunner(DialogRunner runner) { mDialogRunner = std::move(runner); }
+
+signals:
+    void signalLoadingDialogOpen();
+    void signalLoadingDialogClose();
+    void signalLoadingSetRange(int _min, int _max);
+    void signalLoadingSetValue(int _value);
+    void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
+    void signalFillFileList(QString _path, QStringList _filters);
+    void signalFinishedInxFile();
+
+public slots:
+    // Tabs.
+    void slotCreateDisplay(QString _name);
+    void slotActivateTabHeader(int index);
+    void slotCloseTabHeader(int index);
+    void slotChangeTabName(int index);
+    void slotDropDownDisplay(int index);
+    void slotRemoveDisplay(QString name);
+    void slotAfterFocusChanged();
+
+    // Window.
+    void slotShowMaximize(QPoint _mousePos = QPoint(), bool _monitorMax = false);
+    void slotDisplayContextMenu(const QPoint& pos);
+    void slotTimeTableViewContextMenu(const QPoint& pos);
+    void slotDriveListContextMenu(const QPoint& pos);
+    void slotSiteListContextMenu(const QPoint& pos);
+
+    // Questions of the display tabs about the bars.
+    bool slotLeftBarVisible();
+    bool slotRightBarVisible();
+    bool slotBottomBarVisible();
+    bool slotCalendarVisible();
+    bool slotFileTreeVisible();
+    bool slotPTZBarVisible();
+    QRect slotLeftBarGeometry();
+    QRect slotRightBarGeometry();
+    QRect slotBottomBarGeometry();
+
+    // Notices of the display tabs.
+    void slotCloseDisplay(UCDisplayFrame* tab);
+    void slotSetDisplayFocused(UCDisplayFrame* tab);
+    void slotRecvCalendar(unsigned long long key);
+    void slotFocusChange(UCDisplayFrame* tab, QWidget* view);
+    void slotArriveRecDateInfo(void* info);
+    void slotArriveRecordInfo(void* info);
+    void slotDoubleClickOnView(UCDisplayFrame* tab, IDPWidget* view);
+    void slotDisplayFrameToMain(UCDisplayFrame* tab, int code, unsigned long long siteId);
+    void slotMaskingGetPath(QString _filename);
+
+    // Messages and the wait dialog.
+    void slotShowMessageBox(QString _title, QString _msg, int _durationSec = 10, QString _funcName = QStringLiteral("OK"));
+    void slotMsgFunction(QString name);
+    void slotLoadingDialogOpen();
+    void slotLoadingDialogClose();
+    void slotLoadingSetRange(int _min, int _max);
+    void slotLoadingSetValue(int _value);
+    void slotMsgTimer();
+
+    // Play controls, of the window and of the tiles' own bars.
+    void slotOneSecTimer();
+    void slotTenSecTimer();
+    void slotReqRecDateInfoTimer();
+    void slotPBChangeSpeed(int index);
+    void slotPBsliderMoved(int index);
+    void sliderReleased();
+    void slotPBRW();
+    void slotPBFW();
+    void slotPBFFrame();
+    void slotPBBFrame();
+    void slotPBBack10Sec();
+    void slotPBFwd10Sec();
+    void slotPBPauseContinue();
+    void slotPBGotoPlay(QDateTime time);
+    void slotGotoFirst();
+    void slotGotoLast();
+    void slotIndicatorMoved(int indicator, QDateTime time);
+    void slotAudioClicked();
+    void slotSliderMove(int value);
+
+    // Commands on the focused view.
+    void slotChannelDZoom();
+    void slotChannelCapture();
+    void slotChannelPrint();
+    void slotChannelExport();
+    void slotCaptureClicked(QWidget* from, IDPWidget* view);
+    void slotPrintClicked(QWidget* from, IDPWidget* view);
+    void slotMp4ExportClicked(QWidget* from, IDPWidget* view, int _fileType);
+    void printPreview(QPrinter* printer);
+    void slotMaskingDialogOpen();
+
+    // Calendar and time table.
+    void slotGotoClndClicked();
+    void slotCalendarSelChanged();
+    void slotChangeCalenderPage(int year, int month);
+    void slotGotoSearch();
+    void slotRecStartEndDateTime();
+    void slotNeedRecordedData();
+    void slotTTWideView();
+    void slotTTRefresh();
+    void slotViewOneDay();
+
+    // File browser and index building.
+    void slotFolderListClicked(QModelIndex index);
+    void slotFileListDbClicked(QModelIndex index);
+    void slotFileListClicked(QModelIndex index);
+    void slotFillFileList(QString path, QStringList filters);
+    void slotDriveRefreshClicked();
+    void slotCreateInxFile();
+    void slotCancelInxFile();
+    void slotFileFormatSelected(int index);
+    void slotSSFPasswordClick(bool on);
+    void slotFileChannelSelectClicked();
+    void slotClickConvert();
+
+    // Bars and window layout.
+    void slotShowHideLeftbar(bool _auto = true);
+    void slotShowHideRightbar(bool _auto = true);
+    void slotShowHideBottombar(bool _auto = true);
+    void slotResizeEndTimer();
+
+    // Display options, help and close.
+    void slotConfig();
+    void slotHelp();
+    void slotCloseDlg();
+    void slotShowTextSiteName();
+    void slotShowTextChannelTitle();
+    void slotShowTextMode();
+    void slotShowTextDateTime();
+    void slotShowTextResolution();
+    void slotShowTextFps();
+
+    // Screen modes, full layout and sequences.
+    void slotClickScreenMode();
+    void slotClickScreenModeNP();
+    void slotRelocate();
+    void slotLayoutRollBack();
+    void slotLayoutFullMode(bool _checked);
+    void slotFullScreenTimer();
+    void slotLayoutSequence(bool on);
+    void slotTabSequence(bool on);
+    void slotCloseAllCurrentPage();
+    void slotCloseSelectedChannels();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createActions();
+    void arrangeInterface();
+    void createTabbar();
+    void setupConnect();
+    void connectDisplay(UCDisplayFrame* tab);
+    void createGrips();
+    // Sets the texts of the actions again, for menus opened after a language change.
+    void retranslateActions();
+    // The expand (maximize) or shrink (restore) look of pbMaximize.
+    void setMaximizeLook(bool shrink);
+    // Sets the application's override cursor without stacking a new one on every call.
+    static void overrideCursor(Qt::CursorShape shape);
+    // Centres a widget of the window on the window, keeping its size.
+    void centreOnWindow(QWidget* widget) const;
+    void runMenu(QMenu* menu, QPoint global);
+    int runDialog(QDialog* dialog);
+    // The view a command of a tile's own bar came from, else null.
+    IDPWidget* sendingView() const;
+    // Whether the current tab has a focused site.
+    bool hasFocusedSite() const;
+    // Seeks the sending tile's site by seconds from that tile's picture time.
+    void seekSendingView(int seconds);
+
+    std::unique_ptr<Ui::Vantor> ui;
+    QList<UCDisplayFrame*> mDisplayFrames;
+    UCDisplayFrame* mCurrentDisplay = nullptr;
+    IUtility* mUtility = nullptr;
+    CTimeoutMsg* mLoadingDlg = nullptr;
+    UCMsgBox* mMsgBox = nullptr;
+    int mMsgCount = 0;
+
+    bool mLeftBarVisible = true;
+    bool mRightBarVisible = false;
+    bool mPTZBarVisible = false;
+    bool mBottomBarVisible = false;
+    bool mCalendarVisible = false;
+    bool mFileTreeVisible = false;
+    int mLastControlMode = 4;
+    bool mMaximized = false;
+    QRect mRestoreRect;
+    bool mWindowMoving = false;
+    int mPressX = 0;
+    int mPressY = 0;
+    bool mLeftBarResizing = false;
+    int mLeftBarResizeOffset = 0;
+    bool mAudioOn = false;
+    int mSavedVolume = 0;
+    QIcon mPlayIcon;
+    QIcon mPauseIcon;
+    QString mMaskingPath;
+    QPointer<QWidget> mPrintTarget;
+    // The file browser's folders.
+    QString mRootPath;
+    QString mCurrentPath;
+    QString mSelectedPath;
+
+    UCSizeGrip* mTopGrip = nullptr;
+    QSizeGrip* mTopLeftGrip = nullptr;
+    UCSizeGrip* mRightGrip = nullptr;
+    UCSizeGrip* mLeftGrip = nullptr;
+    UCSizeGrip* mBottomGrip = nullptr;
+    QSizeGrip* mBottomLeftGrip = nullptr;
+    QSizeGrip* mBottomRightGrip = nullptr;
+
+    QAction* mActCloseAll = nullptr;
+    QAction* mActCloseSelected = nullptr;
+    QAction* mActDZoom = nullptr;
+    QAction* mActCapture = nullptr;
+    QAction* mActPrint = nullptr;
+    QAction* mActMp4 = nullptr;
+    QAction* mActAvi = nullptr;
+    QAction* mActRelocate = nullptr;
+    QAction* mActScreen1 = nullptr;
+    QAction* mActScreen4 = nullptr;
+    QAction* mActScreen9 = nullptr;
+    QAction* mActScreen16 = nullptr;
+    QAction* mActFileConvert = nullptr;
+    QAction* mActShowMode = nullptr;
+    QAction* mActShowDateTime = nullptr;
+    QAction* mActShowResolution = nullptr;
+    QAction* mActShowFps = nullptr;
+    QAction* mActShowChannelTitle = nullptr;
+    QAction* mActShowSiteName = nullptr;
+    QAction* mActSiteRefresh = nullptr;
+    QAction* mActBackupStart = nullptr;
+    QAction* mActBackupEnd = nullptr;
+    QAction* mActBackupClear = nullptr;
+    QAction* mActBackupOpen = nullptr;
+    QAction* mActViewOneDay = nullptr;
+    QAction* mActTTRefresh = nullptr;
+    QAction* mActTTWideView = nullptr;
+    QAction* mActDriveRefresh = nullptr;
+
+    QTimer mOneSecTimer;
+    QTimer mTenSecTimer;
+    QTimer mReqRecDateInfoTimer;
+    QTimer mFocusTimer;
+    QTimer mResizeEndTimer;
+    QTimer mMsgTimer;
+    QTimer mSequenceTimer;
+    QTimer mFullScreenTimer;
+
+    MenuRunner mMenuRunner;
+    DialogRunner mDialogRunner;
+};

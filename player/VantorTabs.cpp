@@ -1,0 +1,103 @@
+// The row of display tabs: two tab widgets kept in step (tabbar shows the headers, twDisplay holds
+// the display tabs), activating and closing a tab, and the tabs' notices to the window.
+#include "Vantor.h"
+#include "ui_Vantor.h"
+
+#include "CTimeoutMsg.h"
+#include "UCDisplayFrame.h"
+#include "UCTimeTableWidget.h"
+
+void Vantor::slotActivateTabHeader(int index)
+{
+    ui->twDisplay->setCurrentIndex(index);
+    mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
+    // Not yet offered by the display tab: setGlwidgetStopDisplay(true, nullptr) on every other tab
+    // and setGlwidgetStopDisplay(false, nullptr) on the current one.
+}
+
+void Vantor::slotCloseTabHeader(int index)
+{
+    auto* tab = qobject_cast<UCDisplayFrame*>(ui->twDisplay->widget(index));
+    const QList<UCDisplayFrame*> tabs = mDisplayFrames;
+    for (UCDisplayFrame* entry : tabs) {
+        if (!tab || entry != tab)
+            continue;
+        closeDisplay(entry);
+        // Not yet offered by the display tab: closeAll() before close().
+        entry->close();
+    }
+    // The page goes first, so that the activation the header's removal runs finds the pages in
+    // step with the headers.
+    // A closed tab deletes itself; its views and sites end with it.
+    if (tab)
+        ui->twDisplay->removeTab(ui->twDisplay->indexOf(tab));
+    if (index >= 0 && index < ui->tabbar->count()) {
+        QWidget* header = ui->tabbar->widget(index);
+        ui->tabbar->removeTab(index);
+        delete header;
+    }
+    ui->twDisplay->setCurrentIndex(0);
+    ui->tabbar->setCurrentIndex(0);
+    mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
+    // Not yet offered by the display tab: setGlwidgetStopDisplay(false, nullptr) on the current one.
+    emit signalLoadingDialogClose();
+}
+
+void Vantor::closeDisplay(UCDisplayFrame* tab)
+{
+    const int at = mDisplayFrames.lastIndexOf(tab);
+    if (at >= 0)
+        mDisplayFrames.removeAt(at);
+    if (mCurrentDisplay == tab)
+        mCurrentDisplay = nullptr;
+}
+
+// A double click on a header renames nothing in the player.
+void Vantor::slotChangeTabName(int) {}
+void Vantor::slotDropDownDisplay(int) {}
+void Vantor::slotRemoveDisplay(QString) {}
+
+void Vantor::slotAfterFocusChanged()
+{
+    mFocusTimer.stop();
+    if (!mCurrentDisplay)
+        return;
+    modifyCalendar();
+    // Not yet offered by the display tab: requestCalendar(yyyymmdd of the calendar's selected date),
+    // and getFocusedSiteId / getFocusedChannel / getFocusedPlayMode / getFocusedSiteUrl, which
+    // would hand a played-back recording's folder and channel to the time table
+    // (wgTimeTable->setCurSiteChannelInfo(url, channel)).
+}
+
+void Vantor::slotSetDisplayFocused(UCDisplayFrame* tab)
+{
+    mCurrentDisplay = tab;
+}
+
+void Vantor::slotFocusChange(UCDisplayFrame* tab, QWidget*)
+{
+    mCurrentDisplay = tab;
+    if (mBottomBarVisible)
+        mFocusTimer.start(300);
+}
+
+void Vantor::slotCloseDisplay(UCDisplayFrame* tab)
+{
+    if (mDisplayFrames.contains(tab)) {
+        closeDisplay(tab);
+        // Not yet offered by the display tab: closeAll() before close().
+        tab->close();
+    }
+    mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
+}
+
+void Vantor::slotDisplayFrameToMain(UCDisplayFrame*, int code, unsigned long long)
+{
+    if (code == 1)
+        ui->tabbar->repaint();
+    // Not yet offered by the display tab: setGlwidgetStopDisplay(false, nullptr) on the sending tab
+    // for codes 1 and 2, and the sum of getChannelCount() over all tabs handed to each with
+    // setOtherFrameChannel.
+    if (mLoadingDlg)
+        mLoadingDlg->close();
+}

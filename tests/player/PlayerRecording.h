@@ -1,0 +1,62 @@
+// A recording for the main window's tests, written once per run by the recording writer, and
+// opening it in a display tab through the tab's own open road.
+#pragma once
+
+#include "BackupFolderWriter.h"
+#include "IDPWidget.h"
+#include "MainWindowFixture.h"
+#include "TestEnvironment.h"
+#include "UCDisplayFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace playertest {
+
+inline const QDateTime kRecordingStart(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
+
+// Two channels of a minute at 160 x 96: long enough to be still playing while a test works on it.
+inline const QString& recording()
+{
+    static const QString folder = [] {
+        FolderPlan p;
+        p.root = TestEnvironment::makeTempDir(QStringLiteral("recording"));
+        p.channels = 2;
+        p.start = kRecordingStart;
+        p.durationSeconds = 60;
+        p.fileSeconds = 60;
+        p.width = 160;
+        p.height = 96;
+        p.fps = 10;
+        p.gop = 5;
+        p.bitrateKbps = 100;
+        p.clipSeconds = 1;
+        p.writeIndexes = true;
+        BackupFolderWriter writer;
+        if (!writer.write(p)) {
+            ADD_FAILURE() << writer.error().toStdString();
+            return QString();
+        }
+        return writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd"));
+    }();
+    return folder;
+}
+
+// Opens both channels in the tab and waits until each view shows a picture's time.
+inline QList<IDPWidget*> openRecording(UCDisplayFrame* tab)
+{
+    tab->openFolderItem(1, QPoint(-1, -1), recording(), kRecordingStart, 2, QString());
+    QList<IDPWidget*> views;
+    for (QObject* child : tab->children())
+        if (auto* view = dynamic_cast<IDPWidget*>(child))
+            views << view;
+    EXPECT_EQ(views.size(), 2);
+    EXPECT_TRUE(waitUntil([&] {
+        for (IDPWidget* v : views)
+            if (v->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty())
+                return false;
+        return !views.isEmpty();
+    }));
+    return views;
+}
+
+} // namespace playertest
