@@ -29,6 +29,14 @@ public:
     using UCDisplayFrame::appendWidget;
     using UCDisplayFrame::createView;
     using UCDisplayFrame::mDBMetaLogManager;
+    using UCDisplayFrame::mFocusedWidget;
+    using UCDisplayFrame::mFullScreenWidget;
+    using UCDisplayFrame::mHoverWidget;
+    using UCDisplayFrame::mMaxMainStream;
+    using UCDisplayFrame::mPopupWidget;
+    using UCDisplayFrame::mSiteCloseWaitMs;
+    using UCDisplayFrame::mSnapShotList;
+    using UCDisplayFrame::mSnapShotMutex;
     using UCDisplayFrame::mIsResizing;
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
@@ -54,6 +62,10 @@ public:
         return 0;
     }
     void startAudio(int channel) override { audioChannels.push_back(channel); }
+    // Disconnected once every channel of its mask was closed, so the tab ends and frees it.
+    void closeChannel(int channel) override { closedMask |= 1ull << channel; }
+    bool isDisconnectedAll() override { return (param.channelMask & ~closedMask) == 0; }
+    unsigned long long closedMask = 0;
 };
 
 namespace DisplayFrameFixtures {
@@ -162,6 +174,7 @@ protected:
         configuration.STREAM_TYPE = 1;
         configuration.ENABLE_LIVE_META_DATA = false;
         tab = std::make_unique<TestFrame>();
+        tab->mSiteCloseWaitMs = 0;
         tab->resize(1000, 800);
     }
 

@@ -1,0 +1,230 @@
+// View sizes in the display tab: near-square repacking, drawing stopped around a full-screen
+// view, the stream and decode size a view's size calls for, height ratio and font size.
+#include "DisplayFrameFixture.h"
+
+#include "IGridView.h"
+#include "UCDisplayLayout.h"
+
+#include <QSignalSpy>
+
+#include <set>
+
+using namespace DisplayFrameFixtures;
+
+namespace {
+
+// A recorder site in playback that records what the tab asks of its streams.
+class StreamSite : public ShownSite
+{
+public:
+    explicit StreamSite(unsigned long long id, int openMode = OPENSITEPARAM::OPEN_PLAYBACK)
+        : ShownSite(id, openMode)
+    {
+    }
+    std::vector<std::pair<int, bool>> stops; // (channel, stop)
+    unsigned long long closedMask2 = 0;
+    unsigned long long reopenMask = 0;
+    int reopenDate = 0;
+    int reopenTime = 0;
+
+    void setStopReadStream(int channel, bool stop) override
+    {
+        stops.emplace_back(channel, stop);
+        ShownSite::setStopReadStream(channel, stop);
+    }
+    void closeChannelMask(unsigned long long mask) override { closedMask2 |= mask; }
+    void openChannelMask(unsigned long long mask, int date, int time) override
+    {
+        reopenMask |= mask;
+        reopenDate = date;
+        reopenTime = time;
+    }
+    bool getPlayTimeByChannel(int, int* date, int* time) override
+    {
+        *date = 20240115;
+        *time = 93015;
+        return true;
+    }
+};
+
+class DisplayFrameSizingTest : public DisplayFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayFrameTest::SetUp();
+        savedRatio = configuration.SCREEN_RATIO;
+    }
+    void TearDown() override
+    {
+        DisplayFrameTest::TearDown();
+        configuration.SCREEN_RATIO = savedRatio;
+    }
+    int savedRatio = 0;
+};
+
+} // namespace
+
+TEST_F(DisplayFrameSizingTest, RepackingGivesANearSquareGridWithEveryViewInItsOwnCell)
+{
+    struct Case {
+        int views;
+        int screenRatio;
+        int rows;
+        int columns;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0}, {1, 0, 1, 1}, {2, 0, 2, 1}, {5, 0, 3, 2}, {7, 0, 3, 3}, {4, 3, 2, 2}, {9, 0, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.views << " views, ratio " << c.screenRatio);
+        configuration.SCREEN_RATIO = c.screenRatio;
+        TestFrame frame;
+        frame.mSiteCloseWaitMs = 0;
+        frame.resize(900, 600);
+        // A messy grid first: repacking starts from nothing.
+        frame.layout()->addRow(4);
+        frame.layout()->addColumn(5);
+        for (int i = 0; i < c.views; ++i)
+            frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+        frame.relocateCells(nullptr);
+        EXPECT_EQ(frame.layout()->mRowCount, c.rows);
+        EXPECT_EQ(frame.layout()->mColumnCount, c.columns);
+        std::set<IGridView*> placed;
+        for (int r = 0; r < frame.layout()->mRowCount; ++r)
+            for (int col = 0; col < frame.layout()->mColumnCount; ++col)
+                if (IGridView* v = frame.layout()->getWidget(r, col))
+                    placed.insert(v);
+        EXPECT_EQ(int(placed.size()), c.views);
+    }
+}
+
+TEST_F(DisplayFrameSizingTest, RepackingPutsPopUpAndFullScreenViewsBack)
+{
+    IDPWidget* pop = addView(nullptr, 0);
+    IDPWidget* full = addView(nullptr, 0);
+    pop->setPopScreen(true, QRect(0, 0, 300, 200));
+    full->setFullScreen(true, QRect(0, 0, 1000, 800));
+    tab->mPopupWidget = pop;
+    tab->mFullScreenWidget = full;
+    tab->relocateCells(nullptr);
+    EXPECT_FALSE(pop->isPopScreen());
+    EXPECT_FALSE(full->isFullScreen());
+    EXPECT_EQ(tab->mPopupWidget, nullptr);
+    EXPECT_EQ(tab->mFullScreenWidget, nullptr);
+}
+
+TEST_F(DisplayFrameSizingTest, AFullScreenViewStopsTheOthersAndLeavingItResumesOnlyShownOnes)
+{
+    auto* site = new StreamSite(1);
+    IDPWidget* full = addView(site, 0);
+    IDPWidget* sameChannel = addView(site, 0);
+    IDPWidget* shown = addView(site, 1);
+    IDPWidget* hidden = addView(site, 2);
+    tab->show();
+    for (IDPWidget* v : {full, sameChannel, shown})
+        v->setShow();
+    hidden->setHide();
+
+    tab->setGlwidgetStopDisplay(true, full);
+    for (IDPWidget* v : {sameChannel, shown, hidden})
+        EXPECT_TRUE(v->isStopDisplay());
+    EXPECT_FALSE(full->isStopDisplay());
+    // The full-screen view's own channel keeps streaming.
+    for (const auto& s : site->stops)
+        EXPECT_NE(s.first, 0);
+    EXPECT_EQ(site->closedMask2, 0b110u);
+
+    site->stops.clear();
+    tab->setGlwidgetStopDisplay(false, full);
+    EXPECT_FALSE(sameChannel->isStopDisplay());
+    EXPECT_FALSE(shown->isStopDisplay());
+    EXPECT_TRUE(hidden->isStopDisplay());
+    EXPECT_EQ(site->reopenMask, 0b11u);
+    EXPECT_EQ(site->reopenDate, 20240115);
+    EXPECT_EQ(site->reopenTime, 93015);
+}
+
+TEST_F(DisplayFrameSizingTest, FileSitesKeepTheirChannelsOpenAroundAFullScreenView)
+{
+    auto* site = new StreamSite(1, OPENSITEPARAM::OPEN_BACKUP_FILE);
+    IDPWidget* full = addView(site, 0);
+    addView(site, 1);
+    tab->setGlwidgetStopDisplay(true, full);
+    EXPECT_EQ(site->closedMask2, 0u);
+    EXPECT_EQ(site->stops, (std::vector<std::pair<int, bool>>{{1, true}}));
+}
+
+TEST_F(DisplayFrameSizingTest, HidingAViewPausesItsStreamOnlyWithAutomaticStreams)
+{
+    auto* site = new StreamSite(1);
+    IDPWidget* automatic = addView(site, 0);
+    IDPWidget* fixed = addView(site, 1);
+    automatic->setAutoStream(true);
+    fixed->setAutoStream(false);
+    automatic->setGeometry(QRect(10, 20, 320, 240));
+
+    tab->slotDPWidgetShowHide(false, automatic);
+    tab->slotDPWidgetShowHide(false, fixed);
+    EXPECT_EQ(site->stops, (std::vector<std::pair<int, bool>>{{0, true}}));
+    ASSERT_FALSE(site->resizes.empty());
+    EXPECT_EQ(site->resizes.front().channel, 0);
+    EXPECT_EQ(site->resizes.front().width, 320);
+    EXPECT_EQ(site->resizes.front().height, 240);
+    ASSERT_EQ(site->resizes.size(), 2u);
+
+    // While a wheel zoom runs, resized views ask nothing.
+    tab->mIsResizing.store(true);
+    tab->slotDPWidgetResized(QPoint(-1, -1), automatic);
+    EXPECT_EQ(site->resizes.size(), 2u);
+    tab->mIsResizing.store(false);
+    tab->slotDPWidgetResized(QPoint(-1, -1), automatic);
+    EXPECT_EQ(site->resizes.size(), 3u);
+}
+
+TEST_F(DisplayFrameSizingTest, StreamChoiceOfTheSelectionAndTheFirstStreamLimit)
+{
+    EXPECT_EQ(tab->getStreamNumber(), UCDisplayFrame::STREAM_NONE);
+    auto* site = new StreamSite(1);
+    site->streams = {{0, 1}, {1, 1}, {2, 2}};
+    IDPWidget* a = addView(site, 0);
+    addView(site, 1);
+    IDPWidget* c = addView(site, 2);
+    a->setAutoStream(false);
+    c->setAutoStream(false);
+    tab->setWidgetSelected(c);
+    EXPECT_EQ(tab->getStreamNumber(), UCDisplayFrame::STREAM_SECOND);
+
+    tab->mMaxMainStream = 2;
+    QSignalSpy messages(tab.get(), &UCDisplayFrame::signalAutoCloseMessage);
+    tab->setStreamNumber(UCDisplayFrame::STREAM_FIRST);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toString(), QStringLiteral("Maximum first stream"));
+    EXPECT_EQ(messages[0][1].toString(), QStringLiteral("Supports up to 2 first stream."));
+    EXPECT_TRUE(site->streamChanges.empty());
+
+    tab->mMaxMainStream = 3;
+    tab->setStreamNumber(UCDisplayFrame::STREAM_FIRST);
+    EXPECT_EQ(site->streamChanges, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(tab->getStreamNumber(), UCDisplayFrame::STREAM_FIRST);
+    tab->setStreamNumber(UCDisplayFrame::STREAM_AUTO);
+    EXPECT_EQ(tab->getStreamNumber(), UCDisplayFrame::STREAM_AUTO);
+}
+
+TEST_F(DisplayFrameSizingTest, RatioAndFontSizeReachTheViews)
+{
+    IDPWidget* a = addView(nullptr, 0);
+    IDPWidget* b = addView(nullptr, 0);
+    double ratio = -1.0;
+    EXPECT_TRUE(tab->getRatio(ratio));
+    EXPECT_EQ(ratio, -1.0); // nothing selected: unchanged
+    tab->setWidgetSelected(b);
+    tab->setRatio(0.5, false);
+    EXPECT_FLOAT_EQ(b->getHeightRatio(), 0.5f);
+    EXPECT_NE(a->getHeightRatio(), 0.5f);
+    tab->setRatio(0.75, true);
+    EXPECT_FLOAT_EQ(a->getHeightRatio(), 0.75f);
+    EXPECT_TRUE(tab->getRatio(ratio));
+    EXPECT_DOUBLE_EQ(ratio, 0.75);
+    tab->changeFontSize(14);
+}
