@@ -3,6 +3,8 @@
 #include "DisplayFrameFixture.h"
 
 #include "CDBLogManager.h"
+#include "CSSFFileSite.h"
+#include "CVideoDecodeItem.h"
 #include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "SiteRecords.h"
@@ -100,20 +102,6 @@ bool allShowTime(const QList<IDPWidget*>& views)
         if (view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty())
             return false;
     return true;
-}
-
-// Threads of a tab that opened and closed a folder once, so that threads Qt starts once count.
-int warmBaseline()
-{
-    static const int baseline = [] {
-        TestFrame warm;
-        warm.mSiteCloseWaitMs = 0;
-        warm.openFolderItem(1, QPoint(-1, -1), twoSizeFolder(), kStart, 2, QString());
-        waitUntil([&] { return allShowTime(warm.mWidgetList); });
-        return 0;
-    }();
-    (void)baseline;
-    return threadCount();
 }
 
 class DisplayFrameCloseTest : public DisplayFrameTest
@@ -324,13 +312,15 @@ TEST_F(DisplayFrameCloseTest, ClosingTheSelectedSiteSelectsWhatIsLeft)
 TEST_F(DisplayFrameCloseTest, ClosingOneOfTwoTilesKeepsTheFolderSiteAndTheLastEndsIt)
 {
     const QString folder = twoSizeFolder();
-    const int baseline = warmBaseline();
+    const int before = CThreadLedger::running();
     const int rowsBefore = disconnectRows().count;
 
     tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
     ASSERT_EQ(tab->mWidgetList.size(), 2);
     ASSERT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
-    EXPECT_GT(threadCount(), baseline);
+    // Clock, audio, scan, pump and one decode thread per channel.
+    EXPECT_EQ(CThreadLedger::running(CThreadLedger::Decode), 2);
+    EXPECT_GT(CThreadLedger::running(), before);
 
     tab->closeWidget(tab->mWidgetList[0]);
     ASSERT_EQ(tab->mWidgetList.size(), 1);
@@ -338,13 +328,16 @@ TEST_F(DisplayFrameCloseTest, ClosingOneOfTwoTilesKeepsTheFolderSiteAndTheLastEn
     ASSERT_NE(left->getISitePtr(0), nullptr);
     EXPECT_EQ(disconnectRows().count, rowsBefore);
     // The remaining channel still plays.
-    const QString before = left->getBottomText(UCScreenBottomMenu::DATETIME);
-    EXPECT_TRUE(waitUntil([&] { return left->getBottomText(UCScreenBottomMenu::DATETIME) != before; }));
+    const QString shownBefore = left->getBottomText(UCScreenBottomMenu::DATETIME);
+    EXPECT_TRUE(waitUntil([&] { return left->getBottomText(UCScreenBottomMenu::DATETIME) != shownBefore; }));
+
+    // One channel closed: its decode thread has ended, the site's others run on.
+    EXPECT_EQ(CThreadLedger::running(CThreadLedger::Decode), 1);
+    EXPECT_EQ(CThreadLedger::running(CThreadLedger::SiteClock), 1);
 
     tab->closeWidget(left);
     EXPECT_TRUE(tab->mWidgetList.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return threadCount() <= baseline; }, 5000))
-        << threadCount() << " threads, " << baseline << " before";
+    EXPECT_EQ(CThreadLedger::running(), before);
     const LogRows rows = disconnectRows();
     EXPECT_EQ(rows.count, rowsBefore + 1);
     EXPECT_EQ(rows.address, folder);
@@ -354,7 +347,7 @@ TEST_F(DisplayFrameCloseTest, ClosingOneOfTwoTilesKeepsTheFolderSiteAndTheLastEn
 TEST_F(DisplayFrameCloseTest, CloseAllEndsEverySiteAndLeavesAUsableTab)
 {
     const QString folder = twoSizeFolder();
-    const int baseline = warmBaseline();
+    const int before = CThreadLedger::running();
     const int rowsBefore = disconnectRows().count;
     tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
     tab->openFileItem(2, QPoint(-1, -1), folder, kStart, 1, QString());
@@ -377,8 +370,7 @@ TEST_F(DisplayFrameCloseTest, CloseAllEndsEverySiteAndLeavesAUsableTab)
     ASSERT_EQ(toMain.size(), 1);
     EXPECT_EQ(toMain[0][1].toInt(), 0);
     EXPECT_EQ(toMain[0][2].toULongLong(), 0u);
-    EXPECT_TRUE(waitUntil([&] { return threadCount() <= baseline; }, 5000))
-        << threadCount() << " threads, " << baseline << " before";
+    EXPECT_EQ(CThreadLedger::running(), before);
 
     // The tab opens again after being emptied.
     tab->openFileItem(2, QPoint(-1, -1), folder, kStart, 1, QString());
@@ -386,49 +378,107 @@ TEST_F(DisplayFrameCloseTest, CloseAllEndsEverySiteAndLeavesAUsableTab)
     EXPECT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
 }
 
-TEST_F(DisplayFrameCloseTest, ClosingWhilePlayingNeitherHangsNorLeaks)
+// Two channels of 30 s, more than a decode queue holds.
+const QString& longFolder()
 {
-    const QString folder = twoSizeFolder();
-    const int baseline = warmBaseline();
+    static const QString folder = [] {
+        FolderPlan p = plan(TestEnvironment::makeTempDir(QStringLiteral("long")), {0, 1}, 160, 96);
+        p.durationSeconds = 30;
+        p.fileSeconds = 30;
+        return write(p);
+    }();
+    return folder;
+}
+
+TEST_F(DisplayFrameCloseTest, ClosingInEveryPlayStateEndsEveryThreadAndLeavesNoFrameBehind)
+{
+    const QString folder = longFolder();
+    enum class State { Playing, Paused, Reverse, InASeek, QueuesFull, Stepping };
+    enum class Way { ByView, BySite, Selected, All };
     struct Case {
         const char* name;
-        bool seek;
-        bool bySite;
+        State state;
+        Way way;
     };
     const Case cases[] = {
-        {"frames in flight, by view", false, false},
-        {"frames in flight, by site", false, true},
-        {"right after a seek, by view", true, false},
-        {"right after a seek, by site", true, true},
+        {"playing, by view", State::Playing, Way::ByView},
+        {"playing, by site", State::Playing, Way::BySite},
+        {"paused, by view", State::Paused, Way::ByView},
+        {"paused, all", State::Paused, Way::All},
+        {"reverse, by site", State::Reverse, Way::BySite},
+        {"reverse, selected", State::Reverse, Way::Selected},
+        {"mid-seek, by view", State::InASeek, Way::ByView},
+        {"mid-seek, all", State::InASeek, Way::All},
+        {"queues full with copies queued, all", State::QueuesFull, Way::All},
+        {"queues full with copies queued, by site", State::QueuesFull, Way::BySite},
+        {"stepping, selected", State::Stepping, Way::Selected},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int before = CThreadLedger::running();
+        const int rowsBefore = disconnectRows().count;
         tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
         ASSERT_EQ(tab->mWidgetList.size(), 2);
         ASSERT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
         ISite* site = tab->mWidgetList[0]->getISitePtr(0);
-        if (c.seek)
+        auto* file = dynamic_cast<CSSFFileSite*>(site);
+        ASSERT_NE(file, nullptr);
+        for (IDPWidget* view : tab->mWidgetList)
+            tab->setWidgetSelected(view);
+        switch (c.state) {
+        case State::Playing:
+            break;
+        case State::Paused:
+            tab->requestPBPause();
+            break;
+        case State::Reverse:
+            tab->requestPBChangeSpeed(4, false);
+            break;
+        case State::InASeek:
             tab->requestTimegoto(kStart.addSecs(2), site);
-        // Decode threads keep queueing copies to the tab until the site is ended.
-        QThread::msleep(50);
-        if (c.bySite) {
-            tab->closeSite(site);
-        } else {
+            break;
+        case State::Stepping:
+            tab->requestPBFFrame();
+            tab->requestPBFFrame();
+            break;
+        case State::QueuesFull:
+            tab->requestPBPause();
+            // No event is handled meanwhile: the copies handed over pile up for the GUI thread.
+            ASSERT_TRUE(waitUntil([&] {
+                return file->getVideoQueueCount(0) >= CVideoDecodeItem::QUEUE_CAPACITY - 5
+                       && file->getVideoQueueCount(1) >= CVideoDecodeItem::QUEUE_CAPACITY - 5;
+            }));
+            break;
+        }
+        switch (c.way) {
+        case Way::ByView:
             tab->closeWidget(tab->mWidgetList[1]);
             tab->closeWidget(tab->mWidgetList[0]);
+            break;
+        case Way::BySite:
+            tab->closeSite(site);
+            break;
+        case Way::Selected:
+            tab->closeSelectedChannels();
+            break;
+        case Way::All:
+            tab->closeAll();
+            break;
         }
         EXPECT_TRUE(tab->mWidgetList.isEmpty());
-        // The copies still queued are freed on arrival.
+        // Every thread the site and its decode items started has ended by the time closing returns.
+        EXPECT_EQ(CThreadLedger::running(), before);
+        EXPECT_EQ(disconnectRows().count, rowsBefore + 1);
+        // The copies still queued find no view and are freed (the sanitizer builds check it).
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(waitUntil([&] { return threadCount() <= baseline; }, 5000))
-            << threadCount() << " threads, " << baseline << " before";
     }
 }
 
 TEST_F(DisplayFrameCloseTest, ClosingTheTabEndsItsSitesAndAnnouncesIt)
 {
     const QString folder = twoSizeFolder();
-    const int baseline = warmBaseline();
+    const int before = CThreadLedger::running();
     const int rowsBefore = disconnectRows().count;
     QPointer<TestFrame> closing = new TestFrame;
     closing->mSiteCloseWaitMs = 0;
@@ -443,18 +493,17 @@ TEST_F(DisplayFrameCloseTest, ClosingTheTabEndsItsSitesAndAnnouncesIt)
     EXPECT_EQ(disconnectRows().count, rowsBefore + 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closing.isNull());
-    EXPECT_TRUE(waitUntil([&] { return threadCount() <= baseline; }, 5000))
-        << threadCount() << " threads, " << baseline << " before";
+    EXPECT_EQ(CThreadLedger::running(), before);
 }
 
 TEST_F(DisplayFrameCloseTest, DroppingATabWithOpenSitesStillLogsTheirEnd)
 {
     const QString folder = twoSizeFolder();
-    const int baseline = warmBaseline();
+    const int before = CThreadLedger::running();
     const int rowsBefore = disconnectRows().count;
     tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
     ASSERT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
     tab.reset();
     EXPECT_EQ(disconnectRows().count, rowsBefore + 1);
-    EXPECT_TRUE(waitUntil([&] { return threadCount() <= baseline; }, 5000));
+    EXPECT_EQ(CThreadLedger::running(), before);
 }

@@ -85,12 +85,6 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kPatien
     return true;
 }
 
-// Engine threads started and not yet ended (not the process's threads, which others change).
-inline int threadCount()
-{
-    return CThreadLedger::running();
-}
-
 // A small folder plan: 4 s from 09:30:00 on 2024-01-15, 10 frames per second.
 inline FolderPlan plan(const QString& root, QList<int> channels, int width, int height)
 {

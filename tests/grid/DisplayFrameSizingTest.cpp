@@ -7,6 +7,10 @@
 
 #include <QSignalSpy>
 
+#include <QFontMetrics>
+
+#include <array>
+#include <atomic>
 #include <set>
 
 using namespace DisplayFrameFixtures;
@@ -227,4 +231,147 @@ TEST_F(DisplayFrameSizingTest, RatioAndFontSizeReachTheViews)
     EXPECT_TRUE(tab->getRatio(ratio));
     EXPECT_DOUBLE_EQ(ratio, 0.75);
     tab->changeFontSize(14);
+}
+
+namespace {
+
+UCScreenBottomMenu* bottomBar(IDPWidget* view)
+{
+    auto* widget = dynamic_cast<QWidget*>(view);
+    return widget ? widget->findChild<UCScreenBottomMenu*>() : nullptr;
+}
+
+// Where each visible bottom text of the view is drawn, measured with the bar's font.
+QMap<int, QRect> drawnTexts(IDPWidget* view)
+{
+    QMap<int, QRect> drawn;
+    UCScreenBottomMenu* bar = bottomBar(view);
+    if (!bar)
+        return drawn;
+    const QFontMetrics metrics(QFont(QStringLiteral("Arial"), bar->fontSize(), QFont::Medium));
+    using P = UCScreenBottomMenu;
+    for (P::POSITION pos : {P::MODE, P::DATETIME, P::RESOLUTION}) {
+        if (!bar->isVisible(pos) || bar->getText(pos).isEmpty())
+            continue;
+        const int flags = pos == P::DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+        drawn[pos] = metrics.boundingRect(bar->textRect(pos), flags, bar->getText(pos));
+    }
+    return drawn;
+}
+
+} // namespace
+
+TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
+{
+    const int savedFont = configuration.FONTSIZE;
+    struct Case {
+        int width, height, views, fontSize;
+        bool smallerFont; // the view's font must come out below the configured one
+    };
+    const Case cases[] = {
+        {1600, 1000, 16, 1, true},  // 4 x 4 of 1080p: the case that used to overlap
+        {1600, 1000, 1, 1, false},  // one large view keeps its font
+        {1600, 1000, 36, 1, true},  // 6 x 6: even the smallest font needs texts hidden
+        {800, 500, 16, 1, true},
+        {1600, 1000, 4, 5, true},   // the biggest font does not fit a quarter of the tab
+    };
+    const int fontPoints[] = {11, 13, 18, 22, 36, 48};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.views << " views in " << c.width << " x " << c.height << ", font "
+                                        << c.fontSize);
+        configuration.FONTSIZE = c.fontSize;
+        TestFrame frame;
+        frame.mSiteCloseWaitMs = 0;
+        frame.resize(c.width, c.height);
+        frame.show();
+        for (int i = 0; i < c.views; ++i)
+            frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+        frame.relocateCells(nullptr);
+        frame.fitDisplay(nullptr, QEasingCurve::OutCubic);
+        frame.layout()->calcSize(nullptr, QEasingCurve::OutCubic);
+        QCoreApplication::processEvents();
+        for (IDPWidget* view : frame.mWidgetList) {
+            // The texts a 1080p frame brings, through the tab's own road.
+            frame.slotPrintBottomText(view, UCScreenBottomMenu::MODE, QStringLiteral("PLAY"));
+            frame.slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
+            frame.slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/01/15 09:30:00"));
+        }
+        for (IDPWidget* view : frame.mWidgetList) {
+            UCScreenBottomMenu* bar = bottomBar(view);
+            ASSERT_NE(bar, nullptr);
+            const int tileWidth = dynamic_cast<QWidget*>(view)->width();
+            const QMap<int, QRect> drawn = drawnTexts(view);
+            EXPECT_TRUE(drawn.contains(UCScreenBottomMenu::DATETIME)) << "the date and time always stays";
+            for (auto a = drawn.begin(); a != drawn.end(); ++a) {
+                EXPECT_GE(a->left(), 0) << a.key();
+                EXPECT_LT(a->right(), tileWidth) << a.key();
+                for (auto b = std::next(a); b != drawn.end(); ++b)
+                    EXPECT_FALSE(a->intersects(*b)) << a.key() << " and " << b.key() << " in a tile " << tileWidth
+                                                    << " wide";
+            }
+            if (c.smallerFont)
+                EXPECT_LT(bar->fontSize(), fontPoints[c.fontSize]);
+            else
+                EXPECT_EQ(bar->fontSize(), fontPoints[c.fontSize]);
+        }
+        if (c.views == 36) {
+            // Made large again, a view shows what it had to hide.
+            IDPWidget* view = frame.mWidgetList.first();
+            dynamic_cast<QWidget*>(view)->resize(1200, 800);
+            EXPECT_TRUE(view->isBottomTextVisible(UCScreenBottomMenu::RESOLUTION));
+            EXPECT_TRUE(view->isBottomTextVisible(UCScreenBottomMenu::MODE));
+            EXPECT_EQ(bottomBar(view)->fontSize(), fontPoints[c.fontSize]);
+        }
+    }
+    configuration.FONTSIZE = savedFont;
+}
+
+namespace {
+
+// Channels 0 to 3 at 320 x 240 in one day folder.
+const QString& fourChannelFolder()
+{
+    static const QString folder =
+        write(plan(TestEnvironment::makeTempDir(QStringLiteral("four")), {0, 1, 2, 3}, 320, 240));
+    return folder;
+}
+
+} // namespace
+
+TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFullScreen)
+{
+    tab->resize(400, 300);
+    tab->show();
+    // Sizes of the pictures the decode threads hand over, by channel.
+    std::array<std::atomic<int>, 4> widths{};
+    std::array<std::atomic<int>, 4> heights{};
+    QObject::connect(tab.get(), &UCDisplayFrame::signalReceiveVideo, tab.get(), [&](PUSHVIDEO* frame) {
+        if (frame->channel >= 0 && frame->channel < 4) {
+            widths[size_t(frame->channel)].store(frame->width);
+            heights[size_t(frame->channel)].store(frame->height);
+        }
+    }, Qt::DirectConnection);
+
+    tab->openFolderItem(1, QPoint(-1, -1), fourChannelFolder(), QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 4,
+                        QString());
+    ASSERT_EQ(tab->mWidgetList.size(), 4);
+    auto fitsItsView = [&](int channel) {
+        const QRect g = tab->mWidgetList[channel]->geometry();
+        const int w = widths[size_t(channel)].load();
+        const int h = heights[size_t(channel)].load();
+        return w > 0 && h > 0 && w <= g.width() && h <= g.height() && (w == g.width() || h == g.height());
+    };
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_TRUE(waitUntil([&] { return fitsItsView(channel); }, 20000))
+            << "channel " << channel << ": " << widths[size_t(channel)].load() << " x "
+            << heights[size_t(channel)].load() << " in a view of " << tab->mWidgetList[channel]->geometry().width()
+            << " x " << tab->mWidgetList[channel]->geometry().height();
+
+    // A full-screen view gets the whole picture, however large the view.
+    IDPWidget* full = tab->mWidgetList[2];
+    full->setFullScreen(true, QRect(0, 0, 400, 300));
+    tab->mFullScreenWidget = full;
+    EXPECT_TRUE(waitUntil([&] { return widths[2].load() == 320 && heights[2].load() == 240; }, 20000))
+        << widths[2].load() << " x " << heights[2].load();
+    EXPECT_TRUE(fitsItsView(0));
 }
