@@ -41,6 +41,8 @@ public:
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
     using UCDisplayFrame::mWidgetList;
+    using UCDisplayFrame::readMicBlock;
+    using UCDisplayFrame::mHiddenForRoom;
 };
 
 // A site that records seeks and wants every frame.
