@@ -43,6 +43,9 @@ public:
     using UCDisplayFrame::mWidgetList;
     using UCDisplayFrame::readMicBlock;
     using UCDisplayFrame::mHiddenForRoom;
+    using UCDisplayFrame::mRecDateInfoList;
+    using UCDisplayFrame::mDBManager;
+    using UCDisplayFrame::mDBLogManager;
 };
 
 // A site that records seeks and wants every frame.
