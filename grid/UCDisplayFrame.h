@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class INetworkService;
 class QAudioInput;
@@ -376,7 +377,8 @@ protected:
     // Bottom texts a view's width had no room for, by view, to show again once there is room.
     QHash<IDPWidget*, QList<UCScreenBottomMenu::POSITION>> mHiddenForRoom;
     // Sound: what the audio threads may play and the output they write to, under mAudioMutex.
-    QMutex mAudioMutex;
+    // A standard mutex: the sanitizer sees its ordering across the audio threads.
+    std::mutex mAudioMutex;
     ISite* mAudioSite = nullptr;
     int mAudioChannel = -1;
     std::unique_ptr<IAudioOutputDevice> mAudioOutputDevice;

@@ -41,7 +41,7 @@ QAudioFormat formatOf(const _AUDIODATA& block)
 
 void UCDisplayFrame::setAudioOutputDevice(std::unique_ptr<IAudioOutputDevice> device)
 {
-    QMutexLocker lock(&mAudioMutex);
+    std::unique_lock<std::mutex> lock(mAudioMutex);
     if (mAudioOutputDevice)
         mAudioOutputDevice->stop();
     mAudioOutputDevice = std::move(device);
@@ -55,7 +55,7 @@ void UCDisplayFrame::noteAudioFocus()
     // thread may close at any time.
     ISite* site = mFocusedWidget ? mFocusedWidget->getISitePtr(0) : nullptr;
     const int channel = mFocusedWidget ? mFocusedWidget->getChannel(0) : -1;
-    QMutexLocker lock(&mAudioMutex);
+    std::unique_lock<std::mutex> lock(mAudioMutex);
     mAudioSite = site;
     mAudioChannel = channel;
 }
@@ -67,7 +67,7 @@ void UCDisplayFrame::receiveAudio(_AUDIODATA* block)
     auto focused = [this, block] {
         return mAudioSite == block->site && mAudioChannel == block->channel;
     };
-    QMutexLocker lock(&mAudioMutex);
+    std::unique_lock<std::mutex> lock(mAudioMutex);
     if (!focused() || !mAudioOutputDevice)
         return;
     const QAudioFormat format = formatOf(*block);
@@ -107,7 +107,7 @@ void UCDisplayFrame::receiveAudio(_AUDIODATA* block)
         // The GUI thread may set the volume or switch the output meanwhile.
         lock.unlock();
         QThread::msleep(kWritePauseMs);
-        lock.relock();
+        lock.lock();
         if (left <= 0 || stalledMs >= kStalledWriteMs || !focused() || !mAudioOutputDevice || !mAudioOpen)
             return;
     }
@@ -136,7 +136,7 @@ void UCDisplayFrame::setAudioVolume(int value)
     const double volume = value / 100.0;
     if (volume == 0.0)
         setEnableAudio(false);
-    QMutexLocker lock(&mAudioMutex);
+    std::unique_lock<std::mutex> lock(mAudioMutex);
     mAudioVolume = volume;
     if (mAudioOutputDevice && mAudioOpen)
         mAudioOutputDevice->setVolume(volume);
