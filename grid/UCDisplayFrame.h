@@ -304,6 +304,8 @@ protected:
     // Shared by the switch operations: finds or creates the site of the target mode.
     bool switchView(IDPWidget* view, int targetMode, bool wholeSite, const QDateTime& time, bool noSeek);
     void resetViewsOfSite(ISite* site);
+    // Seeks every selected playback site to the first selected site's oldest or latest time.
+    bool gotoRecordedEnd(QDateTime& time, bool latest);
 
     QList<ISite*> mSiteIdList;
     QList<IDPWidget*> mWidgetList;

@@ -275,7 +275,7 @@ void UCDisplayFrame::requestPBChangeSpeed(int speed, bool flag)
     }
 }
 
-bool UCDisplayFrame::requestPBGotoLast(QDateTime& time)
+bool UCDisplayFrame::gotoRecordedEnd(QDateTime& time, bool latest)
 {
     QMutexLocker lock(&mWidgetMutex);
     const QList<IDPWidget*> selected = mSelectedWidgetList;
@@ -285,30 +285,24 @@ bool UCDisplayFrame::requestPBGotoLast(QDateTime& time)
             continue;
         if (openModeOf(site) == OPENSITEPARAM::OPEN_LIVE)
             return false;
-        time = QDateTime::currentDateTime();
         // Answered for the first selected view's site, whichever view the loop is at.
-        if (!getLatestRecordedTime(time))
+        if (latest)
+            time = QDateTime::currentDateTime();
+        if (!(latest ? getLatestRecordedTime(time) : getOldestRecordedTime(time)))
             return false;
         seek(site, time);
     }
     return true;
 }
 
+bool UCDisplayFrame::requestPBGotoLast(QDateTime& time)
+{
+    return gotoRecordedEnd(time, true);
+}
+
 bool UCDisplayFrame::requestPBGotoFirst(QDateTime& time)
 {
-    QMutexLocker lock(&mWidgetMutex);
-    const QList<IDPWidget*> selected = mSelectedWidgetList;
-    for (IDPWidget* view : selected) {
-        ISite* site = view ? view->getISitePtr(0) : nullptr;
-        if (!site)
-            continue;
-        if (openModeOf(site) == OPENSITEPARAM::OPEN_LIVE)
-            return false;
-        if (!getOldestRecordedTime(time))
-            return false;
-        seek(site, time);
-    }
-    return true;
+    return gotoRecordedEnd(time, false);
 }
 
 void UCDisplayFrame::drawGrid()

@@ -3,11 +3,9 @@
 // It reports the pictures drawn per channel and second (paints of the tiles), the CPU time of the
 // whole process per drawn picture against the ffmpeg command decoding the same 16 streams and
 // scaling them to the size the tab hands its tiles, in the same run, and the peak resident memory.
-#include "BackupFolderWriter.h"
-#include "BenchProcess.h"
+#include "BenchFixtures.h"
 #include "CConfiguration.h"
 #include "IDPWidget.h"
-#include "RecVideoClip.h"
 #include "UCDisplayFrame.h"
 
 #include <QApplication>
@@ -37,7 +35,9 @@ extern "C" {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchFixtures::Clock;
+using BenchFixtures::secondsSince;
+using BenchFixtures::selfCpu;
 
 constexpr int kChannels = 16;
 constexpr int kFps = 30;
@@ -50,73 +50,22 @@ constexpr int kTabHeight = 1000;
 constexpr int kDecoderThreads = 8; // what the video codec uses on a machine of 8 or more cores
 const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
-double secondsSince(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double cpuSeconds(const rusage& r)
-{
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6;
-}
-
-double selfCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return cpuSeconds(r);
-}
-
 long long nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// The folder and the elementary stream the ffmpeg command decodes, written in a process of its
-// own so that the encoder's memory does not count for the player.
-int writeFixtures(const QString& root)
+BenchFixtures::H264Folder folderPlan()
 {
-    av_log_set_level(AV_LOG_ERROR);
-    FolderPlan plan;
-    plan.root = root;
-    plan.channels = kChannels;
-    plan.start = kStart;
-    plan.durationSeconds = kRecordSeconds;
-    plan.fileSeconds = 60;
-    plan.width = kWidth;
-    plan.height = kHeight;
-    plan.fps = kFps;
-    plan.gop = kFps;
-    plan.bitrateKbps = 4000;
-    plan.clipSeconds = 2;
-    plan.sameClipForAll = true;
-    plan.writeIndexes = true;
-    plan.audio = {RecAudioCodec::ALaw};
-    BackupFolderWriter writer;
-    if (!writer.write(plan)) {
-        std::fprintf(stderr, "bench_tab: %s\n", qPrintable(writer.error()));
-        return 1;
-    }
-    RecVideoClip clip;
-    RecVideoClip::Params p;
-    p.codec = RecVideoCodec::H264;
-    p.width = kWidth;
-    p.height = kHeight;
-    p.fps = kFps;
-    p.gop = kFps;
-    p.frames = plan.clipSeconds * kFps;
-    p.bitrateKbps = plan.bitrateKbps;
-    p.seed = 0;
-    if (!clip.encode(p)) {
-        std::fprintf(stderr, "bench_tab: %s\n", qPrintable(clip.error()));
-        return 1;
-    }
-    QFile stream(root + "/stream.h264");
-    if (!stream.open(QIODevice::WriteOnly))
-        return 1;
-    for (int i = 0; i < kPlaySeconds * kFps; ++i)
-        stream.write(clip.frames()[static_cast<size_t>(i) % clip.frames().size()].data);
-    return 0;
+    BenchFixtures::H264Folder f;
+    f.channels = kChannels;
+    f.width = kWidth;
+    f.height = kHeight;
+    f.fps = kFps;
+    f.recordSeconds = kRecordSeconds;
+    f.streamSeconds = kPlaySeconds;
+    f.start = kStart;
+    return f;
 }
 
 // Counts the paints of each tile from its first picture on, within the play window.
@@ -147,7 +96,7 @@ public:
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return writeFixtures(QString::fromLocal8Bit(argv[2]));
+        return BenchFixtures::writeH264Folder(QString::fromLocal8Bit(argv[2]), folderPlan(), "bench_tab");
 
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -245,27 +194,12 @@ int main(int argc, char** argv)
     const std::string stream = (home.path() + "/stream.h264").toStdString();
     const std::string scale = "scale=" + std::to_string(std::max(2, scaleWidth)) + ":" +
                               std::to_string(std::max(2, scaleHeight));
-    const auto ffStart = Clock::now();
-    std::vector<pid_t> children;
-    for (int c = 0; c < kChannels; ++c)
-        children.push_back(BenchProcess::spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
-                                                std::to_string(kDecoderThreads), "-f", "h264", "-i", stream, "-vf",
-                                                scale, "-pix_fmt", "rgba", "-f", "null", "-"},
-                                               true));
     double ffCpu = 0;
-    bool ffOk = true;
-    for (pid_t child : children) {
-        if (child < 0) {
-            ffOk = false;
-            continue;
-        }
-        int childStatus = 0;
-        rusage usage{};
-        if (wait4(child, &childStatus, 0, &usage) != child || !WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
-            ffOk = false;
-        ffCpu += cpuSeconds(usage);
-    }
-    const double ffWall = secondsSince(ffStart);
+    double ffWall = 0;
+    const bool ffOk = BenchFixtures::runSideBySide({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
+                                                   std::to_string(kDecoderThreads), "-f", "h264", "-i", stream, "-vf",
+                                                   scale, "-pix_fmt", "rgba", "-f", "null", "-"},
+                                                  kChannels, ffCpu, ffWall);
     const int ffFrames = kChannels * kPlaySeconds * kFps;
 
     std::printf("play, %d s per channel from its first picture; tiles %dx%d, pictures handed over at %dx%d\n",

@@ -378,17 +378,6 @@ TEST_F(DisplayFrameCloseTest, CloseAllEndsEverySiteAndLeavesAUsableTab)
     EXPECT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
 }
 
-// Two channels of 30 s, more than a decode queue holds.
-const QString& longFolder()
-{
-    static const QString folder = [] {
-        FolderPlan p = plan(TestEnvironment::makeTempDir(QStringLiteral("long")), {0, 1}, 160, 96);
-        p.durationSeconds = 30;
-        p.fileSeconds = 30;
-        return write(p);
-    }();
-    return folder;
-}
 
 TEST_F(DisplayFrameCloseTest, ClosingInEveryPlayStateEndsEveryThreadAndLeavesNoFrameBehind)
 {

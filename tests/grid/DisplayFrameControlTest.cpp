@@ -14,17 +14,6 @@ namespace {
 
 const QDateTime kStart(QDate(2024, 1, 15), QTime(9, 30, 0));
 
-// Two channels of 30 s.
-const QString& longFolder()
-{
-    static const QString folder = [] {
-        FolderPlan p = plan(TestEnvironment::makeTempDir(QStringLiteral("control")), {0, 1}, 160, 96);
-        p.durationSeconds = 30;
-        p.fileSeconds = 30;
-        return write(p);
-    }();
-    return folder;
-}
 
 QColor topColor(IDPWidget* view)
 {
@@ -140,9 +129,10 @@ TEST_F(DisplayFrameTest, EveryControlReachesTheFileSiteAndTheQueriesAnswerItsNew
             ASSERT_TRUE(tab->getPlaySpeed(speed));
             EXPECT_EQ(speed, step.speed);
             // The speed query paints every view of the site.
-            for (IDPWidget* v : tab->mWidgetList)
-                if (step.speed != 7 && step.speed != 8)
+            if (step.speed != 7 && step.speed != 8) {
+                for (IDPWidget* v : tab->mWidgetList)
                     EXPECT_EQ(topColor(v), UCDisplayFrame::speedColor(step.speed));
+            }
         }
     }
 

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -132,6 +135,40 @@ inline const QString& twoSizeFolder()
     }();
     return folder;
 }
+
+// Two channels of 30 s at 160 x 96: more pictures than a decode queue holds.
+inline const QString& longFolder()
+{
+    static const QString folder = [] {
+        FolderPlan p = plan(TestEnvironment::makeTempDir(QStringLiteral("long")), {0, 1}, 160, 96);
+        p.durationSeconds = 30;
+        p.fileSeconds = 30;
+        return write(p);
+    }();
+    return folder;
+}
+
+// While it lives, answers every message box that opens with the given button, keeping count and
+// the last box's text.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(int button) : button(button)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++answers;
+                text = box->informativeText();
+                box->done(this->button);
+            }
+        });
+        timer.start(10);
+    }
+    int button;
+    int answers = 0;
+    QString text;
+    QTimer timer;
+};
 
 // A heap frame as the decode thread would hand it over; the receiver frees it.
 inline PUSHVIDEO* makeFrame(ISite* site, int channel, int width, int height, int date, int time,

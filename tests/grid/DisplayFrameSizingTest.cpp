@@ -342,13 +342,19 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
 {
     tab->resize(400, 300);
     tab->show();
-    // Sizes of the pictures the decode threads hand over, by channel.
-    std::array<std::atomic<int>, 4> widths{};
-    std::array<std::atomic<int>, 4> heights{};
-    QObject::connect(tab.get(), &UCDisplayFrame::signalReceiveVideo, tab.get(), [&](PUSHVIDEO* frame) {
+    // Sizes of the pictures the decode threads hand over, by channel; shared with the connection,
+    // which decode threads may still use while the tab is torn down after the test.
+    struct Sizes {
+        std::array<std::atomic<int>, 4> widths{};
+        std::array<std::atomic<int>, 4> heights{};
+    };
+    auto sizes = std::make_shared<Sizes>();
+    auto& widths = sizes->widths;
+    auto& heights = sizes->heights;
+    QObject::connect(tab.get(), &UCDisplayFrame::signalReceiveVideo, tab.get(), [sizes](PUSHVIDEO* frame) {
         if (frame->channel >= 0 && frame->channel < 4) {
-            widths[size_t(frame->channel)].store(frame->width);
-            heights[size_t(frame->channel)].store(frame->height);
+            sizes->widths[size_t(frame->channel)].store(frame->width);
+            sizes->heights[size_t(frame->channel)].store(frame->height);
         }
     }, Qt::DirectConnection);
 

@@ -215,18 +215,12 @@ TEST_F(DisplayFrameSwitchTest, WithoutTheRightTheSwitchIsRefusedWithAMessage)
     auto* playback = new RecorderSite(4, OPENSITEPARAM::OPEN_PLAYBACK, 0b10);
     addView(live, 0);
     IDPWidget* view = addView(playback, 1);
-    QString shown;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->informativeText();
-            box->done(QMessageBox::Ok);
-        }
-    });
-    answer.start(10);
-    tab->chageFromPBtoLive(view);
-    answer.stop();
-    EXPECT_EQ(shown, QStringLiteral("Access is denied. You do not have permission."));
+    {
+        BoxAnswerer answer(QMessageBox::Ok);
+        tab->chageFromPBtoLive(view);
+        EXPECT_EQ(answer.answers, 1);
+        EXPECT_EQ(answer.text, QStringLiteral("Access is denied. You do not have permission."));
+    }
     EXPECT_EQ(view->getISitePtr(0), playback);
 }
 
@@ -297,33 +291,21 @@ TEST_F(DisplayFrameTest, CloseButtonsAndTheDeleteKeyCloseViewsAndSelectWhatIsLef
     EXPECT_EQ(tab->mSelectedWidgetList, QList<IDPWidget*>{v1});
 
     // The Delete key asks first; No closes nothing, Yes closes the selection.
-    int answers = 0;
-    int reply = QMessageBox::No;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ++answers;
-            box->done(reply);
-        }
-    });
-    answer.start(10);
+    BoxAnswerer answer(QMessageBox::No);
     tab->slotShortkeyDelete();
-    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(answer.answers, 1);
     EXPECT_EQ(tab->mWidgetList.size(), 2);
-    reply = QMessageBox::Yes;
+    answer.button = QMessageBox::Yes;
     tab->setWidgetSelected(v2);
     toMain.clear();
     tab->slotShortkeyDelete();
-    answer.stop();
-    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(answer.answers, 2);
     EXPECT_TRUE(tab->mWidgetList.isEmpty());
     ASSERT_FALSE(toMain.isEmpty());
     EXPECT_EQ(toMain.last()[1].toInt(), 0);
     EXPECT_EQ(toMain.last()[2].toULongLong(), ~0ull);
 
     // With nothing selected the key asks nothing.
-    answer.start(10);
     tab->slotShortkeyDelete();
-    answer.stop();
-    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(answer.answers, 2);
 }
