@@ -229,8 +229,8 @@ TEST_F(DisplayFrameAudioTest, AFolderPlaysTheFocusedChannelsSoundAndSwitchesWith
 {
     // Channel 0 has A-law sound, channel 1 none: what reaches the output tells whose it is.
     FolderPlan p = plan(TestEnvironment::makeTempDir(QStringLiteral("sound")), {0, 1}, 160, 96);
-    p.durationSeconds = 8;
-    p.fileSeconds = 8;
+    p.durationSeconds = 30;
+    p.fileSeconds = 30;
     p.audio = {RecAudioCodec::ALaw, RecAudioCodec::None};
     const QString folder = write(p);
     auto bytes = [&] {

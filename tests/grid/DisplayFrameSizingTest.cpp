@@ -328,11 +328,14 @@ TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
 
 namespace {
 
-// Channels 0 to 3 at 320 x 240 in one day folder.
+// Channels 0 to 3 at 320 x 240 in one day folder, long enough to play on through a slow run.
 const QString& fourChannelFolder()
 {
-    static const QString folder =
-        write(plan(TestEnvironment::makeTempDir(QStringLiteral("four")), {0, 1, 2, 3}, 320, 240));
+    static const QString folder = [] {
+        FolderPlan p = plan(TestEnvironment::makeTempDir(QStringLiteral("four")), {0, 1, 2, 3}, 320, 240);
+        p.durationSeconds = p.fileSeconds = 60;
+        return write(p);
+    }();
     return folder;
 }
 
