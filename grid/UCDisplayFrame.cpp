@@ -17,6 +17,7 @@
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
 #include <QSet>
+#include <QShortcut>
 
 UCDisplayFrame::UCDisplayFrame(QWidget* parent)
     : QWidget(parent)
@@ -33,6 +34,8 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
         mFramesPerView = FRAMES_PER_VIEW_PLOVAR;
     }
     mShowFps = configuration.SHOW_TEXT_FPS;
+    mFontSize = configuration.FONTSIZE;
+    mAudioOutputDevice = createQtAudioOutputDevice();
 
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -47,9 +50,17 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
     connect(this, &UCDisplayFrame::signalPrintTopText, this, &UCDisplayFrame::slotPrintTopText);
     connect(this, &UCDisplayFrame::signalPrintBottomText, this, &UCDisplayFrame::slotPrintBottomText);
     connect(this, &UCDisplayFrame::signalFileError, this, &UCDisplayFrame::slotFileError, Qt::QueuedConnection);
+    connect(this, &UCDisplayFrame::signalReceiveAudio, this, &UCDisplayFrame::slotReceiveAudio);
+    connect(mLayout, &UCDisplayLayout::signalCloseWidget, this, [this](IGridView* view) {
+        slotCloseWidgetFromLayout(dynamic_cast<IDPWidget*>(view));
+    });
     connect(&mResizeEndTimer, &QTimer::timeout, this, &UCDisplayFrame::slotEndOfResize);
 
     setAttribute(Qt::WA_MouseTracking);
+    mDeleteShortcut = new QShortcut(QKeySequence(Qt::Key_Delete), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(mDeleteShortcut, &QShortcut::activated, this, &UCDisplayFrame::slotShortkeyDelete);
+    mMenuShortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+I")), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(mMenuShortcut, &QShortcut::activated, this, &UCDisplayFrame::slotToggleSelectedViewMenuVisible);
 
     mSelectRectWidget = new QWidget(this);
     QString rubberBand;
@@ -90,8 +101,12 @@ UCDisplayFrame::~UCDisplayFrame()
 {
     mRotateTimer.stop();
     // Closing the tab ends its sites first; whatever is still open here is ended now, so no
-    // site thread calls into a tab that is gone.
-    closeAllForTeardown();
+    // site thread calls into a tab that is gone. Signals stay on: decode threads hand their
+    // copies over by signal until their site is ended, and a blocked one would lose them.
+    closeAll();
+    // No site runs any more: the copies still queued to the tab are only freed.
+    mIsClosing = true;
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 
     mDBManager.db.close();
     mDBLogManager.db.close();
@@ -100,22 +115,8 @@ UCDisplayFrame::~UCDisplayFrame()
     removeSiteIdList(nullptr);
     qDeleteAll(mLayoutHistory);
     mLayoutHistory.clear();
-    {
-        QMutexLocker lock(&mSnapShotMutex);
-        for (SNAPSHOT* s : qAsConst(mSnapShotList)) {
-            delete[] s->image;
-            delete s;
-        }
-        mSnapShotList.clear();
-    }
-    {
-        QMutexLocker lock(&mRecDateInfoMutex);
-        for (RECDATEINFO* r : qAsConst(mRecDateInfoList)) {
-            delete[] r->entries;
-            delete r;
-        }
-        mRecDateInfoList.clear();
-    }
+    removeSnapShot(nullptr);
+    removeRecDateInfo(nullptr);
     {
         QMutexLocker lock(&mReconnectMutex);
         qDeleteAll(mReconnectList);
@@ -123,46 +124,10 @@ UCDisplayFrame::~UCDisplayFrame()
     }
     delete mAnimationGroup;
     delete mAnimationGroup2;
-    if (mAudioOutput) {
-        mAudioOutput->stop();
-        delete mAudioOutput;
-    }
+    // Every audio thread was joined with its site above.
+    setAudioOutputDevice(nullptr);
+    stopAudioInput();
     delete mAudioInput;
-}
-
-void UCDisplayFrame::closeAllForTeardown()
-{
-    QList<IDPWidget*> views;
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        QList<ISite*> sites;
-        for (IDPWidget* view : qAsConst(mWidgetList))
-            for (int i = 0; i < view->getTextureItemNum(); ++i) {
-                ISite* site = view->getISitePtr(i);
-                if (site && !sites.contains(site))
-                    sites.append(site);
-            }
-        // Joining the sites' threads under the view-list lock, as every other close does.
-        for (ISite* site : qAsConst(sites)) {
-            site->EndRead();
-            site->Destroy();
-            DestroySite(&site);
-        }
-        // No site runs any more: the copies still queued to the tab are only freed.
-        mIsClosing = true;
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        views = mWidgetList;
-        mWidgetList.clear();
-        mSelectedWidgetList.clear();
-        mViewCount.store(0);
-    }
-    mFocusedWidget = mHoverWidget = mDragWidget = mResizeWidget = nullptr;
-    mLongPressWidget = mPopupWidget = mFullScreenWidget = nullptr;
-    for (IDPWidget* view : qAsConst(views)) {
-        IGridView* gridView = view;
-        mLayout->clearWidget(gridView, nullptr);
-        DestroyDPWidget(&view);
-    }
 }
 
 UCDisplayFrame::PLAYMODE UCDisplayFrame::playModeOfSite(int openMode)
@@ -212,6 +177,7 @@ void UCDisplayFrame::setWidgetSelected(IDPWidget* view)
         emit signalChangeFocus(this, dynamic_cast<QWidget*>(view));
     view->setFocused(true);
     mFocusedWidget = view;
+    noteAudioFocus();
     if (ISite* site = view->getISitePtr(0))
         site->startAudio(view->getChannel(0));
 }
@@ -291,6 +257,8 @@ int UCDisplayFrame::getRowCountByCameraNum(int n)
 
 void UCDisplayFrame::setLayoutGeometry(bool keepZoom, QSize size)
 {
+    if (!mLayout)
+        return;
     mLayout->setGeometry(QRect(QPoint(0, 0), size.isEmpty() ? this->size() : size));
     if (!keepZoom && size.isEmpty()) {
         mIsLayoutZoomed = false;
@@ -302,6 +270,8 @@ void UCDisplayFrame::setLayoutGeometry(bool keepZoom, QSize size)
 void UCDisplayFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (!mLayout)
+        return;
     setLayoutGeometry(false, QSize(0, 0));
     mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
 }
@@ -320,6 +290,15 @@ void UCDisplayFrame::slotPrintTopText(IDPWidget* view, int position, QString tex
 
 void UCDisplayFrame::slotPrintBottomText(IDPWidget* view, int position, QString text)
 {
-    if (view)
-        view->setBottomText(static_cast<UCScreenBottomMenu::POSITION>(position), text);
+    if (!view)
+        return;
+    const auto pos = static_cast<UCScreenBottomMenu::POSITION>(position);
+    // The mode word and the resolution come with every frame but rarely change; a new one may
+    // need a smaller font to stay clear of the others.
+    const bool fitted = pos == UCScreenBottomMenu::MODE || pos == UCScreenBottomMenu::RESOLUTION;
+    if (fitted && view->getBottomText(pos) == text)
+        return;
+    view->setBottomText(pos, text);
+    if (fitted)
+        fitBottomTexts(view);
 }

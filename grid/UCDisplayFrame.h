@@ -7,13 +7,16 @@
 #include "CDBLogManager.h"
 #include "CDBManager.h"
 #include "CDBMetaLogManager.h"
+#include "IAudioOutputDevice.h"
 #include "IDPWidget.h"
 #include "ISite.h"
 #include "OPENSITEPARAM.h"
 #include "UCDisplayLayout.h"
 
 #include <QAudioFormat>
+#include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -24,6 +27,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 class INetworkService;
 class QAudioInput;
@@ -96,6 +101,89 @@ public:
                            OPENSITEPARAM* out);
     virtual void setLayoutGeometry(bool keepZoom, QSize size);
 
+    // Closing views and sites (GUI thread). A site no view shows any more is ended and destroyed.
+    void closeWidget(IDPWidget* view);
+    void closeSelectedChannels();
+    void closeSelectedSites();
+    void closeSite(ISite* site);
+    void closeAll();
+    bool isExistOtherWidget(IDPWidget* view, ISite* site, int channel, PLAYMODE mode);
+    // Frees one queued snapshot copy, or every one with null.
+    void removeSnapShot(SNAPSHOT* snapshot);
+    // Refits the grid; a null group means the tab's second group.
+    void fitDisplay(QParallelAnimationGroup* group, QEasingCurve::Type easing);
+    // Stops (or resumes) the drawing of every view but the given one.
+    void setGlwidgetStopDisplay(bool stop, IDPWidget* view);
+
+    // Sizing: repacking all views near-square, stream choice, height ratio and overlay font.
+    void relocate();
+    void relocateCells(QParallelAnimationGroup* group);
+    STREAMTYPE getStreamNumber();
+    void setStreamNumber(STREAMTYPE type);
+    bool getRatio(double& ratio);
+    void setRatio(double ratio, bool all);
+    void changeFontSize(int size);
+    int getChannelCount();
+
+    // Sound of the focused view and two-way audio.
+    void setEnableAudio(bool on);
+    void setAudioVolume(int value);
+    void setEnableTwoway(bool on, int type);
+    void getEnableTwoway(bool& on, int& type);
+    void initAudioInput();
+    void stopAudioInput();
+    // The output the tab writes sound to; the Qt one unless a caller gives another.
+    void setAudioOutputDevice(std::unique_ptr<IAudioOutputDevice> device);
+
+    // Playback control and the play-time queries (GUI thread).
+    IDPWidget* getFocusedDPWidget();
+    bool getFocusedPlayTime(QDateTime& time);
+    bool getFocusedLastPlayTime(QDateTime& time);
+    bool getFocusedLastTimegoto(QDateTime& time);
+    bool getFocusedSitePlayTime(QDateTime& time);
+    PLAYMODE getFocusedPlayMode();
+    bool getIsPBPaused();
+    bool getFocusedSiteId(unsigned long long& siteId);
+    bool getFocusedChannel(int& channel);
+    bool getFocusedSiteUrl(QString& url);
+    void requestPBPause();
+    void requestPBContinue();
+    void requestPBFFrame();
+    void requestPBBFrame();
+    void requestPBFW();
+    void requestPBRW();
+    void requestPBChangeSpeed(int speed, bool flag);
+    bool requestPBGotoFirst(QDateTime& time);
+    bool requestPBGotoLast(QDateTime& time);
+    static QColor speedColor(int speed);
+
+    // Recorded range, calendar, record dates and thumbnails of the selected view's site.
+    bool getOldestRecordedTime(QDateTime& time);
+    bool getLatestRecordedTime(QDateTime& time);
+    bool requestCalendar(int monthKey);
+    bool getCalendar(unsigned long long siteId, void* out);
+    void requestThumb(QList<QDateTime> times);
+    void prepareRecDateInfo();
+    void addRecDateInfo(int a, int b, int c, int d);
+    void requestRecDateInfo();
+    void removeRecDateInfo(RECDATEINFO* info);
+    // Folder of the recorded-range cache of a recorder, by its MAC text.
+    static QString rangeCacheFolder(const QString& mac);
+
+    // Switching views between live and playback sites of one recorder.
+    void requestSync();
+    void chageFromPBtoLive(bool site);
+    void chageFromLivetoPB(QDateTime time, bool site);
+    void chageFromPBtoLive_Site(IDPWidget* view);
+    void chageFromPBtoLive(IDPWidget* view);
+    void chageFromLivetoPB_Site(IDPWidget* view, QDateTime time);
+    void chageFromLivetoPB(IDPWidget* view, QDateTime time, bool noSeek);
+    static QString viewTitle(int siteNumber, const QString& siteName, int channel);
+
+    // Channel titles and channel rows.
+    void setChannelTitle(unsigned long long siteId, QList<QString>* titles, int index);
+    void changeChannelInfo(int channel, QString address, QString mac);
+
     // Site callbacks; they run on the sites' threads.
     void receiveVideo(PUSHVIDEO* frame, bool capture);
     void receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text, int sourceType,
@@ -106,6 +194,7 @@ public:
     void receiveCalendar(unsigned long long key);
     void receiveEvent(EVENTDATA* event);
     void receiveChannelError(CHANNEL_ERROR* error);
+    void receiveAudio(_AUDIODATA* block);
     void metaDataDBSave(EVENTDATA* event);
 
     UCDisplayLayout* layout() const { return mLayout; }
@@ -139,6 +228,12 @@ signals:
     void signalMaskingSendPath(QString path);
     // A file error seen on a site's thread, handed to the GUI thread.
     void signalFileError(int code, QString text);
+    void signalCloseDisplay(UCDisplayFrame* tab);
+    void signalReceiveAudio(_AUDIODATA* block);
+    void signalLeftBarVisible();
+    void signalRightBarVisible();
+    void signalBottomBarVisible();
+    void signalCalendarVisible();
 
 public slots:
     void slotReceiveVideo(PUSHVIDEO* frame);
@@ -149,12 +244,27 @@ public slots:
     void slotPrintTopText(IDPWidget* view, int position, QString text);
     void slotPrintBottomText(IDPWidget* view, int position, QString text);
     void slotEndOfResize();
+    void slotDPWidgetResized(QPoint point, IDPWidget* view);
+    void slotDPWidgetShowHide(bool shown, IDPWidget* view);
+    void slotReceiveAudio(_AUDIODATA* block);
+    void slotCloseClicked(IDPWidget* view);
+    void slotCloseWidgetFromLayout(IDPWidget* view);
+    bool getPlaySpeed(int& speed);
+    void setPlaySpeedColor(IDPWidget* view, int speed);
+    void slotShortkeyDelete();
+    void slotToggleSelectedViewMenuVisible();
+    void slotReadMicData(const char* data, long long length);
 
 private slots:
     void slotFileError(int code, QString text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void drawGrid();
 
     // Appends a view to the tab's list (GUI thread).
     void appendWidget(IDPWidget* view);
@@ -170,8 +280,32 @@ protected:
     void startFileSite(ISite* site, OPENSITEPARAM& param);
     OPENSITEPARAM fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
                                 unsigned long long mask, int channels, const QString& password, bool snapshots);
-    // Ends and frees every site still shown and every view; the tab is going away.
-    void closeAllForTeardown();
+    // Closes, at the view's sites, each channel no other view shows; ends the sites left without any.
+    void closeSiteChannels(IDPWidget* view, bool signalChannels);
+    // Ends, destroys and logs a site none of whose channels is open any more.
+    void endSite(ISite* site, bool signalSite);
+    void writeDisconnectLog(ISite* site);
+    void forgetView(IDPWidget* view);
+    // Takes a view out of the tab and destroys it (its sites are dealt with by the caller).
+    void dropView(IDPWidget* view);
+    // Asks the view's sites for the stream its size calls for and the decode size it has now.
+    void fitStreamsToView(IDPWidget* view, bool pauseHidden, bool shown, bool fullDecode);
+    // Picks for the view the largest overlay font, up to the tab's, at which its bottom texts do
+    // not overlap; texts that still collide at the smallest font are hidden until there is room.
+    void fitBottomTexts(IDPWidget* view);
+    // The site and channel whose sound the audio threads may play, from mFocusedWidget.
+    void noteAudioFocus();
+    // Reads one microphone block of at most 4096 bytes and sends it.
+    void readMicBlock(QIODevice* device);
+    // The selected view's site (item 0), or null.
+    ISite* selectedSite();
+    // mFocusedWidget, else the first selected view, else the first view; stored as the focus.
+    IDPWidget* focusedWithFallback();
+    // Shared by the switch operations: finds or creates the site of the target mode.
+    bool switchView(IDPWidget* view, int targetMode, bool wholeSite, const QDateTime& time, bool noSeek);
+    void resetViewsOfSite(ISite* site);
+    // Seeks every selected playback site to the first selected site's oldest or latest time.
+    bool gotoRecordedEnd(QDateTime& time, bool latest);
 
     QList<ISite*> mSiteIdList;
     QList<IDPWidget*> mWidgetList;
@@ -210,8 +344,7 @@ protected:
     std::atomic<bool> mIsResizing{false};
     QList<FAVORITE_DB_ITEM*> mLayoutHistory;
     QAudioFormat mAudioFormat;
-    QAudioOutput* mAudioOutput = nullptr;
-    QIODevice* mAudioDevice = nullptr;
+    // The Qt output and its push device live in the default IAudioOutputDevice.
     bool mEnableAudio = false;
     double mAudioVolume = 0.0;
     QShortcut* mDeleteShortcut = nullptr;
@@ -239,4 +372,25 @@ protected:
     int mFramesPerView = FRAMES_PER_VIEW;
     // Set once the tab is being torn down: late frame copies are only freed.
     bool mIsClosing = false;
+    // Pause after closing all channels of a site before asking whether it is disconnected.
+    int mSiteCloseWaitMs = 1000;
+    // The overlay font index the main window asked for (FONTSIZE until changeFontSize).
+    int mFontSize = 1;
+    // Bottom texts a view's width had no room for, by view, to show again once there is room.
+    QHash<IDPWidget*, QList<UCScreenBottomMenu::POSITION>> mHiddenForRoom;
+    // Sound: what the audio threads may play and the output they write to, under mAudioMutex.
+    // A standard mutex: the sanitizer sees its ordering across the audio threads.
+    std::mutex mAudioMutex;
+    ISite* mAudioSite = nullptr;
+    int mAudioChannel = -1;
+    std::unique_ptr<IAudioOutputDevice> mAudioOutputDevice;
+    bool mAudioOpen = false;
+    bool mAudioMissingLogged = false;
+    qint64 mAudioRetryAtMs = 0;
+    QIODevice* mMicDevice = nullptr;
+    QShortcut* mMenuShortcut = nullptr;
+    // The rubber band of a press on an empty part of the tab (global coordinates).
+    bool mIsRubberBand = false;
+    QPoint mRubberStart;
+    QPoint mRubberEnd;
 };

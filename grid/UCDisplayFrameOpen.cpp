@@ -37,6 +37,8 @@ IDPWidget* UCDisplayFrame::createView(IDPWidget::DISPLAY_TYPE type)
     if (!CreateDPWidget(&view, type, mMainWindow, IDPWidget::WIDGET_VIDEO, this, mIsLargeScreen,
                         IDPWidget::PANORAMA_HORIZONTAL, 1))
         return nullptr;
+    if (auto* widget = dynamic_cast<QWidget*>(view))
+        widget->installEventFilter(this);
     return view;
 }
 
@@ -119,7 +121,7 @@ OPENSITEPARAM UCDisplayFrame::fileSiteParam(unsigned long long siteId, const QSt
     for (signed char& stream : param.streamNumber)
         stream = static_cast<signed char>(configuration.STREAM_TYPE);
     param.useP2p = false;
-    param.audioCallback = [](_AUDIODATA*) {}; // the tab plays no sound yet
+    param.audioCallback = [this](_AUDIODATA* block) { receiveAudio(block); };
     param.videoCallback = [this](PUSHVIDEO* frame, bool capture) { receiveVideo(frame, capture); };
     if (snapshots)
         param.snapShotCallback = [this](SNAPSHOT* s) { receiveSnapShot(s); };
@@ -330,7 +332,7 @@ bool UCDisplayFrame::makeSiteOpenParam(unsigned long long siteId, PLAYMODE mode,
     for (signed char& stream : param.streamNumber)
         stream = static_cast<signed char>(configuration.STREAM_TYPE);
     param.useP2p = row.use_p2p != 0;
-    param.audioCallback = [](_AUDIODATA*) {}; // the tab plays no sound yet
+    param.audioCallback = [this](_AUDIODATA* block) { receiveAudio(block); };
     param.videoCallback = [this](PUSHVIDEO* frame, bool capture) { receiveVideo(frame, capture); };
     param.snapShotCallback = [this](SNAPSHOT* s) { receiveSnapShot(s); };
     param.recDateInfoCallback = [this](RECDATEINFO* r) { receiveRecDateInfo(r); };

@@ -4,11 +4,9 @@
 // CPU time per delivered picture against the ffmpeg command decoding the same 16 streams to RGBA
 // in the same run, the peak resident memory of the playing process, and the time from a seek to
 // the first picture of every channel.
-#include "BackupFolderWriter.h"
-#include "BenchProcess.h"
+#include "BenchFixtures.h"
 #include "CSSFFileSite.h"
 #include "ISite.h"
-#include "RecVideoClip.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,7 +34,9 @@ extern "C" {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchFixtures::Clock;
+using BenchFixtures::secondsSince;
+using BenchFixtures::selfCpu;
 
 constexpr int kChannels = 16;
 constexpr int kFps = 30;
@@ -48,76 +48,23 @@ constexpr int kHeight = 1080;
 constexpr int kDecoderThreads = 8; // what the video codec uses on a machine of 8 or more cores
 const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
-double secondsSince(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double cpuSeconds(const rusage& r)
-{
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6;
-}
-
-double selfCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return cpuSeconds(r);
-}
-
 qint64 stampOf(int date, int time, int ms)
 {
     const QDate d(date / 10000, date / 100 % 100, date % 100);
     return QDateTime(d, QTime(time / 10000, time / 100 % 100, time % 100), Qt::UTC).toMSecsSinceEpoch() + ms;
 }
 
-// Writes the folder and the elementary stream the ffmpeg command decodes; runs in a process of
-// its own, so that the encoder's memory does not count for the player.
-int writeFixtures(const QString& root)
+BenchFixtures::H264Folder folderPlan()
 {
-    av_log_set_level(AV_LOG_ERROR);
-    FolderPlan plan;
-    plan.root = root;
-    plan.channels = kChannels;
-    plan.start = kStart;
-    plan.durationSeconds = kRecordSeconds;
-    plan.fileSeconds = 60;
-    plan.width = kWidth;
-    plan.height = kHeight;
-    plan.fps = kFps;
-    plan.gop = kFps;
-    plan.bitrateKbps = 4000;
-    plan.clipSeconds = 2;
-    plan.sameClipForAll = true;
-    plan.writeIndexes = true;
-    plan.audio = {RecAudioCodec::ALaw};
-    BackupFolderWriter writer;
-    if (!writer.write(plan)) {
-        std::fprintf(stderr, "bench_filesite: %s\n", qPrintable(writer.error()));
-        return 1;
-    }
-
-    // The same access units the folder repeats, for the play's length.
-    RecVideoClip clip;
-    RecVideoClip::Params p;
-    p.codec = RecVideoCodec::H264;
-    p.width = kWidth;
-    p.height = kHeight;
-    p.fps = kFps;
-    p.gop = kFps;
-    p.frames = plan.clipSeconds * kFps;
-    p.bitrateKbps = plan.bitrateKbps;
-    p.seed = 0;
-    if (!clip.encode(p)) {
-        std::fprintf(stderr, "bench_filesite: %s\n", qPrintable(clip.error()));
-        return 1;
-    }
-    QFile stream(root + "/stream.h264");
-    if (!stream.open(QIODevice::WriteOnly))
-        return 1;
-    for (int i = 0; i < kPlaySeconds * kFps; ++i)
-        stream.write(clip.frames()[static_cast<size_t>(i) % clip.frames().size()].data);
-    return 0;
+    BenchFixtures::H264Folder f;
+    f.channels = kChannels;
+    f.width = kWidth;
+    f.height = kHeight;
+    f.fps = kFps;
+    f.recordSeconds = kRecordSeconds;
+    f.streamSeconds = kPlaySeconds;
+    f.start = kStart;
+    return f;
 }
 
 struct Counters {
@@ -144,7 +91,7 @@ long long nowNs()
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return writeFixtures(QString::fromLocal8Bit(argv[2]));
+        return BenchFixtures::writeH264Folder(QString::fromLocal8Bit(argv[2]), folderPlan(), "bench_filesite");
 
     QCoreApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
@@ -282,27 +229,12 @@ int main(int argc, char** argv)
 
     // ---- the reference: the ffmpeg command decodes the same 16 streams to RGBA, side by side
     const std::string stream = (dir.path() + "/stream.h264").toStdString();
-    const auto ffStart = Clock::now();
-    std::vector<pid_t> children;
-    for (int c = 0; c < kChannels; ++c)
-        children.push_back(BenchProcess::spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
-                                                std::to_string(kDecoderThreads), "-f", "h264", "-i", stream,
-                                                "-pix_fmt", "rgba", "-f", "null", "-"},
-                                               true));
     double ffCpu = 0;
-    bool ffOk = true;
-    for (pid_t child : children) {
-        if (child < 0) {
-            ffOk = false;
-            continue;
-        }
-        int childStatus = 0;
-        rusage usage{};
-        if (wait4(child, &childStatus, 0, &usage) != child || !WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
-            ffOk = false;
-        ffCpu += cpuSeconds(usage);
-    }
-    const double ffWall = secondsSince(ffStart);
+    double ffWall = 0;
+    const bool ffOk = BenchFixtures::runSideBySide({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
+                                                   std::to_string(kDecoderThreads), "-f", "h264", "-i", stream,
+                                                   "-pix_fmt", "rgba", "-f", "null", "-"},
+                                                  kChannels, ffCpu, ffWall);
     const int ffFrames = kChannels * kPlaySeconds * kFps;
 
     // ---- figures

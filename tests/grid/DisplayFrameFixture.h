@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -29,10 +32,23 @@ public:
     using UCDisplayFrame::appendWidget;
     using UCDisplayFrame::createView;
     using UCDisplayFrame::mDBMetaLogManager;
+    using UCDisplayFrame::mFocusedWidget;
+    using UCDisplayFrame::mFullScreenWidget;
+    using UCDisplayFrame::mHoverWidget;
+    using UCDisplayFrame::mMaxMainStream;
+    using UCDisplayFrame::mPopupWidget;
+    using UCDisplayFrame::mSiteCloseWaitMs;
+    using UCDisplayFrame::mSnapShotList;
+    using UCDisplayFrame::mSnapShotMutex;
     using UCDisplayFrame::mIsResizing;
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
     using UCDisplayFrame::mWidgetList;
+    using UCDisplayFrame::readMicBlock;
+    using UCDisplayFrame::mHiddenForRoom;
+    using UCDisplayFrame::mRecDateInfoList;
+    using UCDisplayFrame::mDBManager;
+    using UCDisplayFrame::mDBLogManager;
 };
 
 // A site that records seeks and wants every frame.
@@ -54,6 +70,10 @@ public:
         return 0;
     }
     void startAudio(int channel) override { audioChannels.push_back(channel); }
+    // Disconnected once every channel of its mask was closed, so the tab ends and frees it.
+    void closeChannel(int channel) override { closedMask |= 1ull << channel; }
+    bool isDisconnectedAll() override { return (param.channelMask & ~closedMask) == 0; }
+    unsigned long long closedMask = 0;
 };
 
 namespace DisplayFrameFixtures {
@@ -71,12 +91,6 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kPatien
         QThread::msleep(2);
     }
     return true;
-}
-
-// Engine threads started and not yet ended (not the process's threads, which others change).
-inline int threadCount()
-{
-    return CThreadLedger::running();
 }
 
 // A small folder plan: 4 s from 09:30:00 on 2024-01-15, 10 frames per second.
@@ -122,6 +136,40 @@ inline const QString& twoSizeFolder()
     return folder;
 }
 
+// Two channels of 30 s at 160 x 96: more pictures than a decode queue holds.
+inline const QString& longFolder()
+{
+    static const QString folder = [] {
+        FolderPlan p = plan(TestEnvironment::makeTempDir(QStringLiteral("long")), {0, 1}, 160, 96);
+        p.durationSeconds = 30;
+        p.fileSeconds = 30;
+        return write(p);
+    }();
+    return folder;
+}
+
+// While it lives, answers every message box that opens with the given button, keeping count and
+// the last box's text.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(int button) : button(button)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++answers;
+                text = box->informativeText();
+                box->done(this->button);
+            }
+        });
+        timer.start(10);
+    }
+    int button;
+    int answers = 0;
+    QString text;
+    QTimer timer;
+};
+
 // A heap frame as the decode thread would hand it over; the receiver frees it.
 inline PUSHVIDEO* makeFrame(ISite* site, int channel, int width, int height, int date, int time,
                             unsigned char fill = 0x40)
@@ -162,6 +210,7 @@ protected:
         configuration.STREAM_TYPE = 1;
         configuration.ENABLE_LIVE_META_DATA = false;
         tab = std::make_unique<TestFrame>();
+        tab->mSiteCloseWaitMs = 0;
         tab->resize(1000, 800);
     }
 

@@ -1,0 +1,171 @@
+// The recorded span of the selected view's site (from the file site itself, or from a recorder's
+// range cache file), its month calendar, and the record-date and thumbnail requests the tab
+// forwards to it, with the release of the record-date copies the tab keeps.
+#include "UCDisplayFrame.h"
+
+#include "CConfiguration.h"
+#include "UCUtility.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QMutexLocker>
+#include <QStandardPaths>
+#include <QtEndian>
+
+namespace {
+
+// oldest date, oldest time, latest date, latest time: four little-endian ints.
+constexpr int kRangeBytes = 16;
+
+enum class End { Oldest, Latest };
+
+void setFromInts(QDateTime& t, int date, int time)
+{
+    t.setDate(QDate(date / 10000, date % 10000 / 100, date % 100));
+    t.setTime(QTime(time / 10000, time % 10000 / 100, time % 100));
+}
+
+} // namespace
+
+QString UCDisplayFrame::rangeCacheFolder(const QString& mac)
+{
+    QString name = mac;
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + "/" + appName + "/cache" + "/" + name;
+}
+
+namespace {
+
+// Answers one end of the recorded span of the site; see the tab's two getters.
+bool recordedEnd(ISite* site, End end, QDateTime& t)
+{
+    if (!site || !site->getOpenSiteParam())
+        return false;
+    const OPENSITEPARAM param(*site->getOpenSiteParam());
+    if (param.openMode == OPENSITEPARAM::OPEN_BACKUP_FILE) {
+        int date = 0;
+        int time = 0;
+        const bool known = end == End::Oldest ? site->getOldestRecordedTime(date, time)
+                                              : site->getLatestRecordedTime(date, time);
+        // A damaged index may answer with no usable date; then nothing is known.
+        if (!known || !QDate(date / 10000, date % 10000 / 100, date % 100).isValid())
+            return false;
+        setFromInts(t, date, time);
+        return true;
+    }
+    const QString path = UCDisplayFrame::rangeCacheFolder(QString::fromStdString(param.mac)) + "/global";
+    QLockFile locker(path + "_locker");
+    locker.lock();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return end == End::Latest;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.size() >= kRangeBytes) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+        const int oldestDate = qFromLittleEndian<qint32>(p);
+        const int oldestTime = qFromLittleEndian<qint32>(p + 4);
+        const int latestDate = qFromLittleEndian<qint32>(p + 8);
+        const int latestTime = qFromLittleEndian<qint32>(p + 12);
+        if (oldestDate != 0 && latestDate != 0)
+            t = end == End::Oldest ? UCUtility::getDateTimeFromInt(oldestDate, oldestTime)
+                                   : UCUtility::getDateTimeFromInt(latestDate, latestTime);
+    }
+    return true;
+}
+
+} // namespace
+
+bool UCDisplayFrame::getOldestRecordedTime(QDateTime& time)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    return recordedEnd(selectedSite(), End::Oldest, time);
+}
+
+bool UCDisplayFrame::getLatestRecordedTime(QDateTime& time)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    return recordedEnd(selectedSite(), End::Latest, time);
+}
+
+bool UCDisplayFrame::requestCalendar(int monthKey)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    ISite* site = selectedSite();
+    if (!site)
+        return false;
+    site->reqCalendar(monthKey);
+    return true;
+}
+
+bool UCDisplayFrame::getCalendar(unsigned long long, void* out)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    ISite* site = selectedSite();
+    if (!site)
+        return false;
+    site->getCalendar(out);
+    return true;
+}
+
+void UCDisplayFrame::requestThumb(QList<QDateTime> times)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    ISite* site = selectedSite();
+    if (!site)
+        return;
+    removeSnapShot(nullptr);
+    site->prepareSnapshot();
+    const int channel = mSelectedWidgetList.first()->getChannel(0);
+    for (const QDateTime& t : qAsConst(times)) {
+        const QDate d = t.date();
+        const QTime c = t.time();
+        site->addSnapshot(d.year() * 10000 + d.month() * 100 + d.day(), c.hour() * 10000 + c.minute() * 100 + c.second(),
+                          channel, false, 3);
+    }
+    site->requestSnapshot();
+}
+
+void UCDisplayFrame::prepareRecDateInfo()
+{
+    QMutexLocker lock(&mWidgetMutex);
+    if (ISite* site = selectedSite())
+        site->prepareRecordDateInfo();
+}
+
+void UCDisplayFrame::addRecDateInfo(int a, int b, int c, int d)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    ISite* site = selectedSite();
+    if (!site)
+        return;
+    removeSnapShot(nullptr);
+    site->addRecordDateInfo(a, b, c, d);
+}
+
+void UCDisplayFrame::requestRecDateInfo()
+{
+    QMutexLocker lock(&mWidgetMutex);
+    ISite* site = selectedSite();
+    if (!site)
+        return;
+    removeSnapShot(nullptr);
+    site->requestRecordDateInfo();
+}
+
+void UCDisplayFrame::removeRecDateInfo(RECDATEINFO* info)
+{
+    QMutexLocker lock(&mRecDateInfoMutex);
+    auto release = [](RECDATEINFO* r) {
+        delete[] r->entries;
+        delete r;
+    };
+    if (!info) {
+        for (RECDATEINFO* r : qAsConst(mRecDateInfoList))
+            release(r);
+        mRecDateInfoList.clear();
+        return;
+    }
+    if (mRecDateInfoList.removeOne(info))
+        release(info);
+}

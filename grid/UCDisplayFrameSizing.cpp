@@ -1,0 +1,215 @@
+// The display tab's view sizes: repacking, the stream each view's size calls for, the decode size
+// of its site, the height ratio and the overlay font size.
+#include "UCDisplayFrame.h"
+
+#include "CConfiguration.h"
+#include "IGridView.h"
+
+#include <QEvent>
+#include <QMutexLocker>
+#include <QParallelAnimationGroup>
+
+#include <cmath>
+
+void UCDisplayFrame::relocate()
+{
+    relocateCells(nullptr);
+}
+
+void UCDisplayFrame::relocateCells(QParallelAnimationGroup* group)
+{
+    if (!mLayout)
+        return;
+    mLayout->clearAll();
+    QMutexLocker lock(&mWidgetMutex);
+    const int n = mWidgetList.size();
+    const double wide = configuration.SCREEN_RATIO < 3 ? double(n) : double(n * 4 / 3);
+    const int d = int(std::floor(std::sqrt(wide) + 0.5));
+    if (d == 0)
+        return;
+    mLayout->addRow((n + d - 1) / d);
+    mLayout->addColumn(d);
+    QList<QPoint> cells;
+    QList<IGridView*> views;
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        takeCell(nullptr, 0, &cells);
+        views.append(view);
+        if (view->isPopScreen()) {
+            view->setPopScreen(false, QRect());
+            mPopupWidget = nullptr;
+        }
+        if (mFrameType != FRAME_TYPE_FIXED && view->isFullScreen()) {
+            view->setFullScreen(false, QRect());
+            setGlwidgetStopDisplay(false, view);
+            mFullScreenWidget = nullptr;
+        }
+    }
+    mLayout->addWidgets(&views, cells, group, mFrameType == FRAME_TYPE_FIXED);
+}
+
+void UCDisplayFrame::fitStreamsToView(IDPWidget* view, bool pauseHidden, bool shown, bool fullDecode)
+{
+    const QRect r = view->geometry();
+    for (int i = 0; i < view->getTextureItemNum(); ++i) {
+        ISite* site = view->getISitePtr(i);
+        const int channel = view->getChannel(i);
+        if (!mIsOneChannel && view->isAutoStream() && site) {
+            const int want = view->checkMainStream(true) ? 1 : 2;
+            if (pauseHidden)
+                site->setStopReadStream(channel, !shown);
+            if (site->getStreamNum(channel) != want)
+                site->changeStreamNum(want, channel, 0, 0);
+        }
+        if (site)
+            site->setResizeDisplay(fullDecode, channel, r.right() - r.left() + 1, r.bottom() - r.top() + 1);
+    }
+}
+
+void UCDisplayFrame::slotDPWidgetResized(QPoint point, IDPWidget* view)
+{
+    if (mIsResizing.load() || !view)
+        return;
+    if (point.x() != -1 && point.y() != -1 && mLayout)
+        mLayout->resizeWidget(static_cast<IGridView*>(view), point);
+    fitStreamsToView(view, false, true, !view->isFullScreen());
+}
+
+void UCDisplayFrame::slotDPWidgetShowHide(bool shown, IDPWidget* view)
+{
+    if (view)
+        fitStreamsToView(view, true, shown, true);
+}
+
+UCDisplayFrame::STREAMTYPE UCDisplayFrame::getStreamNumber()
+{
+    QMutexLocker lock(&mWidgetMutex);
+    if (mSelectedWidgetList.isEmpty())
+        return STREAM_NONE;
+    IDPWidget* view = mSelectedWidgetList.first();
+    ISite* site = view->getTextureItemNum() > 0 ? view->getISitePtr(0) : nullptr;
+    if (!site)
+        return STREAM_NONE;
+    if (view->isAutoStream())
+        return STREAM_AUTO;
+    const int stream = site->getStreamNum(view->getChannel(0));
+    return stream >= STREAM_AUTO && stream <= STREAM_NONE ? STREAMTYPE(stream) : STREAM_NONE;
+}
+
+void UCDisplayFrame::setStreamNumber(STREAMTYPE type)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    int count = 0;
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        ISite* site = view->getTextureItemNum() > 0 ? view->getISitePtr(0) : nullptr;
+        if (site && site->getStreamNum(view->getChannel(0)) == 1)
+            ++count;
+    }
+    if (type == STREAM_FIRST)
+        count += mSelectedWidgetList.size();
+    if (count > mMaxMainStream) {
+        emit signalAutoCloseMessage(tr("Maximum first stream"),
+                                    tr("Supports up to %1 first stream.").arg(mMaxMainStream), 5, QString());
+        return;
+    }
+    for (IDPWidget* view : qAsConst(mSelectedWidgetList)) {
+        ISite* site = view->getTextureItemNum() > 0 ? view->getISitePtr(0) : nullptr;
+        if (!site)
+            continue;
+        const int channel = view->getChannel(0);
+        if (type == STREAM_AUTO) {
+            view->setAutoStream(true);
+            site->changeStreamNum(view->checkMainStream(true) ? 1 : 2, channel, 0, 0);
+        } else {
+            view->setAutoStream(false);
+            site->changeStreamNum(int(type), channel, 0, 0);
+        }
+    }
+}
+
+bool UCDisplayFrame::getRatio(double& ratio)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    if (!mSelectedWidgetList.isEmpty())
+        ratio = mSelectedWidgetList.first()->getHeightRatio();
+    return true;
+}
+
+void UCDisplayFrame::setRatio(double ratio, bool all)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    mRatio = ratio;
+    const QList<IDPWidget*>& views = all ? mWidgetList : mSelectedWidgetList;
+    for (IDPWidget* view : views)
+        view->setHeightRatio(float(ratio));
+    if (all && mLayout)
+        mLayout->calcSize(nullptr, QEasingCurve::Type(6));
+}
+
+void UCDisplayFrame::changeFontSize(int size)
+{
+    // Every view gets the size, or the largest smaller one its width has room for.
+    mFontSize = size;
+    const QList<IDPWidget*> views = mWidgetList;
+    for (IDPWidget* view : views)
+        fitBottomTexts(view);
+}
+
+void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
+{
+    auto* widget = dynamic_cast<QWidget*>(view);
+    UCScreenBottomMenu* bar = widget ? widget->findChild<UCScreenBottomMenu*>() : nullptr;
+    if (!bar)
+        return;
+    // Texts hidden for want of room come back first; they are hidden again if still in the way.
+    QList<UCScreenBottomMenu::POSITION> hidden = mHiddenForRoom.take(view);
+    for (UCScreenBottomMenu::POSITION pos : qAsConst(hidden))
+        view->setBottomTextVisible(pos, true);
+    hidden.clear();
+
+    auto collide = [bar] {
+        using P = UCScreenBottomMenu;
+        QList<QRect> rects;
+        for (P::POSITION pos : {P::MODE, P::PTZ, P::RECORDING, P::DZOOM, P::DATETIME, P::RESOLUTION}) {
+            if (!bar->isVisible(pos) || bar->getText(pos).trimmed().isEmpty())
+                continue;
+            const QRect r = bar->textRect(pos);
+            if (r.left() < 0)
+                return true;
+            for (const QRect& other : qAsConst(rects))
+                if (r.intersects(other))
+                    return true;
+            rects.append(r);
+        }
+        return false;
+    };
+    int size = mFontSize;
+    view->setChangeFontSize(size);
+    if (size >= 0 && size <= 5)
+        while (size > 0 && collide())
+            view->setChangeFontSize(--size);
+    for (UCScreenBottomMenu::POSITION pos : {UCScreenBottomMenu::RESOLUTION, UCScreenBottomMenu::MODE}) {
+        if (!collide())
+            break;
+        if (!bar->isVisible(pos))
+            continue;
+        view->setBottomTextVisible(pos, false);
+        hidden.append(pos);
+    }
+    if (!hidden.isEmpty())
+        mHiddenForRoom.insert(view, hidden);
+}
+
+bool UCDisplayFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // A view's texts are fitted the moment its width changes, not when its own refresh comes.
+    if (event->type() == QEvent::Resize)
+        if (auto* view = dynamic_cast<IDPWidget*>(watched))
+            fitBottomTexts(view);
+    return QWidget::eventFilter(watched, event);
+}
+
+void UCDisplayFrame::slotToggleSelectedViewMenuVisible()
+{
+    for (IDPWidget* view : qAsConst(mSelectedWidgetList))
+        view->toggleMenuVisible();
+}

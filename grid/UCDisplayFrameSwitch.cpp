@@ -1,0 +1,310 @@
+// Moving views between the live and the playback site of one recorder: the other site is found
+// among the open ones or created from the recorder's row, the views are pointed at it, retitled
+// and blanked, and the old site gives up its channels (and ends when none is left). The sync
+// command uses it to bring the selected recorder's other views into the selected view's mode.
+#include "UCDisplayFrame.h"
+
+#include "CConfiguration.h"
+#include "DBItems.h"
+#include "SYSLOG.h"
+#include "UCUtility.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+int dateOf(const QDateTime& t)
+{
+    const QDate d = t.date();
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+int timeOf(const QDateTime& t)
+{
+    const QTime c = t.time();
+    return c.hour() * 10000 + c.minute() * 100 + c.second();
+}
+
+// The site kind a recorder's row asks for; false for a model group the tab knows no site for.
+bool modelOfGroup(int modelgroup, ISite::MODEL& model)
+{
+    switch (modelgroup) {
+    case 1:
+        model = ISite::MODEL_RECORDER_0;
+        return true;
+    case 2:
+    case 10:
+        model = ISite::MODEL_RECORDER_1;
+        return true;
+    case 200:
+        model = ISite::MODEL_RECORDER_3;
+        return true;
+    case 300:
+        model = ISite::MODEL_RECORDER_6;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void endAndDestroy(ISite* site)
+{
+    site->EndRead();
+    site->Destroy();
+    DestroySite(&site);
+}
+
+} // namespace
+
+QString UCDisplayFrame::viewTitle(int siteNumber, const QString& siteName, int channel)
+{
+    if (siteNumber >= 0)
+        return QStringLiteral("[%1-%3] %2 : %3.").arg(siteNumber).arg(siteName).arg(channel + 1);
+    return QStringLiteral("%1 : %2.").arg(siteName).arg(channel + 1);
+}
+
+void UCDisplayFrame::resetViewsOfSite(ISite* site)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        if (view->getISitePtr(0) == site)
+            view->setSiteInfo(nullptr, 0, -1);
+    noteAudioFocus();
+}
+
+bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, const QDateTime& time, bool noSeek)
+{
+    const bool toLive = target == OPENSITEPARAM::OPEN_LIVE;
+    const CConfiguration::PERM right = toLive ? CConfiguration::PERM_LIVE : CConfiguration::PERM_PLAYBACK;
+    if (!configuration.checkPermission(right)) {
+        UCUtility::showDialog(appName2, tr("Access is denied. You do not have permission."), 1);
+        return false;
+    }
+    if (!view || view->getTextureItemNum() == 0)
+        return false;
+
+    for (int n = 0; n < view->getTextureItemNum(); ++n) {
+        ISite* old = view->getISitePtr(n);
+        const int c = view->getChannel(n);
+        if (!old || !old->getOpenSiteParam())
+            continue;
+        const OPENSITEPARAM oldParam(*old->getOpenSiteParam());
+        if (oldParam.openMode == target)
+            continue;
+
+        if (!wholeSite && !isExistOtherWidget(view, old, c, toLive ? PLAYMODE_PLAYBACK : PLAYMODE_LIVE)) {
+            old->closeChannel(c);
+            if (old->isDisconnectedAll()) {
+                removeSiteIdList(old);
+                resetViewsOfSite(old);
+                endAndDestroy(old);
+                old = nullptr;
+            }
+        }
+
+        ISite* site = checkSite(oldParam.siteId, toLive ? PLAYMODE_LIVE : PLAYMODE_PLAYBACK);
+        SITE_DB_ITEM row;
+        if (!mDBManager.getSiteItem(oldParam.siteId, &row))
+            continue;
+        const bool isNew = !site;
+        if (isNew) {
+            ISite::MODEL model = ISite::MODEL_RECORDER_0;
+            if (!modelOfGroup(row.modelgroup, model))
+                return false;
+            CreateSite(&site, model, ISite::SITE_TYPE_DEFAULT);
+            // The player builds no recorder site: the road ends here.
+            if (!site)
+                return false;
+        }
+
+        OPENSITEPARAM param = oldParam;
+        unsigned long long moved = 0;
+        auto repoint = [&](IDPWidget* v, int item, int channel) {
+            v->setSiteInfo(site, channel, item);
+            const QRect g = v->geometry();
+            site->setResizeDisplay(true, channel, g.width(), g.height());
+            v->setBottomText(UCScreenBottomMenu::MODE, toLive ? QStringLiteral("LIVE") : QStringLiteral("PLAY"));
+            v->setTopText(UCScreenMenu::SITE_NAME,
+                          viewTitle(oldParam.displayIndex, QString::fromStdString(oldParam.siteName), channel));
+            v->setPlaybackMode(!toLive);
+            if (toLive)
+                v->setTopBkColor(QColor(0, 0, 0, 0));
+            v->uploadBlank(true);
+            moved |= 1ull << channel;
+            // Live views of a whole site choose their stream by their size.
+            if (wholeSite && toLive && channel >= 0 && channel < 128)
+                param.streamNumber[channel] = static_cast<signed char>(2 - (v->checkMainStream(true) ? 1 : 0));
+        };
+        if (wholeSite) {
+            QMutexLocker lock(&mWidgetMutex);
+            for (IDPWidget* v : qAsConst(mWidgetList))
+                for (int i = 0; i < v->getTextureItemNum(); ++i)
+                    if (old && v->getISitePtr(i) == old)
+                        repoint(v, i, v->getChannel(i));
+        } else {
+            repoint(view, n, c);
+        }
+
+        if (wholeSite && old) {
+            old->closeChannelMask(oldParam.channelMask);
+            if (old->isDisconnectedAll()) {
+                removeSiteIdList(old);
+                endAndDestroy(old);
+                old = nullptr;
+            }
+        }
+
+        if (isNew) {
+            param.openMode = target;
+            param.owner = site;
+            if (!toLive) {
+                param.startDate = dateOf(time);
+                param.startTime = timeOf(time);
+            }
+            if (!wholeSite) {
+                param.channelMask = 1ull << c;
+                if (view->isAutoStream())
+                    for (int i = 0; i < view->getTextureItemNum(); ++i) {
+                        const int ch = view->getChannel(i);
+                        if (ch >= 0 && ch < 128)
+                            param.streamNumber[ch] = static_cast<signed char>(2 - (view->checkMainStream(true) ? 1 : 0));
+                    }
+            } else if (toLive) {
+                param.channelMask = oldParam.channelMask | moved;
+            } else if (mFullScreenWidget) {
+                unsigned long long mask = 0;
+                for (int i = 0; i < mFullScreenWidget->getTextureItemNum(); ++i) {
+                    const int ch = mFullScreenWidget->getChannel(i);
+                    if (ch < 0 || ch >= 64)
+                        continue;
+                    mask |= 1ull << ch;
+                    if (mFullScreenWidget->isAutoStream())
+                        param.streamNumber[ch] =
+                            static_cast<signed char>(2 - (mFullScreenWidget->checkMainStream(true) ? 1 : 0));
+                }
+                param.channelMask = mask;
+            } else {
+                param.channelMask = oldParam.channelMask;
+            }
+            site->Initialize(mNetworkService);
+            site->Open(&param);
+            site->setEnableAudio(mEnableAudio);
+            site->startAudio(0);
+            if (toLive)
+                site->setLiveStorage(configuration.LIVESTORAGEPATH.toStdWString(), configuration.ENABLE_LIVE_STORAGE,
+                                     configuration.LIVE_STORAGE_I_FRAME);
+        } else {
+            const OPENSITEPARAM* own = site->getOpenSiteParam();
+            const unsigned long long extra = own ? own->streamOption : 0;
+            site->requestStream(wholeSite ? moved : 1ull << c, extra, toLive ? 0 : dateOf(time),
+                                toLive ? 0 : timeOf(time));
+            if (!toLive && !wholeSite && !noSeek)
+                requestTimegoto(time, nullptr);
+        }
+
+        for (CHANNEL_DB_ITEM* channel : qAsConst(row.channelList))
+            site->setDetectionArea(channel->seq, channel->select_area, 12, 16);
+        if (!isNew && !toLive && wholeSite)
+            requestTimegoto(time, nullptr);
+
+        if (!wholeSite) {
+            const QString name = QString::fromStdString(oldParam.siteName);
+            const QString address = QString::fromStdString(oldParam.siteUrl);
+            if (toLive)
+                UCUtility::writeLog(&mDBLogManager.db, SYSLOG::SYSLOG_SITE_LIVE, configuration.LAST_EL1, name, address,
+                                    c + 1, QString());
+            else
+                UCUtility::writeLog(&mDBLogManager.db, SYSLOG::SYSLOG_SITE_PLAYBACK, configuration.LAST_EL1, name,
+                                    address, c + 1, time);
+        }
+        noteAudioFocus();
+    }
+    return true;
+}
+
+void UCDisplayFrame::chageFromPBtoLive_Site(IDPWidget* view)
+{
+    switchView(view, OPENSITEPARAM::OPEN_LIVE, true, QDateTime(), false);
+}
+
+void UCDisplayFrame::chageFromPBtoLive(IDPWidget* view)
+{
+    switchView(view, OPENSITEPARAM::OPEN_LIVE, false, QDateTime(), false);
+}
+
+void UCDisplayFrame::chageFromLivetoPB_Site(IDPWidget* view, QDateTime time)
+{
+    switchView(view, OPENSITEPARAM::OPEN_PLAYBACK, true, time, false);
+}
+
+void UCDisplayFrame::chageFromLivetoPB(IDPWidget* view, QDateTime time, bool noSeek)
+{
+    switchView(view, OPENSITEPARAM::OPEN_PLAYBACK, false, time, noSeek);
+}
+
+void UCDisplayFrame::chageFromPBtoLive(bool site)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    if (site) {
+        if (IDPWidget* view = getFocusedDPWidget())
+            chageFromPBtoLive_Site(view);
+        return;
+    }
+    const QList<IDPWidget*> selected = mSelectedWidgetList;
+    for (IDPWidget* view : selected) {
+        chageFromPBtoLive(view);
+        view->setTopBkColor(QColor(0, 0, 0, 0));
+    }
+}
+
+void UCDisplayFrame::chageFromLivetoPB(QDateTime time, bool site)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    if (site) {
+        if (IDPWidget* view = getFocusedDPWidget())
+            chageFromLivetoPB_Site(view, time);
+        return;
+    }
+    const QList<IDPWidget*> selected = mSelectedWidgetList;
+    for (IDPWidget* view : selected)
+        chageFromLivetoPB(view, time, false);
+}
+
+void UCDisplayFrame::requestSync()
+{
+    QMutexLocker lock(&mWidgetMutex);
+    if (mSelectedWidgetList.isEmpty())
+        return;
+    IDPWidget* selected = mSelectedWidgetList.first();
+    ISite* reference = selected ? selected->getISitePtr(0) : nullptr;
+    if (!reference || !getFocusedDPWidget() || !reference->getOpenSiteParam())
+        return;
+    const OPENSITEPARAM param(*reference->getOpenSiteParam());
+    const int mode = param.openMode;
+    QDateTime t = QDateTime::currentDateTime().addSecs(-60);
+    if (mode != OPENSITEPARAM::OPEN_LIVE && !getFocusedPlayTime(t))
+        return;
+    const QList<IDPWidget*> views = mWidgetList;
+    for (IDPWidget* view : views) {
+        if (view == selected)
+            continue;
+        ISite* site = view->getISitePtr(0);
+        const OPENSITEPARAM* other = site ? site->getOpenSiteParam() : nullptr;
+        if (!other || other->siteId != param.siteId)
+            continue;
+        const int n = other->openMode;
+        if (n == OPENSITEPARAM::OPEN_BACKUP_FILE)
+            continue;
+        if (mode == OPENSITEPARAM::OPEN_LIVE) {
+            if (n == OPENSITEPARAM::OPEN_LIVE)
+                continue;
+            chageFromPBtoLive_Site(view);
+        } else {
+            if (n == OPENSITEPARAM::OPEN_PLAYBACK)
+                continue;
+            chageFromLivetoPB_Site(view, t);
+        }
+        // One site operation moves every view of that site.
+        break;
+    }
+}
