@@ -29,12 +29,10 @@ const QSet<QByteArray> kMainWindowLacks = {"slotPtzControl(int,PTZCMD::CMD)", "s
 // Slots of the display tab that the tiles connect to and the tab does not declare yet. An entry
 // the tab has gained must leave this list (the test says which).
 const QSet<QByteArray> kTabSlotsNotYetBuilt = {
-    "slotDPWidgetResized(QPoint,IDPWidget*)",  "slotDPWidgetShowHide(bool,IDPWidget*)",
     "slotDoubleClickOnView(IDPWidget*)",       "slotWidgetMousePress(IDPWidget*,bool,bool)",
     "slotWidgetMouseRelease(IDPWidget*,bool)", "slotWidgetEnterEvent(IDPWidget*,QEvent*)",
     "slotWidgetLeaveEvent(IDPWidget*,QEvent*)", "slotWidgetEndOfData(IDPWidget*,bool)",
     "slotDPWidgetEvent(IDP_AI_DATA)",          "slotChangeChannelDB(IDPWidget*,int)",
-    "slotCloseClicked(IDPWidget*)",
 };
 
 class MainWindowSitesTest : public MainWindowTest
