@@ -1,7 +1,7 @@
 // The reply side of the recorder protocol client: the dispatcher and the answers that carry the
 // login, the recorded range, file indexes, file copies, calendars and the recorder's identity.
 // Every body is read within its announced length; a body that does not hold what its layout
-// promises is dropped (a login then counts as refused).
+// promises is dropped with a log line and answers nothing.
 #include "CBackupSource_Keswin.h"
 
 #include "AnsBypass.h"
@@ -129,6 +129,43 @@ bool CBackupSource_Keswin::parse(char* packet)
 
 void CBackupSource_Keswin::handleLogin(quint32 status, const char* body, std::size_t size)
 {
+    const quint32 code = m_mode64 ? ANS_LOGIN64 : ANS_LOGIN;
+    if (m_loginSettled) {
+        dropped(code, "the login was already answered");
+        return;
+    }
+    // An unreadable answer settles nothing: a readable one may follow, or the login limit ends
+    // the attempt.
+    LOGIN_RESULT result;
+    result.success = 1;
+    if (status == STATUS_SUCCESS) {
+        if (m_mode64) {
+            if (m_ansLogin64.parse(body, size) < 0) {
+                dropped(code, "body shorter than its layout");
+                return;
+            }
+            result.channelCount = static_cast<int16_t>(m_ansLogin64.channelCount & 0xFFFF);
+            result.flag = m_ansLogin64.flag;
+            result.permMask1 = m_ansLogin64.permMask[0];
+            result.permMask2 = m_ansLogin64.permMask[1];
+            result.permMask3 = m_ansLogin64.permMask[2];
+            result.permMask4 = m_ansLogin64.permMask[3];
+            result.trailer = m_ansLogin64.trailer;
+        } else {
+            if (m_ansLogin.parse(body, size) < 0) {
+                dropped(code, "body shorter than its layout");
+                return;
+            }
+            result.channelCount = m_ansLogin.channelCount;
+            result.flag = m_ansLogin.flag;
+            result.permMask1 = m_ansLogin.permMask[0];
+            result.permMask2 = m_ansLogin.permMask[1];
+            result.permMask3 = m_ansLogin.permMask[2];
+            result.permMask4 = m_ansLogin.permMask[3];
+            result.trailer = m_ansLogin.trailer;
+        }
+    }
+    m_loginSettled = true;
     if (status == STATUS_LOGIN_ACCOUNT) {
         loginFailed(6, "The user name or password is incorrect");
         return;
@@ -141,38 +178,7 @@ void CBackupSource_Keswin::handleLogin(quint32 status, const char* body, std::si
         loginFailed(9, "Error  Login:Login Fail");
         return;
     }
-
-    // The connection's mode picks the layout, whatever the reply code says.
-    LOGIN_RESULT result;
-    result.success = 1;
-    if (m_mode64) {
-        if (m_ansLogin64.parse(body, size) < 0) {
-            // Unreadable: the owner must not wait for a login that will never be reported.
-            dropped(ANS_LOGIN64, "body shorter than its layout");
-            loginFailed(9, "Error  Login:Login Fail");
-            return;
-        }
-        result.channelCount = static_cast<int16_t>(m_ansLogin64.channelCount & 0xFFFF);
-        result.flag = m_ansLogin64.flag;
-        result.permMask1 = m_ansLogin64.permMask[0];
-        result.permMask2 = m_ansLogin64.permMask[1];
-        result.permMask3 = m_ansLogin64.permMask[2];
-        result.permMask4 = m_ansLogin64.permMask[3];
-        result.trailer = m_ansLogin64.trailer;
-    } else {
-        if (m_ansLogin.parse(body, size) < 0) {
-            dropped(ANS_LOGIN, "body shorter than its layout");
-            loginFailed(9, "Error  Login:Login Fail");
-            return;
-        }
-        result.channelCount = m_ansLogin.channelCount;
-        result.flag = m_ansLogin.flag;
-        result.permMask1 = m_ansLogin.permMask[0];
-        result.permMask2 = m_ansLogin.permMask[1];
-        result.permMask3 = m_ansLogin.permMask[2];
-        result.permMask4 = m_ansLogin.permMask[3];
-        result.trailer = m_ansLogin.trailer;
-    }
+    // The connection's mode picked the layout, whatever the reply code says.
     if (m_param.loginResultCallback)
         m_param.loginResultCallback(&result);
     loginFollowUps();

@@ -351,16 +351,24 @@ TEST_F(HostileReply, TimeTablesWithMoreTablesThanRowsKeepTheFirstRows)
     EXPECT_EQ(sim->connectionCount(), 1);
 }
 
-TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreRefusals)
+// An unreadable login answer is no outcome: a readable one after it logs in, and without one the
+// login limit ends the attempt with one failure and closes the connection. Either way the owner
+// hears exactly one outcome.
+TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreDropped)
 {
+    constexpr int LOGIN_LIMIT_MS = 300;   // well below the keep-alive cycle
+    constexpr int KEEPALIVE_MS = 1500;
     const struct
     {
         const char* name;
         int cameras;
         CRecorderSimulator::Fault fault;
-        int loginCount;   // 1: accepted, 0: refused with code 9, -1: either
+        int loginCount;   // 1: accepted, 0: failed with code 9, -1: either
         int channelCount; // of an accepted login
     } cases[] = {
+        {"cut short, then whole", 16, {FAULT::SHORT_BODY_FIRST, 10, KESWIN::REQ_LOGIN}, 1, 16},
+        {"cut before the trailer, then whole", 16, {FAULT::SHORT_BODY_FIRST, 338, KESWIN::REQ_LOGIN}, 1, 16},
+        {"wide cut short, then whole", 40, {FAULT::SHORT_BODY_FIRST, 20, KESWIN::REQ_LOGIN64}, 1, 40},
         {"cut short", 16, {FAULT::SHORT_BODY, 10, KESWIN::REQ_LOGIN}, 0, 0},
         {"cut before the trailer", 16, {FAULT::SHORT_BODY, 338, KESWIN::REQ_LOGIN}, 0, 0},
         {"channel text past the end", 16,
@@ -377,8 +385,20 @@ TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreRefusals)
         o.cameras = c.cameras;
         o.fault = c.fault;
         startSimulator(o);
-        openSite(siteParam(), HOSTILE_KEEPALIVE_MS);
+        openSite(siteParam(), KEEPALIVE_MS, LOGIN_LIMIT_MS);
         ASSERT_TRUE(events.waitFor([](RecorderEvents& e) { return !e.logins.empty() || !e.errors.empty(); }));
+        const bool loggedIn = events.read([](RecorderEvents& e) { return !e.logins.empty(); });
+        if (loggedIn) {
+            // The session goes on: its follow-ups are answered, and past the login limit (the
+            // first keep-alive cycle) no failure follows the login.
+            int date = 0, time = 0;
+            EXPECT_TRUE(pollUntil([&] { return site->getLatestRecordedTime(date, time); }));
+            EXPECT_TRUE(sim->waitForRequests(KESWIN::REQ_ALIVE, 1));
+        } else {
+            // Closed by the client once the limit passed; nothing was asked after the login.
+            EXPECT_TRUE(pollUntil([&] { return sim->openConnections() == 0; }));
+            EXPECT_EQ(sim->requests(KESWIN::REQ_FIRST_DATETIME).size(), sim->requests(KESWIN::REQ_ALIVE).size());
+        }
         events.read([&](RecorderEvents& e) {
             if (c.loginCount == 0 || (c.loginCount < 0 && e.logins.empty())) {
                 ASSERT_EQ(e.errors.size(), 1u);
@@ -387,6 +407,7 @@ TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreRefusals)
                 EXPECT_TRUE(e.logins.empty());
             } else {
                 ASSERT_EQ(e.logins.size(), 1u);
+                EXPECT_TRUE(e.errors.empty());
                 if (c.loginCount > 0) {
                     EXPECT_EQ(e.logins[0].channelCount, c.channelCount);
                 }

@@ -35,6 +35,7 @@ public:
         CUT_AFTER_REQUESTS,      // the connection is closed when request number value arrives
         OVERSIZED_BODY,          // answers to code announce value body bytes and send none
         SHORT_BODY,              // answers to code are cut to value body bytes (length field too)
+        SHORT_BODY_FIRST,        // answers to code come twice: cut as for SHORT_BODY, then whole
         GARBAGE_BODY,            // answer bodies to code are replaced by random bytes
         BAD_COUNTS,              // the counts in answers to code claim value entries
         REPLACE_BODY,            // answers to code carry body instead of their own, with status

@@ -623,9 +623,17 @@ void CSimulatorSession::answer(uint32_t requestCode, uint32_t status, std::vecto
                 uint32_t(f.value ? f.value : int64_t(CRecorderSimulator::MAX_BODY) + 1)));
             return;
         case FAULT::SHORT_BODY:
-            body.resize(f.value > 0 ? std::min<std::size_t>(std::size_t(f.value), body.size())
-                                    : body.size() / 2);
+        case FAULT::SHORT_BODY_FIRST: {
+            std::vector<uint8_t> cut = body;
+            cut.resize(f.value > 0 ? std::min<std::size_t>(std::size_t(f.value), body.size())
+                                   : body.size() / 2);
+            if (f.kind == FAULT::SHORT_BODY) {
+                body = std::move(cut);
+                break;
+            }
+            queue(CReplyBuilder::packet(code, status, cut));
             break;
+        }
         case FAULT::REPLACE_BODY:
             body = f.body;
             if (f.value)
