@@ -422,8 +422,11 @@ void CBackupSource_Keswin::handleCalendar(quint32 status, const char* body, std:
         CReplyReader in(body, size);
         const quint32 bitmap = in.u32();
         if (in.failed()) {
+            // Not the answer to the request: the readable one that follows still is.
             dropped(ANS_RECORDED_MONTH, "body shorter than its layout");
-        } else if (m_param.calendarCallback) {
+            return;
+        }
+        if (m_param.calendarCallback) {
             CALENDARDATA calendar;
             calendar.count = 1;
             for (int d = 0; d < 31; ++d)

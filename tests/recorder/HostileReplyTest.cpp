@@ -9,6 +9,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 using FAULT = CRecorderSimulator::FAULT;
 
 namespace {
@@ -227,31 +229,39 @@ TEST_F(HostileReply, RecordedRangeKeepsItsLastSoundValues)
     EXPECT_EQ(errorCount(), 0u);
 }
 
-TEST_F(HostileReply, CalendarAnswersAlwaysConsumeTheirRequest)
+// A failed answer consumes its request; an unreadable one does not, so the readable answer that
+// follows it still carries the month it answers.
+TEST_F(HostileReply, CalendarAnswersAreMatchedToTheirRequests)
 {
     start();
-    const CRecorderSimulator::Fault faults[] = {
-        {FAULT::SHORT_BODY, 3},
-        {FAULT::SHORT_BODY, 0},
-        {FAULT::REPLACE_BODY, 0xF0990000, 0, Body().u32(0xFFFFFFFF).bytes},
+    const struct
+    {
+        const char* name;
+        CRecorderSimulator::Fault fault;
+        bool answered; // the month asked reaches the owner
+    } cases[] = {
+        {"cut to 3 bytes, then whole", {FAULT::SHORT_BODY_FIRST, 3}, true},
+        {"cut in half, then whole", {FAULT::SHORT_BODY_FIRST, 0}, true},
+        {"failed status", {FAULT::REPLACE_BODY, 0xF0990000, 0, Body().u32(0xFFFFFFFF).bytes}, false},
     };
-    for (auto f : faults) {
-        f.code = KESWIN::REQ_RECORDED_MONTH;
-        sim->setFault(f);
+    int answeredCount = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fault.code = KESWIN::REQ_RECORDED_MONTH;
+        sim->setFault(c.fault);
         site->reqCalendar(20231201);
-        // A file index answered after it marks that the calendar got the fault.
+        // A file index answered after it marks that the calendar's answers are handled.
         const std::size_t lists = indexCount();
         site->requestFileIndex(3, 20240116);
         ASSERT_TRUE(events.waitFor([&](RecorderEvents& e) { return e.fileIndexes.size() > lists; }));
+        answeredCount += c.answered ? 1 : 0;
+        EXPECT_EQ(events.read([](RecorderEvents& e) {
+            return std::count_if(e.calendars.begin(), e.calendars.end(),
+                                 [](const CALENDARDATA& d) { return d.monthKey == 20231201; });
+        }), answeredCount);
         sim->setFault({});
-        probe(); // would carry the wrong month if the hostile answer had not consumed its request
+        probe(); // would carry the wrong month if a request had been consumed by the wrong answer
     }
-    EXPECT_TRUE(events.read([](RecorderEvents& e) {
-        for (const auto& c : e.calendars)
-            if (c.monthKey != 20240101)
-                return false;
-        return true;
-    }));
     // An answer nobody asked for reaches nobody.
     const std::size_t before = events.read([](RecorderEvents& e) { return e.calendars.size(); });
     ASSERT_EQ(sim->sendRaw(packet(KESWIN::ANS_RECORDED_MONTH, 1, Body().u32(1).bytes)), 1);
