@@ -8,6 +8,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,7 @@ public:
         uint32_t code;
         uint32_t status;
         std::vector<uint8_t> body;
+        std::chrono::steady_clock::time_point at = {}; // when it was logged
     };
 
     struct Copy
