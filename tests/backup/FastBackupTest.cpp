@@ -329,6 +329,31 @@ TEST_F(FastBackup, DroppedConnectionEndsTheRunWithNothingHalfWritten)
     }
 }
 
+// The data stop while the connection stays up: past the stall limit the run ends as for a lost
+// connection, with nothing of the stalled copy left on disk.
+TEST_F(FastBackup, StalledCopyEndsTheRunAfterTheStallLimit)
+{
+    const std::vector<Rec> files = {{0, 10000, true, 100 * KIB}, {1, 20000, true, 300 * KIB}, {2, 30000, true, 50 * KIB}};
+    addRecordings(files);
+    CRecorderSimulator::Options o;
+    o.fault = CRecorderSimulator::Fault(FAULT::STALL_DURING_COPY, 100 * KIB + 50 * KIB);
+    ASSERT_NO_FATAL_FAILURE(open(o));
+    page->setStallLimit(100, 3);
+
+    start();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(exported(), std::set<QString>{files[0].relativePath().section('/', 1)});
+    EXPECT_EQ(readFile(localPath(files[0])), bytesOf(files[0]));
+    EXPECT_TRUE(hasMessage("no data")) << messageText().toStdString();
+    EXPECT_TRUE(hasMessage("not complete: 1 of 3")) << messageText().toStdString();
+    EXPECT_FALSE(hasMessage("Backup completed"));
+    EXPECT_EQ(sim->requests(0x0A060002).size(), 2u); // the file after the stalled one was not asked for
+    EXPECT_TRUE(f().pbConnect->isEnabled());
+    EXPECT_TRUE(f().siteListDB->isEnabled());
+    // The page connects again, as after Stop.
+    EXPECT_TRUE(waitFor([&] { return page->isLoggedIn(); }));
+}
+
 TEST_F(FastBackup, RefusedConnectionIsReported)
 {
     const long long group = home.addGroup("G");
