@@ -171,6 +171,9 @@ private:
     void responseLogin(std::vector<std::string>* lines, _ERRORCODE error);
     void fallBack();
     bool ftpPasses(const QString& name) const;
+    // Ends every open download as failed, removing its partial file; false when none was open.
+    bool failOpenDownloads();
+    void endFtpRunWhenDone();
 
     // Callbacks of the recorder site, on the network thread.
     void receiveLoginResult(LOGIN_RESULT* result);

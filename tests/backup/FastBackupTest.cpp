@@ -661,18 +661,26 @@ TEST_F(FastBackupFtp, RefusedOrUnreachableSwitchFallsBackToTheRecorderProtocol)
     }
 }
 
-TEST_F(FastBackupFtp, LostServerLeavesNoPartialFileAndSaysSo)
+// The server is lost during the first of several downloads: the queued ones fail with it, no
+// partial file stays and the page is free for the next Start.
+TEST_F(FastBackupFtp, LostServerFailsEveryOpenDownloadAndEndsTheRun)
 {
+    // The first disk's files are fetched first.
     putFtp("hdd1/20261205/12000001.ssf", QByteArray(64 * 1024 * 1024, 'v'));
+    putFtp("hdd2/20261205/12000002.ssf", QByteArray(1024, 'w'));
+    putFtp("hdd2/20261205/13000003.ssf", QByteArray(1024, 'x'));
     ASSERT_NO_FATAL_FAILURE(openFtp({}));
-    ASSERT_TRUE(waitFor([&] { return page->isFtpMode() && page->currentFtpState() == 0 && f().totalFileCount->text() == "1"; }));
+    ASSERT_TRUE(waitFor([&] { return page->isFtpMode() && page->currentFtpState() == 0 && f().totalFileCount->text() == "3"; }));
     start();
     ASSERT_TRUE(waitFor([&] { return f().progressBar1->value() > 0; }));
     ftpServer->process.kill();
     ASSERT_TRUE(finished());
     EXPECT_TRUE(exported().empty());
-    EXPECT_TRUE(hasMessage("not complete")) << messageText().toStdString();
+    EXPECT_TRUE(hasMessage("not complete: 3 of 3")) << messageText().toStdString();
     EXPECT_FALSE(hasMessage("Backup completed"));
+    EXPECT_NE(f().statusLabel->text(), "File copy in progress.");
+    EXPECT_TRUE(f().btnBackupStart->isEnabled());
+    EXPECT_TRUE(f().siteListDB->isEnabled());
 }
 
 TEST(FastBackupFtpNames, PathAndNameReaders)
