@@ -414,6 +414,31 @@ TEST_F(FileSitePlayback, SeeksToATimeInsideBeforeAndAfterTheRecording)
     }
 }
 
+// Fast reverse clicked right after a seek, before any play-time poll: it starts from the sought
+// position, never from where play was before the seek.
+TEST_F(FileSitePlayback, SpeedChangeRightAfterASeekStartsFromTheSoughtPosition)
+{
+    SiteSession s(param(93015));
+    ASSERT_TRUE(m_probe.waitForPictures(kAll, 2));
+    s.pollPlayTime();
+    const size_t mark = m_probe.pictureMark();
+    ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 3, false), 0);
+    ASSERT_EQ(s->requestPBChangeSpeed(4, false), 0);
+    // Every channel goes back past the sought position; from 09:30:15 it would first show the
+    // key frames in between.
+    ASSERT_TRUE(m_probe.waitFor([&] {
+        for (int channel : kAll) {
+            const auto stamps = stampsOf(m_probe.picturesOf(channel, mark));
+            if (std::none_of(stamps.begin(), stamps.end(), [](qint64 t) { return t <= at(93002); }))
+                return false;
+        }
+        return true;
+    }));
+    for (int channel : kAll)
+        for (qint64 t : stampsOf(m_probe.picturesOf(channel, mark)))
+            EXPECT_FALSE(t >= at(93005) && t < at(93015)) << "channel " << channel << " showed " << t - at(kStart);
+}
+
 TEST_F(FileSitePlayback, ImpossibleSeekTargetsAreRefusedAndPlayGoesOn)
 {
     SiteSession s(param(93002));
