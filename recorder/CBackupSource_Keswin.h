@@ -242,7 +242,6 @@ private:
     std::atomic<std::thread::id> m_handlerThread{};
 
     CReplyFramer m_framer; // network thread only
-    std::vector<char> m_chunkCopy; // network thread only: what a file chunk's callback is handed
 
     std::recursive_mutex m_sendLock;
     std::deque<CRecorderRequests::Packet> m_sendQueue; // handed to the socket, not yet written

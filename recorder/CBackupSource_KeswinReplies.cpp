@@ -400,11 +400,9 @@ void CBackupSource_Keswin::handleFileCopy(quint32 status, char* body, std::size_
         m_param.backupStreamCallback(channel, nullptr, 0, total, -1);
         return;
     }
-    // The receiver gets its own copy for the call; the buffer is the connection's and is used
-    // again for the next chunk, so that chunks cost no allocation.
-    m_chunkCopy.resize(static_cast<std::size_t>(payload));
-    std::memcpy(m_chunkCopy.data(), body + 5, static_cast<std::size_t>(payload));
-    m_param.backupStreamCallback(channel, m_chunkCopy.data(), payload, total, -1);
+    // Handed straight out of the receive buffer, which lives until the call returns: a copy per
+    // chunk was the main cost of a file copy. Receivers copy what they keep, as for every record.
+    m_param.backupStreamCallback(channel, body + 5, payload, total, -1);
 }
 
 void CBackupSource_Keswin::handleCalendar(quint32 status, const char* body, std::size_t size)
