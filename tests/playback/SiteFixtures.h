@@ -299,7 +299,11 @@ class SiteSession
 {
 public:
     SiteSession() = default;
-    explicit SiteSession(OPENSITEPARAM param) { open(std::move(param)); }
+    // frameThreadPixels 0 or more: the site's frame-thread limits, for any number of channels.
+    explicit SiteSession(OPENSITEPARAM param, int frameThreadPixels = -1)
+    {
+        open(std::move(param), frameThreadPixels);
+    }
     ~SiteSession() { close(); }
     SiteSession(const SiteSession&) = delete;
     SiteSession& operator=(const SiteSession&) = delete;
@@ -311,11 +315,13 @@ public:
         m_site->Initialize(nullptr);
     }
 
-    void open(OPENSITEPARAM param)
+    void open(OPENSITEPARAM param, int frameThreadPixels = -1)
     {
         create();
         if (!m_site)
             return;
+        if (frameThreadPixels >= 0)
+            file()->setFrameThreadLimits(CSSFFileSite::MAX_CHANNELS, frameThreadPixels);
         // The site keeps its own copy: the caller's record goes away at once.
         auto record = std::make_unique<OPENSITEPARAM>(std::move(param));
         EXPECT_EQ(m_site->Open(record.get()), 0);

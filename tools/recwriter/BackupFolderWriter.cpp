@@ -43,6 +43,7 @@ const RecVideoClip* BackupFolderWriter::clip(const FolderPlan& plan, RecVideoCod
         p.gop = plan.gop;
         p.frames = plan.clipSeconds * plan.fps;
         p.bitrateKbps = plan.bitrateKbps;
+        p.preset = plan.preset;
         p.seed = std::get<1>(key);
         p.label = plan.sameClipForAll ? -1 : seed + 1;
         if (!c->encode(p)) {
