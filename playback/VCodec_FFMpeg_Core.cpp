@@ -102,11 +102,17 @@ bool VCodec_FFMpeg_Core::initialize(IVCodec::STREAMTYPE type)
         avContext->pix_fmt = AV_PIX_FMT_YUV420P;
         avContext->max_b_frames = 0;
     }
-    if (avcodec_open2(avContext, avCodec, nullptr) < 0)
-        return false;
-    picture = av_frame_alloc();
-    received = av_frame_alloc();
-    packet = av_packet_alloc();
+    return avcodec_open2(avContext, avCodec, nullptr) >= 0 && allocateFrames();
+}
+
+bool VCodec_FFMpeg_Core::allocateFrames()
+{
+    if (!picture)
+        picture = av_frame_alloc();
+    if (!received)
+        received = av_frame_alloc();
+    if (!packet)
+        packet = av_packet_alloc();
     return picture && received && packet;
 }
 
@@ -121,12 +127,7 @@ bool VCodec_FFMpeg_Core::openDecoder(bool frameThreads)
     m_group.clear();
     m_groupBytes = 0;
     m_groupWhole = false;
-    if (avcodec_open2(avContext, avCodec, nullptr) < 0)
-        return false;
-    picture = av_frame_alloc();
-    received = av_frame_alloc();
-    packet = av_packet_alloc();
-    return picture && received && packet;
+    return avcodec_open2(avContext, avCodec, nullptr) >= 0 && allocateFrames();
 }
 
 bool VCodec_FFMpeg_Core::initialize(void* context)
@@ -143,13 +144,7 @@ bool VCodec_FFMpeg_Core::initialize(void* context)
         return false;
     if (!avcodec_is_open(given) && avcodec_open2(given, avCodec, nullptr) < 0)
         return false;
-    if (!picture)
-        picture = av_frame_alloc();
-    if (!received)
-        received = av_frame_alloc();
-    if (!packet)
-        packet = av_packet_alloc();
-    return picture && received && packet;
+    return allocateFrames();
 }
 
 bool VCodec_FFMpeg_Core::destroy()

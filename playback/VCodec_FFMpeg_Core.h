@@ -65,6 +65,8 @@ private:
     bool deliverPicture(VIDEOSTREAM* stream, int result);
     void applyThreads(bool frameThreads);
     bool openDecoder(bool frameThreads);
+    // The decoded picture, the receiving frame and the packet, where missing.
+    bool allocateFrames();
     // Frame threads: keeps the key frame's group, moves between frame and slice threads, and
     // drops the pictures still in flight at a jump (VCodec_FFMpeg_CoreThreads.cpp). True when
     // the access unit was decoded there (the output is then filled).

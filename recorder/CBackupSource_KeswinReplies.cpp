@@ -138,32 +138,22 @@ void CBackupSource_Keswin::handleLogin(quint32 status, const char* body, std::si
     // the attempt.
     LOGIN_RESULT result;
     result.success = 1;
-    if (status == STATUS_SUCCESS) {
-        if (m_mode64) {
-            if (m_ansLogin64.parse(body, size) < 0) {
-                dropped(code, "body shorter than its layout");
-                return;
-            }
-            result.channelCount = static_cast<int16_t>(m_ansLogin64.channelCount & 0xFFFF);
-            result.flag = m_ansLogin64.flag;
-            result.permMask1 = m_ansLogin64.permMask[0];
-            result.permMask2 = m_ansLogin64.permMask[1];
-            result.permMask3 = m_ansLogin64.permMask[2];
-            result.permMask4 = m_ansLogin64.permMask[3];
-            result.trailer = m_ansLogin64.trailer;
-        } else {
-            if (m_ansLogin.parse(body, size) < 0) {
-                dropped(code, "body shorter than its layout");
-                return;
-            }
-            result.channelCount = m_ansLogin.channelCount;
-            result.flag = m_ansLogin.flag;
-            result.permMask1 = m_ansLogin.permMask[0];
-            result.permMask2 = m_ansLogin.permMask[1];
-            result.permMask3 = m_ansLogin.permMask[2];
-            result.permMask4 = m_ansLogin.permMask[3];
-            result.trailer = m_ansLogin.trailer;
-        }
+    // Either layout fills the record the same way; the wide count keeps its low 16 bits.
+    auto fill = [&](auto& answer) {
+        if (answer.parse(body, size) < 0)
+            return false;
+        result.channelCount = static_cast<int16_t>(answer.channelCount & 0xFFFF);
+        result.flag = answer.flag;
+        result.permMask1 = answer.permMask[0];
+        result.permMask2 = answer.permMask[1];
+        result.permMask3 = answer.permMask[2];
+        result.permMask4 = answer.permMask[3];
+        result.trailer = answer.trailer;
+        return true;
+    };
+    if (status == STATUS_SUCCESS && !(m_mode64 ? fill(m_ansLogin64) : fill(m_ansLogin))) {
+        dropped(code, "body shorter than its layout");
+        return;
     }
     m_loginSettled = true;
     if (status == STATUS_LOGIN_ACCOUNT) {

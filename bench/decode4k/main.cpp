@@ -6,6 +6,7 @@
 // runs, with the smallest and largest beside it; CPU time is the process's own (getrusage).
 #include "BackupFolderWriter.h"
 #include "BenchProcess.h"
+#include "BenchTimes.h"
 #include "CSSFFileSite.h"
 #include "ISite.h"
 #include "IVCodec.h"
@@ -35,6 +36,9 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using BenchTimes::cpuSeconds;
+using BenchTimes::secondsSince;
+using BenchTimes::selfCpu;
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
@@ -48,22 +52,6 @@ constexpr int kFfmpegThreads = 8;
 const char* const kPreset = "veryfast";
 const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
-double secondsSince(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double cpuSeconds(const rusage& r)
-{
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6;
-}
-
-double selfCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return cpuSeconds(r);
-}
 
 // The folder, the elementary stream for ffmpeg and the same access units with their lengths;
 // in a process of its own, so that the encoder's memory and threads stay out of the figures.
@@ -91,16 +79,7 @@ int writeFixtures(const QString& root)
         return 1;
     }
     RecVideoClip clip;
-    RecVideoClip::Params p;
-    p.codec = RecVideoCodec::H264;
-    p.width = kWidth;
-    p.height = kHeight;
-    p.fps = kFps;
-    p.gop = kFps;
-    p.frames = plan.clipSeconds * kFps;
-    p.bitrateKbps = plan.bitrateKbps;
-    p.preset = kPreset;
-    p.seed = 0;
+    const RecVideoClip::Params p = BackupFolderWriter::clipParams(plan, RecVideoCodec::H264, 0);
     if (!clip.encode(p)) {
         std::fprintf(stderr, "bench_decode4k: %s\n", qPrintable(clip.error()));
         return 1;

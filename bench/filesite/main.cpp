@@ -6,6 +6,7 @@
 // the first picture of every channel.
 #include "BackupFolderWriter.h"
 #include "BenchProcess.h"
+#include "BenchTimes.h"
 #include "CSSFFileSite.h"
 #include "ISite.h"
 #include "RecVideoClip.h"
@@ -37,6 +38,9 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using BenchTimes::cpuSeconds;
+using BenchTimes::secondsSince;
+using BenchTimes::selfCpu;
 
 constexpr int kChannels = 16;
 constexpr int kFps = 30;
@@ -48,22 +52,6 @@ constexpr int kHeight = 1080;
 constexpr int kDecoderThreads = 8; // what the video codec uses on a machine of 8 or more cores
 const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
-double secondsSince(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double cpuSeconds(const rusage& r)
-{
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6;
-}
-
-double selfCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return cpuSeconds(r);
-}
 
 qint64 stampOf(int date, int time, int ms)
 {
@@ -99,15 +87,7 @@ int writeFixtures(const QString& root)
 
     // The same access units the folder repeats, for the play's length.
     RecVideoClip clip;
-    RecVideoClip::Params p;
-    p.codec = RecVideoCodec::H264;
-    p.width = kWidth;
-    p.height = kHeight;
-    p.fps = kFps;
-    p.gop = kFps;
-    p.frames = plan.clipSeconds * kFps;
-    p.bitrateKbps = plan.bitrateKbps;
-    p.seed = 0;
+    const RecVideoClip::Params p = BackupFolderWriter::clipParams(plan, RecVideoCodec::H264, 0);
     if (!clip.encode(p)) {
         std::fprintf(stderr, "bench_filesite: %s\n", qPrintable(clip.error()));
         return 1;

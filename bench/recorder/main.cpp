@@ -2,6 +2,7 @@
 // recorder site, in chunks of 64 KiB and of 1 MiB, against a plain loopback TCP transfer of the
 // same bytes in the same run; then 16 simulated recorders on one network service at once, with
 // the longest keep-alive answer delay. The files are a random MiB repeated, in a temporary folder.
+#include "BenchTimes.h"
 #include "CBackupSource_Keswin.h"
 #include "CKeswinBackupSite.h"
 #include "CRecorderSimulator.h"
@@ -32,7 +33,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace asio = boost::asio;
@@ -51,13 +51,6 @@ struct File
     uint64_t size;
     std::string path;
 };
-
-double processCpu()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
 
 // What both roads do with the bytes they receive: add them up as 64-bit words.
 uint64_t sink(const char* data, std::size_t n)
@@ -185,7 +178,7 @@ Result rawTransfer(const std::vector<std::vector<File>>& groups, std::size_t chu
                 next(reader);
             });
     };
-    const double cpu = processCpu();
+    const double cpu = BenchTimes::selfCpu();
     const auto start = Clock::now();
     for (const auto& group : groups) {
         auto reader = std::make_unique<Reader>(Reader{tcp::socket(receiving), std::vector<char>(chunk),
@@ -198,7 +191,7 @@ Result rawTransfer(const std::vector<std::vector<File>>& groups, std::size_t chu
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& t : senders)
         t.join();
-    r.cpu = processCpu() - cpu;
+    r.cpu = BenchTimes::selfCpu() - cpu;
     r.ok = true;
     return r;
 }
@@ -335,14 +328,14 @@ Result siteTransfer(const std::vector<std::string>& folders, const std::vector<s
         bool ok = true;
         for (auto& rec : recorders)
             ok = rec->waitForLogin() && ok;
-        const double cpu = processCpu();
+        const double cpu = BenchTimes::selfCpu();
         const auto start = Clock::now();
         for (auto& rec : recorders)
             rec->start();
         for (auto& rec : recorders)
             ok = rec->waitForAll(600) && ok;
         r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        r.cpu = processCpu() - cpu;
+        r.cpu = BenchTimes::selfCpu() - cpu;
         for (auto& rec : recorders) {
             r.bytes += rec->bytes();
             r.sum += rec->sum();

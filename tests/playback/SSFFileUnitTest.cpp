@@ -143,6 +143,16 @@ std::vector<Event> drain(SSFFileUnit& reader, SourceProbe& probe, OPENPARAM& p, 
     return probe.events(from);
 }
 
+// Changes the reader's speed at a time, as the source does, and reads on to the end.
+std::vector<Event> playAt(SSFFileUnit& reader, SourceProbe& probe, OPENPARAM& p, int speed, const QDateTime& from)
+{
+    const size_t mark = probe.mark();
+    const QDate d = from.date();
+    const QTime t = from.time();
+    reader.requestPBChangeSpeed(speed, 0, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
+    return drain(reader, probe, p, mark);
+}
+
 QDateTime at(int h, int m, int s, int day = 15)
 {
     return QDateTime(QDate(2024, 1, day), QTime(h, m, s), Qt::UTC);
@@ -317,11 +327,7 @@ TEST_F(SSFFileUnitTest, VersionTwentyNineFilesWithShortLengthsPlayEveryRecord)
     SSFFileUnit reader(0, &p);
     reader.addFileList(w(a.path));
     reader.performSortFileList();
-    const size_t mark = m_probe.mark();
-    const QDate d = a.start.date();
-    const QTime t = a.start.time();
-    reader.requestPBChangeSpeed(10, 0, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
-    const std::vector<Event> got = drain(reader, m_probe, p, mark);
+    const std::vector<Event> got = playAt(reader, m_probe, p, 10, a.start);
     const std::vector<Written> keys = keyFramesOf(written);
     ASSERT_EQ(got.size(), keys.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -421,13 +427,9 @@ TEST_F(SSFFileUnitTest, OtherSpeedsStepThroughTheIndexEntries)
         reader.addFileList(w(a.path));
         reader.addFileList(w(b.path));
         reader.performSortFileList();
-        const size_t mark = m_probe.mark();
-        const QDate d = c.from.date();
-        const QTime t = c.from.time();
-        reader.requestPBChangeSpeed(c.speed, 0, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
+        const std::vector<Event> got = playAt(reader, m_probe, p, c.speed, c.from);
         EXPECT_EQ(reader.speedIndex(), c.speed);
         EXPECT_EQ(reader.direction(), c.backward ? SSFFileUnit::BACKWARD : SSFFileUnit::FORWARD);
-        const std::vector<Event> got = drain(reader, m_probe, p, mark);
 
         std::vector<Written> want = keys;
         if (c.backward)

@@ -129,6 +129,20 @@ bool decodeUnit(IVCodec* codec, const AccessUnit& unit, VIDEOSTREAM& stream)
     return codec->decode(&stream);
 }
 
+// The pictures of a clip as a one-thread decoder gives them, one per access unit.
+std::vector<QByteArray> onePerUnit(Codec codec, const Clip& input)
+{
+    std::vector<QByteArray> pictures;
+    CodecPtr lowDelay = openCodec(codec, 1, false);
+    for (const auto& unit : input.units) {
+        VIDEOSTREAM stream;
+        if (!lowDelay || !decodeUnit(lowDelay.get(), unit, stream) || !stream.gotPicture)
+            return {};
+        pictures.emplace_back(reinterpret_cast<const char*>(stream.outData[0]), stream.outLength);
+    }
+    return pictures;
+}
+
 // Output members of a picture must describe exactly one packed RGBA picture.
 void expectPicture(const VIDEOSTREAM& stream, int width, int height)
 {
@@ -391,15 +405,10 @@ TEST_P(VideoCodecStreams, CopyResizeConvertsTheLastPictureAgain)
 TEST_P(VideoCodecStreams, FrameThreadsDeliverEveryPictureWithItsOwnTime)
 {
     const Clip& input = clip(GetParam());
-    CodecPtr lowDelay = openCodec(GetParam(), 1, false);
     CodecPtr threaded = openCodec(GetParam(), 4, true);
-    ASSERT_TRUE(lowDelay && threaded);
-    std::vector<QByteArray> expected;
-    for (const auto& unit : input.units) {
-        VIDEOSTREAM stream;
-        ASSERT_TRUE(decodeUnit(lowDelay.get(), unit, stream));
-        expected.emplace_back(reinterpret_cast<const char*>(stream.outData[0]), stream.outLength);
-    }
+    ASSERT_TRUE(threaded);
+    const std::vector<QByteArray> expected = onePerUnit(GetParam(), input);
+    ASSERT_EQ(expected.size(), input.units.size());
     for (int pass = 0; pass < 2; ++pass) { // a drained decoder takes a new stream
         std::vector<std::pair<int, QByteArray>> delivered;
         auto collect = [&](const VIDEOSTREAM& stream) {
@@ -437,15 +446,10 @@ TEST_P(VideoCodecStreams, FrameThreadsDeliverEveryPictureWithItsOwnTime)
 TEST_P(VideoCodecStreams, FrameThreadsGiveWayToOnePicturePerUnitAndToJumps)
 {
     const Clip& input = clip(GetParam());
-    CodecPtr lowDelay = openCodec(GetParam(), 1, false);
     CodecPtr threaded = openCodec(GetParam(), 4, true);
-    ASSERT_TRUE(lowDelay && threaded);
-    std::vector<QByteArray> expected;
-    for (const auto& unit : input.units) {
-        VIDEOSTREAM stream;
-        ASSERT_TRUE(decodeUnit(lowDelay.get(), unit, stream));
-        expected.emplace_back(reinterpret_cast<const char*>(stream.outData[0]), stream.outLength);
-    }
+    ASSERT_TRUE(threaded);
+    const std::vector<QByteArray> expected = onePerUnit(GetParam(), input);
+    ASSERT_EQ(expected.size(), input.units.size());
     ASSERT_TRUE(core(threaded)->frameThreadsActive());
     int second = 0;
     auto feed = [&](size_t i, VIDEOSTREAM& stream) {

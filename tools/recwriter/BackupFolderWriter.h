@@ -52,6 +52,9 @@ public:
 
     static QString siteFolderName(const QString& name, const QString& address);
     static QString fileName(const QTime& start, int channel, bool flagD);
+    // The clip a plan repeats on a channel of that codec (seed 0 for every channel when they share
+    // one); benchmarks encode it again for a reference stream of the same access units.
+    static RecVideoClip::Params clipParams(const FolderPlan& plan, RecVideoCodec codec, int seed);
 
 private:
     const RecVideoClip* clip(const FolderPlan& plan, RecVideoCodec codec, int seed);
