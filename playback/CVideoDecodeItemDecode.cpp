@@ -343,8 +343,10 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         }
     }
 
+    // The time of the picture shown, which frame threads may have given an earlier unit's.
+    const Time shown = isThermal ? frameTime : CVideoDecodeItem::frameTime(frame.date, frame.time, frame.millisecond);
     std::lock_guard<std::mutex> lock(timeMutex);
-    playTime = frameTime;
+    playTime = shown.is_not_a_date_time() ? frameTime : shown;
     relativeTime = static_cast<unsigned int>(frame.timeOffset);
 }
 
