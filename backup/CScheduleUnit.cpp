@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 
 const char* const CScheduleUnit::DISK_FULL_MESSAGE = "The disk is full. Please overwrite or delete old files.";
 
@@ -40,6 +41,13 @@ bool sameSchedule(const SCHEDULE_DB_ITEM& a, const SCHEDULE_DB_ITEM& b)
         if (a.mask(m) != b.mask(m))
             return false;
     return true;
+}
+
+// The columns that decide how the recorder is reached and logged into.
+bool sameConnection(const SITE_DB_ITEM& a, const SITE_DB_ITEM& b)
+{
+    return std::strcmp(a.ip, b.ip) == 0 && a.port == b.port && std::strcmp(a.userid, b.userid) == 0
+        && std::strcmp(a.password, b.password) == 0;
 }
 
 } // namespace
@@ -76,11 +84,14 @@ void CScheduleUnit::initialize(INetworkService* service)
     readRows(nullptr);
 }
 
-bool CScheduleUnit::readRows(bool* scheduleChanged)
+bool CScheduleUnit::readRows(bool* scheduleChanged, bool* siteChanged)
 {
     auto site = std::make_unique<SITE_DB_ITEM>();
-    if (dbManager.getSiteItem(siteId, site.get()))
+    if (dbManager.getSiteItem(siteId, site.get())) {
+        if (siteChanged)
+            *siteChanged = !sameConnection(*site, *siteItem);
         siteItem = std::move(site);
+    }
 
     SCHEDULE_DB_ITEM row = getScheduleItem();
     const SCHEDULE_DB_ITEM before = row;
@@ -110,8 +121,11 @@ void CScheduleUnit::updateDB()
 
 void CScheduleUnit::slotReloadDB()
 {
-    bool changed = false;
-    readRows(&changed);
+    bool changed = false, siteChanged = false;
+    readRows(&changed, &siteChanged);
+    // New credentials or a new address deserve a login at the next check.
+    if (siteChanged)
+        endBackOff();
     // Files queued under the old schedule must not move the last backup of the new one.
     if (changed && (connecting || loggedIn)) {
         runStop();
@@ -129,6 +143,9 @@ void CScheduleUnit::stopTimer(QTimer& timer)
 void CScheduleUnit::runStart()
 {
     if (connecting)
+        return;
+    // A recorder may lock an account after a few refused logins: wait out the back-off.
+    if (m_backOffMs > 0 && m_backOffSince.isValid() && m_backOffSince.elapsed() < m_backOffMs)
         return;
     runStop();
     connecting = true;
@@ -172,7 +189,7 @@ void CScheduleUnit::openSite()
     }
 
     IBackupSite* site = nullptr;
-    CreateBackupSite(&site, IBackupSite::TYPE_KESWIN, m_param.keepAliveMs);
+    CreateBackupSite(&site, IBackupSite::TYPE_KESWIN, m_param.keepAliveMs, m_param.loginLimitMs);
     if (!site)
         return;
     const int generation = ++m_generation;
@@ -239,17 +256,32 @@ bool CScheduleUnit::latestRecorded(int& date, int& time) const
 
 // Connection events.
 
-void CScheduleUnit::receiveErrorCode(int, int, int, char*, int, long long, int generation)
+void CScheduleUnit::receiveErrorCode(int, int, int code, char*, int, long long, int generation)
 {
     connecting = false;
-    emit signalReconnect(generation);
+    emit signalReconnect(generation, code);
 }
 
-void CScheduleUnit::slotConnectionLost(int _generation)
+void CScheduleUnit::slotConnectionLost(int _generation, int _code)
 {
-    // The manager's next check connects again; a failing recorder is thus tried once a check.
-    if (_generation == m_generation)
-        runStop();
+    // The manager's next check connects again; a failing recorder is thus tried once a check,
+    // a refusing one after a wait that doubles with each refusal.
+    if (_generation != m_generation)
+        return;
+    runStop();
+    if (!isLoginRefusal(_code))
+        return;
+    const int base = std::max(1, m_param.downloadCheckMs);
+    const int ceiling = std::max(base, m_param.loginBackOffCeilingMs);
+    const int previous = m_backOffMs > 0 ? m_backOffMs.load() : base;
+    m_backOffMs = int(std::min<long long>(2LL * previous, ceiling));
+    m_backOffSince.start();
+}
+
+void CScheduleUnit::endBackOff()
+{
+    m_backOffMs = 0;
+    m_backOffSince.invalidate();
 }
 
 void CScheduleUnit::receiveLoginResult(LOGIN_RESULT* result, int generation)
@@ -266,6 +298,7 @@ void CScheduleUnit::slotLogin(int, int _maxCam, int _generation)
         return;
     loggedIn = true;
     connecting = false;
+    endBackOff();
     maxCam = std::clamp(_maxCam, 0, MAX_CHANNELS);
     slotFileIndexTimer();
     fileIndexTimer.start();

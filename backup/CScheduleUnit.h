@@ -9,6 +9,7 @@
 #include "SCHEDULE_DB_ITEM.h"
 #include "SCHEDULE_ENGINE_PARAM.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     bool overWrite() const { return m_overWrite; }
 
     bool isLoggedIn() const { return loggedIn; }
+    // The wait after the last refused login, 0 when none is in force.
+    int loginBackOffMs() const { return m_backOffMs; }
     bool isConnecting() const { return connecting; }
     unsigned long long getSiteId() const { return siteId; }
     QString getBackupPath() const { return backupPath; }
@@ -70,6 +73,8 @@ public:
     // thread). generation names the connection they belong to.
     void receiveErrorCode(int siteId, int channels, int code, char* text, int type, long long owner,
                           int generation);
+    // The login failures of the recorder client (wrong account, no permission, other refusal).
+    static bool isLoginRefusal(int code) { return code == 6 || code == 7 || code == 9; }
     void receiveFileindex(std::vector<FILE_INDEX>* files);
     void receiveBackupStream(int channel, char* data, int length, unsigned int total, int);
     void receiveLoginResult(LOGIN_RESULT* result, int generation);
@@ -86,13 +91,13 @@ signals:
     // Crossings from the network thread to the unit's own thread.
     void signalFileCopyCompleted(QString _fileName, int _generation);
     void signalLogin(int _userPerm, int _maxCam, int _generation);
-    void signalReconnect(int _generation);
+    void signalReconnect(int _generation, int _code);
     // After the schedule row recorded a completed copy; the manager relays it.
     void signalFileCopyCompleted(CScheduleUnit* _unit, int _channel);
     void signalStatusMessage(QString _message);
 
 private slots:
-    void slotConnectionLost(int _generation);
+    void slotConnectionLost(int _generation, int _code);
     void slotReloadDB();
 
 private:
@@ -115,7 +120,8 @@ private:
     // Ends a copy whose file could not be written or kept: the run starts afresh.
     void abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::iterator it, int generation);
     void recordLastBackup(const FILE_INDEX& done, const QString& path, int channel);
-    bool readRows(bool* scheduleChanged);
+    bool readRows(bool* scheduleChanged, bool* siteChanged = nullptr);
+    void endBackOff();
     bool oldestRecorded(int& date, int& time) const;
     bool latestRecorded(int& date, int& time) const;
     void stopTimer(QTimer& timer);
@@ -145,5 +151,8 @@ private:
 
     const SCHEDULE_ENGINE_PARAM m_param;
     std::atomic<int> m_generation{0}; // of the connection now open
+    // Login back-off, scheduler thread; m_backOffMs is read by the tests' thread too.
+    std::atomic<int> m_backOffMs{0};
+    QElapsedTimer m_backOffSince;
     bool m_diskFullShown = false;
 };

@@ -202,7 +202,7 @@ void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, uns
         && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(done->finalPath).constData()) == 0;
     if (!kept) {
         QFile::remove(partial);
-        emit signalReconnect(m_generation);
+        emit signalReconnect(m_generation, 0);
         return;
     }
     emit signalFileCopyCompleted(done->finalPath, m_generation);
@@ -215,7 +215,7 @@ void CScheduleUnit::abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::itera
     copy->file.close();
     copy->file.remove();
     // Chunks of the copy may still be under way; only a new connection is sure to carry none.
-    emit signalReconnect(generation);
+    emit signalReconnect(generation, 0);
 }
 
 void CScheduleUnit::clearAllFileCopy()

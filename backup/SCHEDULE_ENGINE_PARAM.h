@@ -16,6 +16,10 @@ struct SCHEDULE_ENGINE_PARAM
     int fileCopyCheckMs = 60000;  // unit: copies are checked for data
     int stallChecks = 5;          // checks without data after which a copy counts as stalled
     int keepAliveMs = IBackupSource::DEFAULT_KEEPALIVE_MS; // recorder connection
+    int loginLimitMs = IBackupSource::DEFAULT_LOGIN_LIMIT_MS; // recorder connection: login answer
+    // After a refused login a site waits twice as long as before (from twice the check) before
+    // it logs in again, up to this; a login or a changed site row ends the wait.
+    int loginBackOffCeilingMs = 600000;
     // The site database; empty: the one in the user's home folder.
     QString dbPath;
     // Free bytes of the volume holding a path, asked on the scheduler thread; empty: the

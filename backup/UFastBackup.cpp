@@ -69,6 +69,14 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
     connect(ui.pbInfomation, &QPushButton::clicked, this, &UFastBackup::slotInformation);
     connect(&reconnectTimer, &QTimer::timeout, this, &UFastBackup::slotReconnectTimer);
     connect(&noopTimer, &QTimer::timeout, this, &UFastBackup::slotNoopTimer);
+    stallTimer.setInterval(SCHEDULE_ENGINE_PARAM().fileCopyCheckMs);
+    connect(&stallTimer, &QTimer::timeout, this, &UFastBackup::slotStallCheck);
+}
+
+void UFastBackup::setStallLimit(int checkMs, int stallChecks)
+{
+    stallTimer.setInterval(checkMs);
+    m_stallChecks = stallChecks;
 }
 
 UFastBackup::~UFastBackup()
@@ -660,6 +668,8 @@ void UFastBackup::slotDownloadStart()
     m_runFiles = queued;
     m_copiedFiles = 0;
     m_copying = true;
+    m_noDataChecks = 0;
+    stallTimer.start();
     emit signalFileCopyCompleted(-1);
     if (ui.progressBar2->maximum() == 0) {
         lockGui(true);
@@ -719,6 +729,7 @@ bool UFastBackup::nextFileCopy()
     QString error;
     switch (requestFileCopy(head, &error)) {
     case COPY_START::STARTED:
+        m_noDataChecks = 0;
         return true;
     case COPY_START::SKIPPED:
         return false;
@@ -785,6 +796,7 @@ UFastBackup::COPY_START UFastBackup::requestFileCopy(const FILE_INDEX& file, QSt
 
 void UFastBackup::receiveBackupStream(int channel, char* data, int length, unsigned int total, int)
 {
+    m_noDataChecks = 0;
     QMutexLocker lock(&fileMutex);
     auto it = openFiles.find(quint64(channel));
     if (it == openFiles.end() || !it->file->isOpen())
@@ -847,6 +859,7 @@ void UFastBackup::slotDataTransferProgress(qint64 readBytes, qint64 totalBytes)
 void UFastBackup::endCopyRun()
 {
     m_copying = false;
+    stallTimer.stop();
     lockGui(true);
     ui.progressBar1->setMaximum(1);
     ui.progressBar1->setValue(0);
@@ -866,6 +879,27 @@ void UFastBackup::slotCopyFailed(QString text)
     emit signalAutoCloseMessage(tr(PAGE_TITLE),
                                 tr("%1\nThe backup is not complete: %2 of %3 files were copied.").arg(text).arg(done).arg(all),
                                 MESSAGE_SECONDS, QString());
+}
+
+void UFastBackup::slotStallCheck()
+{
+    bool open = false;
+    {
+        QMutexLocker lock(&fileMutex);
+        open = !openFiles.isEmpty();
+    }
+    if (!m_copying)
+        stallTimer.stop();
+    if (!m_copying || ftpMode || !open)
+        return;
+    if (m_noDataChecks < m_stallChecks) {
+        ++m_noDataChecks;
+        return;
+    }
+    // The connection stands but the data stopped: chunks of this copy may still come on it, so
+    // the run ends as for a lost connection rather than going on with the next file.
+    const int seconds = int((qint64(stallTimer.interval()) * m_stallChecks + 999) / 1000);
+    slotCopyFailed(tr("The recorder sent no data for %1 seconds.").arg(seconds));
 }
 
 void UFastBackup::slotDownloadStop()

@@ -11,6 +11,7 @@
 #include "GROUP_DB_ITEM.h"
 #include "IBackupSource.h"
 #include "RecorderRecords.h"
+#include "SCHEDULE_ENGINE_PARAM.h"
 #include "ui_UFastBackup.h"
 
 #include <QDate>
@@ -56,6 +57,10 @@ public:
 
     // Called by the main window when it comes back to the screen: a finished copy is cleared.
     void setBackupCompletClear();
+
+    // The stall limit of a copy by the recorder protocol, as the schedule engine has it: a copy
+    // that gets no data for stallChecks checks made every checkMs ends the run.
+    void setStallLimit(int checkMs, int stallChecks);
 
     // Free bytes where a file is to be written; the storage's own figure unless replaced.
     void setFreeSpaceProbe(std::function<long long(const QString& path)> probe) { m_freeSpace = std::move(probe); }
@@ -133,6 +138,7 @@ private slots:
     void slotListInfo(const FTP_ENTRY& urlInfo, const QString& _rawCommand);
     void slotSiteError(int generation, int code, QString text);
     void slotCopyFailed(QString text);
+    void slotStallCheck();
 
 private:
     enum class COPY_START { STARTED, SKIPPED, FAILED };
@@ -165,6 +171,9 @@ private:
     void responseLogin(std::vector<std::string>* lines, _ERRORCODE error);
     void fallBack();
     bool ftpPasses(const QString& name) const;
+    // Ends every open download as failed, removing its partial file; false when none was open.
+    bool failOpenDownloads();
+    void endFtpRunWhenDone();
 
     // Callbacks of the recorder site, on the network thread.
     void receiveLoginResult(LOGIN_RESULT* result);
@@ -185,6 +194,9 @@ private:
     quint64 channelMask = 0;
     QTimer noopTimer;
     QTimer reconnectTimer;
+    QTimer stallTimer;
+    int m_stallChecks = SCHEDULE_ENGINE_PARAM().stallChecks;
+    std::atomic<int> m_noDataChecks{0}; // checks since the last chunk; reset on the network thread
     int ftpCommandId = -1;
     QDate selectedDate;
     std::atomic<int> maxChannel{0};

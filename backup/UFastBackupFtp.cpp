@@ -227,19 +227,7 @@ void UFastBackup::slotCommandFinished(int id, bool error)
         if (had) {
             ui.progressBar2->setValue(ui.progressBar2->value() + 1);
             noopTimer.start(NOOP_INTERVAL_MS);
-        }
-        if (had && m_copying && m_copiedFiles + m_failedFiles >= m_runFiles) {
-            m_copying = false;
-            ui.btnBackupStop->setText(tr("Reset"));
-            if (m_failedFiles == 0) {
-                ui.statusLabel->setText(tr("File copy completed."));
-                emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), tr("Backup completed"), FTP_MESSAGE_SECONDS, QString());
-            } else {
-                const QString text = tr("The backup is not complete: %1 of %2 files could not be copied.")
-                                         .arg(m_failedFiles).arg(m_runFiles);
-                ui.statusLabel->setText(text);
-                emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), text, FTP_MESSAGE_SECONDS, QString());
-            }
+            endFtpRunWhenDone();
         }
         break;
     }
@@ -255,10 +243,52 @@ void UFastBackup::slotCommandFinished(int id, bool error)
     default:
         break;
     }
+    // A lost control connection: the client has dropped its queue, so no download still open
+    // or queued will ever finish by itself.
+    if (error && ftp && ftp->state() == CFtpClient::Unconnected && failOpenDownloads())
+        id = ftpCommandId;
     if (id == ftpCommandId) {
         lockGui(true);
         ftpCommandId = -1;
     }
+}
+
+bool UFastBackup::failOpenDownloads()
+{
+    int failed = 0;
+    {
+        QMutexLocker lock(&fileMutex);
+        for (const OPEN_FILE& open : openFiles) {
+            open.file->close();
+            open.file->remove();
+            delete open.file;
+            ++failed;
+        }
+        openFiles.clear();
+    }
+    if (failed == 0)
+        return false;
+    m_failedFiles += failed;
+    ui.progressBar2->setValue(std::min(ui.progressBar2->maximum(), ui.progressBar2->value() + failed));
+    endFtpRunWhenDone();
+    return true;
+}
+
+void UFastBackup::endFtpRunWhenDone()
+{
+    if (!m_copying || m_copiedFiles + m_failedFiles < m_runFiles)
+        return;
+    m_copying = false;
+    ui.btnBackupStop->setText(tr("Reset"));
+    if (m_failedFiles == 0) {
+        ui.statusLabel->setText(tr("File copy completed."));
+        emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), tr("Backup completed"), FTP_MESSAGE_SECONDS, QString());
+        return;
+    }
+    const QString text = tr("The backup is not complete: %1 of %2 files could not be copied.")
+                             .arg(m_failedFiles).arg(m_runFiles);
+    ui.statusLabel->setText(text);
+    emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), text, FTP_MESSAGE_SECONDS, QString());
 }
 
 void UFastBackup::requestDateList()

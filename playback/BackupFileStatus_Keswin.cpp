@@ -73,6 +73,7 @@ struct MappedPeek {
 // One frame walk: the minutes and the key-frame entries found from the first record on.
 struct FrameWalk {
     const KESWIN_STRUCTURE::FILE_PROPERTIES_OBJECT* file = nullptr;
+    int videoStream = 0; // the stream number the header's video object names
     qint64 start = 0;   // first record
     qint64 end = 0;     // records past it are not read
     qint64 size = 0;    // the file's size
@@ -98,7 +99,8 @@ struct FrameWalk {
                 // An invalid or cut-off record ends the frames: the last good one stays the last.
                 if (length < minLength || length > KESWIN::REPLY_DATA::MAX_RECORD_LENGTH || s + length > size)
                     break;
-                if (b[flagsAt] & 0x80) {
+                // A key bit on any other stream is no picture a seek could start from.
+                if ((b[flagsAt] & 0x80) && (b[flagsAt] & 0x07) == videoStream) {
                     const qint32 t = qFromLittleEndian<qint32>(b + offsetAt);
                     if (!havePrevious || previous != t)
                         add(s, t);
@@ -220,6 +222,7 @@ BackupFileStatus_Keswin::Result BackupFileStatus_Keswin::buildIndex(QIODevice* d
     const auto& auth = header.authProperties;
     FrameWalk walk;
     walk.file = &file;
+    walk.videoStream = header.videoProperties.streamNumber;
     walk.start = headerSize;
     walk.size = size;
     // Entry offsets are 32-bit: nothing beyond 4 GiB can be indexed.

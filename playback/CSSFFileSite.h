@@ -175,6 +175,18 @@ public:
     bool isAudioThreadRunning();
     unsigned long long getSourceMask() const { return sourceMask.load(); }
     unsigned long long getSiteMask() const { return siteMask.load(); }
+    // With at most `channels` channels open, channels whose pictures have at least `pixels`
+    // pixels decode on frame threads at normal forward play (pixels 0: never). Read when a
+    // channel's decode item is made.
+    static constexpr int FRAME_THREAD_CHANNELS = 2;
+    static constexpr int FRAME_THREAD_PIXELS = 1920 * 1088 + 1;
+    void setFrameThreadLimits(int channels, int pixels)
+    {
+        frameThreadChannels.store(channels);
+        frameThreadPixels.store(pixels);
+    }
+    // Whether the channel's codec was opened for frame threads.
+    bool decodesOnFrameThreads(int channel);
 
 private:
     // Marks the current thread as running one of this site's callbacks, for the teardown checks.
@@ -276,6 +288,8 @@ private:
     std::atomic<bool> closing{true};
     std::atomic<bool> destroyed{true};
     std::atomic<unsigned long long> siteMask{0};
+    std::atomic<int> frameThreadChannels{FRAME_THREAD_CHANNELS};
+    std::atomic<int> frameThreadPixels{FRAME_THREAD_PIXELS};
     std::atomic<unsigned long long> sourceMask{0};
 
     std::mutex clockThreadLock;    // the clock thread handle

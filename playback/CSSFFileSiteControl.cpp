@@ -263,6 +263,9 @@ int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int mi
     startGlobalTime();
     std::lock_guard<std::mutex> lock(queryLock);
     lastGotoTime = target;
+    // A speed or direction change before the next play-time poll starts from here, not from
+    // where play was before the seek.
+    previousPlayTime = target;
     return 0;
 }
 

@@ -242,6 +242,15 @@ void CSSFFileSite::openChannelMask(unsigned long long mask, int, int)
     }
 }
 
+bool CSSFFileSite::decodesOnFrameThreads(int channel)
+{
+    if (channel < 0 || channel >= MAX_CHANNELS)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+    const ItemPtr& item = decodeItems[channel];
+    return item && item->decodesOnFrameThreads();
+}
+
 void CSSFFileSite::createDecodeItem(int channel)
 {
     auto item = std::make_shared<CVideoDecodeItem>(channel, static_cast<ISite*>(this), itemParam,
@@ -258,6 +267,8 @@ void CSSFFileSite::createDecodeItem(int channel)
     item->setPlayMode(static_cast<IMediaSource::PLAYMODE>(playMode.load()));
     item->setSpeed(speedIndex.load());
     item->setDecodeResize(true, viewWidths[channel], viewHeights[channel]);
+    const bool few = __builtin_popcountll(siteMask.load()) <= frameThreadChannels.load();
+    item->setFrameThreadPixels(few ? frameThreadPixels.load() : 0);
 }
 
 void CSSFFileSite::closeChannelMask(unsigned long long mask)

@@ -76,6 +76,10 @@ public:
     void showTxSpeed(bool show, bool* target);
     // Decode at the tile's size (0, 0: no limit).
     void setDecodeResize(bool enable, int width, int height);
+    // Pictures of at least this many pixels decode on frame threads at normal forward play (0:
+    // never); read when the codec opens.
+    void setFrameThreadPixels(int pixels) { frameThreadPixels.store(pixels); }
+    bool decodesOnFrameThreads() const { return frameThreadsChosen.load(); }
     void setVideoTitle(std::string title);
 
     // Frame input (the media source's pump thread, through the site).
@@ -200,6 +204,8 @@ private:
     QString exportError;
     std::vector<unsigned char> exportPicture;
     std::atomic<bool> exporting{false}; // a writer exists: decode at the frame's own size
+    std::atomic<int> frameThreadPixels{0};
+    std::atomic<bool> frameThreadsChosen{false};
     std::mutex areaMutex;           // detectionArea, areaRows, areaColumns, areaWidth, areaHeight
     std::string detectionArea;
     int areaRows = 12;

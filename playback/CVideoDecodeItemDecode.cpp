@@ -144,6 +144,11 @@ void CVideoDecodeItem::openCodec(const READVSTREAM& frame)
         return;
     codec = made;
     codecKind = frame.flags & (READVSTREAM::FLAG_H264 | READVSTREAM::FLAG_HEVC);
+    // One large channel cannot keep up on the slice threads of a single-slice stream.
+    const long long pixels = static_cast<long long>(frame.width) * frame.height;
+    const int threshold = frameThreadPixels.load();
+    frameThreadsChosen.store(threshold > 0 && pixels >= threshold);
+    codec->setDecodeThreads(0, frameThreadsChosen.load());
     // A codec that does not open gives no pictures; the frames are still consumed.
     if (frame.flags & READVSTREAM::FLAG_H264)
         codec->initialize(IVCodec::H264);
@@ -246,6 +251,8 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         stream.date = frame.date;
         stream.time = frame.time;
         stream.millisecond = frame.millisecond;
+        // Frame threads only where pictures may come a few units late: normal forward play.
+        codec->setLowDelay(playMode.load() != ISite::PB_FORWARD || speed.load() != 8);
         bool atViewSize = false;
         {
             std::lock_guard<std::mutex> lock(resizeMutex);
@@ -270,6 +277,10 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
             record.width = stream.outWidth;
             record.height = stream.outHeight;
             record.length = stream.outLength;
+            // The picture's own time: on frame threads it is an earlier unit's.
+            frame.date = stream.date;
+            frame.time = stream.time;
+            frame.millisecond = stream.millisecond;
         }
     }
 
@@ -332,8 +343,10 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         }
     }
 
+    // The time of the picture shown, which frame threads may have given an earlier unit's.
+    const Time shown = isThermal ? frameTime : CVideoDecodeItem::frameTime(frame.date, frame.time, frame.millisecond);
     std::lock_guard<std::mutex> lock(timeMutex);
-    playTime = frameTime;
+    playTime = shown.is_not_a_date_time() ? frameTime : shown;
     relativeTime = static_cast<unsigned int>(frame.timeOffset);
 }
 

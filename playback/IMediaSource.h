@@ -20,6 +20,8 @@ public:
     // Status notice codes (statusCallback).
     static constexpr int STATUS_PASSWORD_MISMATCH = 6;
     static constexpr int STATUS_INDEX_MISSING = 11;
+    // A data file none of whose frame records could be read; the text names channel and file.
+    static constexpr int STATUS_UNREADABLE = 12;
     // Replay notice codes (replayCallback); the value argument is always 1.
     static constexpr int REPLAY_POSITION_SET = static_cast<int>(0xAA060009u);
     static constexpr int REPLAY_DIRECTION_SET = static_cast<int>(0xAA060007u);

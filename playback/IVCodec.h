@@ -65,6 +65,11 @@ public:
     // pictures come out up to count - 1 calls late, each with the time, date and millisecond of its
     // own access unit, and drain() delivers the rest at the end of a stream.
     virtual void setDecodeThreads(int count, bool frameThreads) = 0;
+    // With frameThreads: true while every access unit must give its own picture at once (steps,
+    // reverse and fast play). The decoder then moves to slice threads, decoding the units since
+    // the last key frame again so that the current one's picture comes out; it goes back to frame
+    // threads at the first key frame after lowDelay was cleared.
+    virtual void setLowDelay(bool lowDelay) { (void)lowDelay; }
     // Delivers one picture still held by the decoder, without new input; gotPicture 0 when none is
     // left, after which the decoder starts afresh at the next key frame.
     virtual bool drain(VIDEOSTREAM* stream) = 0;

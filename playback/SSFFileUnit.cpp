@@ -2,9 +2,11 @@
 #include "SSFFileUnit.h"
 
 #include "KeswinRecords.h"
+#include "IMediaSource.h"
 #include "SSFPassword.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 #include <QtEndian>
 
@@ -80,6 +82,7 @@ void SSFFileUnit::openCurrent(bool keepEntryIndex)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_curIndex = KESWIN_STRUCTURE::OSTREL_TTXFILE();
+    m_recordsInFile = 0;
     const int count = static_cast<int>(m_fileList.size());
     if (count == 0 || m_fileIndex < 0 || m_fileIndex >= count)
         return;
@@ -134,6 +137,19 @@ void SSFFileUnit::reportPasswordMismatch()
     std::string text = SSFPassword::channelText(m_channel).toStdString();
     m_param.statusCallback(m_param.siteId, static_cast<int>(m_param.channelMask & 0xFFFFFFFFu),
                            SSFPassword::MISMATCH_CODE, text.data(), 16,
+                           static_cast<unsigned long long>(reinterpret_cast<quintptr>(m_param.owner)));
+}
+
+void SSFFileUnit::reportUnreadable()
+{
+    if (!m_param.statusCallback || !m_unreadableReported.insert(m_fileIndex).second)
+        return;
+    const QString name = m_fileIndex >= 0 && m_fileIndex < static_cast<int>(m_fileList.size())
+        ? QFileInfo(QString::fromStdWString(m_fileList[static_cast<size_t>(m_fileIndex)])).fileName()
+        : QString();
+    std::string text = QStringLiteral("%1: %2").arg(SSFPassword::channelText(m_channel), name).toStdString();
+    m_param.statusCallback(m_param.siteId, static_cast<int>(m_param.channelMask & 0xFFFFFFFFu),
+                           IMediaSource::STATUS_UNREADABLE, text.data(), 16,
                            static_cast<unsigned long long>(reinterpret_cast<quintptr>(m_param.owner)));
 }
 
@@ -209,17 +225,34 @@ SSFFileUnit::Step SSFFileUnit::readRecord()
         return Step::NotRead;
     }
 
+    // Files of format version 29 and below carry 16-bit record lengths; such a record is read as
+    // the 32-bit form, whose fields follow two bytes later.
     unsigned char* buffer = m_frameBuffer.get();
-    if (m_file.readBytes(buffer, 4, buffered) < 4)
+    const bool wide = m_fileProperties.version >= 30;
+    quint32 length = 0;
+    if (wide) {
+        if (m_file.readBytes(buffer, 4, buffered) < 4)
+            return Step::Exhausted;
+        length = qFromLittleEndian<quint32>(buffer);
+    } else {
+        if (m_file.readBytes(buffer + 2, 2, buffered) < 2)
+            return Step::Exhausted;
+        const quint32 narrow = qFromLittleEndian<quint16>(buffer + 2);
+        length = narrow == 0 ? 0 : narrow + 2;
+        qToLittleEndian<quint32>(length, buffer);
+    }
+    // Zero and the end tag end the file's records; so does anything the buffer cannot hold or
+    // that cannot be a record, and a file that ends there without one readable record is reported.
+    if (length == 0 || length == KESWIN::REPLY_DATA::END_MARK)
         return Step::Exhausted;
-    const quint32 length = qFromLittleEndian<quint32>(buffer);
-    // Zero, the end tag, and anything the buffer cannot hold end the file's records.
-    if (length > FRAME_BUFFER_SIZE || length < MIN_RECORD_LENGTH)
+    if (length > FRAME_BUFFER_SIZE || length < MIN_RECORD_LENGTH
+        || m_file.readBytes(buffer + 4, length - 4, buffered) < length - 4
+        || m_record.parse(buffer, length) != static_cast<int>(length)) {
+        if (m_recordsInFile == 0)
+            reportUnreadable();
         return Step::Exhausted;
-    if (m_file.readBytes(buffer + 4, length - 4, buffered) < length - 4)
-        return Step::Exhausted;
-    if (m_record.parse(buffer, length) != static_cast<int>(length))
-        return Step::Exhausted;
+    }
+    ++m_recordsInFile;
 
     const bool stamped = !m_fileStart.is_not_a_date_time();
     const Time stamp = stamped ? m_fileStart + milliseconds(m_record.timeOffset) : Time();

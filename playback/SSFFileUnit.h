@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -132,6 +133,8 @@ private:
     static std::vector<Time> entryTimes(const KESWIN_STRUCTURE::OSTREL_TTXFILE& index);
     IndexTimes fileTimes(const std::wstring& dataPath);
     void reportPasswordMismatch();
+    // A file none of whose records can be read is reported once, so it never plays as silence.
+    void reportUnreadable();
 
     std::recursive_mutex m_lock;
     const int m_channel;
@@ -158,6 +161,8 @@ private:
     KESWIN_STRUCTURE::AUDIO_PROPERTIES_OBJECT m_audioProperties;
     KESWIN_STRUCTURE::AUTH_PROPERTIES_OBJECT m_authProperties;
     Time m_fileStart;                 // start of the open file; not-a-time when its date is invalid
+    int m_recordsInFile = 0;          // records read from the open file
+    std::set<int> m_unreadableReported; // file indexes
 
     int m_speedIndex = SPEED_NORMAL;
     int m_direction = FORWARD;

@@ -49,6 +49,7 @@ void VCodec_FFMpeg_Core::releaseContext()
     m_draining = false;
     m_havePicture = false;
     m_packetNumber = 0;
+    m_frameActive = false;
 }
 
 int VCodec_FFMpeg_Core::decoderThreads() const
@@ -61,10 +62,10 @@ int VCodec_FFMpeg_Core::decoderThreads() const
     return std::min(cores, 8);
 }
 
-void VCodec_FFMpeg_Core::applyThreads()
+void VCodec_FFMpeg_Core::applyThreads(bool frameThreads)
 {
     avContext->thread_count = decoderThreads();
-    if (m_frameThreads) {
+    if (frameThreads) {
         avContext->thread_type = FF_THREAD_FRAME;
     } else {
         // Slice threads keep one picture per access unit; frame threads would delay them.
@@ -85,10 +86,13 @@ bool VCodec_FFMpeg_Core::initialize(IVCodec::STREAMTYPE type)
     }
     if (!avCodec)
         return false;
+    m_type = type;
+    if (type != IVCodec::MPEG4_ENCODER)
+        return openDecoder(m_frameThreads);
     avContext = avcodec_alloc_context3(avCodec);
     if (!avContext)
         return false;
-    if (type == IVCodec::MPEG4_ENCODER) {
+    {
         avContext->codec_id = AV_CODEC_ID_MPEG4;
         avContext->bit_rate = 400000;
         avContext->width = 640;
@@ -97,15 +101,33 @@ bool VCodec_FFMpeg_Core::initialize(IVCodec::STREAMTYPE type)
         avContext->gop_size = 1;
         avContext->pix_fmt = AV_PIX_FMT_YUV420P;
         avContext->max_b_frames = 0;
-    } else {
-        applyThreads();
     }
-    if (avcodec_open2(avContext, avCodec, nullptr) < 0)
-        return false;
-    picture = av_frame_alloc();
-    received = av_frame_alloc();
-    packet = av_packet_alloc();
+    return avcodec_open2(avContext, avCodec, nullptr) >= 0 && allocateFrames();
+}
+
+bool VCodec_FFMpeg_Core::allocateFrames()
+{
+    if (!picture)
+        picture = av_frame_alloc();
+    if (!received)
+        received = av_frame_alloc();
+    if (!packet)
+        packet = av_packet_alloc();
     return picture && received && packet;
+}
+
+bool VCodec_FFMpeg_Core::openDecoder(bool frameThreads)
+{
+    releaseContext();
+    avContext = avcodec_alloc_context3(avCodec);
+    if (!avContext)
+        return false;
+    applyThreads(frameThreads);
+    m_frameActive = frameThreads;
+    m_group.clear();
+    m_groupBytes = 0;
+    m_groupWhole = false;
+    return avcodec_open2(avContext, avCodec, nullptr) >= 0 && allocateFrames();
 }
 
 bool VCodec_FFMpeg_Core::initialize(void* context)
@@ -122,13 +144,7 @@ bool VCodec_FFMpeg_Core::initialize(void* context)
         return false;
     if (!avcodec_is_open(given) && avcodec_open2(given, avCodec, nullptr) < 0)
         return false;
-    if (!picture)
-        picture = av_frame_alloc();
-    if (!received)
-        received = av_frame_alloc();
-    if (!packet)
-        packet = av_packet_alloc();
-    return picture && received && packet;
+    return allocateFrames();
 }
 
 bool VCodec_FFMpeg_Core::destroy()
@@ -282,7 +298,7 @@ bool VCodec_FFMpeg_Core::deliverPicture(VIDEOSTREAM* stream, int result)
         && convert(m_decodeConversion, requestWidth > 0 && requestHeight > 0 ? requestWidth : 0,
                    requestWidth > 0 && requestHeight > 0 ? requestHeight : 0, m_scalerBuilds)) {
         fillOutput(stream, m_decodeConversion.frame);
-        if (m_frameThreads && picture->pts != AV_NOPTS_VALUE && picture->pts >= 0
+        if (m_frameActive && picture->pts != AV_NOPTS_VALUE && picture->pts >= 0
             && m_packetNumber - picture->pts <= kStamps) {
             const Stamp& stamp = m_stamps[picture->pts % kStamps];
             stream->time = stamp.time;
@@ -306,6 +322,8 @@ bool VCodec_FFMpeg_Core::decode(VIDEOSTREAM* stream)
             avcodec_flush_buffers(avContext);
             m_draining = false;
         }
+        if (m_frameThreads && stream->inData && stream->inLength > 0 && beforeSend(stream))
+            return true;
         // An empty packet would start draining the decoder: it is no input at all.
         if (stream->inData && stream->inLength > 0) {
             av_packet_unref(packet);

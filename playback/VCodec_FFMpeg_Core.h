@@ -4,7 +4,10 @@
 #include "IVCodec.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 struct AVCodec;
 struct AVCodecContext;
@@ -27,6 +30,9 @@ public:
     bool copy_resize(VIDEOSTREAM* stream, int width, int height) override;
     AVFrame* getPicture() override;
     void setDecodeThreads(int count, bool frameThreads) override;
+    void setLowDelay(bool lowDelay) override { m_lowDelay = lowDelay; }
+    // True while the open decoder runs frame threads.
+    bool frameThreadsActive() const { return m_frameActive; }
     bool drain(VIDEOSTREAM* stream) override;
 
     // How often a conversion context was built, for checks that a steady stream reuses it.
@@ -57,7 +63,17 @@ private:
     // Takes every picture the decoder has ready; true when at least one came out.
     bool receivePictures();
     bool deliverPicture(VIDEOSTREAM* stream, int result);
-    void applyThreads();
+    void applyThreads(bool frameThreads);
+    bool openDecoder(bool frameThreads);
+    // The decoded picture, the receiving frame and the packet, where missing.
+    bool allocateFrames();
+    // Frame threads: keeps the key frame's group, moves between frame and slice threads, and
+    // drops the pictures still in flight at a jump (VCodec_FFMpeg_CoreThreads.cpp). True when
+    // the access unit was decoded there (the output is then filled).
+    bool beforeSend(VIDEOSTREAM* stream);
+    bool replayInSliceThreads(VIDEOSTREAM* stream);
+    static bool isKeyAccessUnit(const uint8_t* data, int length, bool hevc);
+    static int64_t stampMs(const VIDEOSTREAM& stream);
     int decoderThreads() const;
     int conversionThreads() const;
 
@@ -73,7 +89,14 @@ private:
     std::recursive_mutex codecLock;
 
     int m_threadCount = 0;
-    bool m_frameThreads = false;
+    bool m_frameThreads = false;   // asked for by setDecodeThreads
+    bool m_frameActive = false;    // the open decoder's
+    std::atomic<bool> m_lowDelay{false};
+    int m_type = -1;               // the STREAMTYPE last opened
+    std::vector<std::vector<uint8_t>> m_group; // access units since the last key frame
+    std::size_t m_groupBytes = 0;
+    bool m_groupWhole = false;     // holds everything from a key frame on
+    int64_t m_lastStampMs = 0;
     bool m_draining = false;
     bool m_havePicture = false;
     int m_scalerBuilds = 0;

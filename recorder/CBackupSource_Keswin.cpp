@@ -9,7 +9,11 @@
 #include "ReqRecordedInfoMonth.h"
 #include "ReqSnap.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcRecorderClient, "vantor.recorder.client")
 
 using namespace KESWIN;
 using R = CRecorderRequests;
@@ -18,11 +22,11 @@ const int CBackupSource_Keswin::SPEEDS[SPEED_TYPES] = {-64, -32, -16, -8, -4, -2
                                                        1,   2,   4,   8,  16, 32, 64};
 
 bool CreateMediaSource(IBackupSource** out, INetworkService* service, IBackupSource::MODEL model,
-                       IBackupSource::TYPE type, int keepAliveIntervalMs)
+                       IBackupSource::TYPE type, int keepAliveIntervalMs, int loginLimitMs)
 {
     if (!out || model != IBackupSource::MODEL_KESWIN)
         return false;
-    *out = new CBackupSource_Keswin(type, service, keepAliveIntervalMs);
+    *out = new CBackupSource_Keswin(type, service, keepAliveIntervalMs, loginLimitMs);
     return true;
 }
 
@@ -33,8 +37,10 @@ bool DestroyMediaSource(IBackupSource** source)
     return true;
 }
 
-CBackupSource_Keswin::CBackupSource_Keswin(TYPE type, INetworkService* service, int keepAliveIntervalMs)
+CBackupSource_Keswin::CBackupSource_Keswin(TYPE type, INetworkService* service, int keepAliveIntervalMs,
+                                           int loginLimitMs)
     : m_type(type), m_keepAliveInterval(std::max(1, keepAliveIntervalMs)),
+      m_loginLimit(std::max(1, loginLimitMs)),
       m_socket(std::make_unique<CTCPSocket>(service))
 {
     for (auto& s : m_streamNumbers)
@@ -71,6 +77,11 @@ bool CBackupSource_Keswin::Open(BACKUPSOURCEPARAM* param)
     m_active = true;
     m_ended = false;
     m_errorReported = false;
+    m_loginSettled = false;
+    {
+        std::lock_guard<std::mutex> lock(m_aliveLock);
+        m_loginDeadline = std::chrono::steady_clock::time_point::max();
+    }
     for (auto& c : m_channels) {
         c.headerReceived = false;
         c.gap = false;
@@ -159,6 +170,7 @@ void CBackupSource_Keswin::recvCallback(_NETWORKRESULT* result)
     switch (result->type) {
     case _NETWORKRESULT::CONNECT:
         m_framer.reset();
+        armLoginLimit();
         postRead();
         requestBypass();
         break;
@@ -254,10 +266,24 @@ void CBackupSource_Keswin::stopAliveThread()
 
 bool CBackupSource_Keswin::sendAlivePacket()
 {
+    using clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(m_aliveLock);
+    auto nextAlive = clock::now() + m_keepAliveInterval;
     while (m_active) {
-        if (m_aliveWake.wait_for(lock, m_keepAliveInterval, [this] { return !m_active; }))
-            break;
+        const auto now = clock::now();
+        if (now >= m_loginDeadline && !m_loginSettled) {
+            m_loginDeadline = clock::time_point::max();
+            lock.unlock();
+            loginTimedOut();
+            lock.lock();
+            continue;
+        }
+        if (now < nextAlive) {
+            // Woken early by EndRead or by the login limit being armed.
+            const auto wake = m_loginSettled ? nextAlive : std::min(nextAlive, m_loginDeadline);
+            m_aliveWake.wait_until(lock, wake);
+            continue;
+        }
         lock.unlock();
         if (m_unansweredAlive < KEEPALIVE_LIMIT) {
             ++m_unansweredAlive;
@@ -268,9 +294,35 @@ bool CBackupSource_Keswin::sendAlivePacket()
         } else {
             sendNetworkError(NETWORK_ERROR, "keep-alive");
         }
+        nextAlive = clock::now() + m_keepAliveInterval;
         lock.lock();
     }
     return true;
+}
+
+void CBackupSource_Keswin::armLoginLimit()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_aliveLock);
+        m_loginDeadline = std::chrono::steady_clock::now() + m_loginLimit;
+    }
+    m_aliveWake.notify_all();
+}
+
+void CBackupSource_Keswin::loginTimedOut()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_handlerLock);
+        if (!m_active || m_loginSettled.exchange(true))
+            return;
+        qCWarning(lcRecorderClient, "no readable login answer within %lld ms: connection closed",
+                  static_cast<long long>(m_loginLimit.count()));
+        // After a reported network error the owner already has this connection's one outcome.
+        if (isSendableErrorCallback())
+            loginFailed(9, "Error  Login:Login Fail");
+    }
+    // Outside the handler lock: the socket waits for handlers still running.
+    m_socket->disconnect();
 }
 
 // Request writers.

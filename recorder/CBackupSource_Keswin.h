@@ -68,7 +68,8 @@ public:
     };
 
     CBackupSource_Keswin(TYPE type, INetworkService* service,
-                         int keepAliveIntervalMs = DEFAULT_KEEPALIVE_MS);
+                         int keepAliveIntervalMs = DEFAULT_KEEPALIVE_MS,
+                         int loginLimitMs = DEFAULT_LOGIN_LIMIT_MS);
     ~CBackupSource_Keswin() override;
 
     bool Open(BACKUPSOURCEPARAM* param) override;
@@ -182,6 +183,10 @@ private:
     void postRead();
     void startAliveThread();
     void stopAliveThread();
+    // The login limit runs from the connection standing; unarmed and settled: never.
+    void armLoginLimit();
+    std::chrono::steady_clock::time_point loginDeadline() const;
+    void loginTimedOut();
     bool typeReportsNetworkErrors() const;
     bool validChannel(int channel) const { return channel >= 0 && channel < CHANNELS; }
     std::vector<int> openChannels() const;
@@ -218,12 +223,16 @@ private:
 
     const TYPE m_type;
     const std::chrono::milliseconds m_keepAliveInterval;
+    const std::chrono::milliseconds m_loginLimit;
     std::unique_ptr<CTCPSocket> m_socket;
 
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_errorReported{false};
     std::atomic<bool> m_loggedIn{false};
+    // The owner hears one login outcome per connection: set by the first readable login
+    // answer and by the login limit.
+    std::atomic<bool> m_loginSettled{false};
     std::atomic<bool> m_mode64{false};
     std::atomic<int> m_multiSyncVer{0};
 
@@ -233,7 +242,6 @@ private:
     std::atomic<std::thread::id> m_handlerThread{};
 
     CReplyFramer m_framer; // network thread only
-    std::vector<char> m_chunkCopy; // network thread only: what a file chunk's callback is handed
 
     std::recursive_mutex m_sendLock;
     std::deque<CRecorderRequests::Packet> m_sendQueue; // handed to the socket, not yet written
@@ -248,6 +256,7 @@ private:
     std::unique_ptr<std::thread> m_aliveThread;
     std::mutex m_aliveLock;
     std::condition_variable m_aliveWake;
+    std::chrono::steady_clock::time_point m_loginDeadline = std::chrono::steady_clock::time_point::max(); // m_aliveLock
     std::atomic<int> m_unansweredAlive{0};
     std::mutex m_aliveTimesLock;
     std::deque<std::chrono::steady_clock::time_point> m_aliveSent;

@@ -1,7 +1,7 @@
 // The reply side of the recorder protocol client: the dispatcher and the answers that carry the
 // login, the recorded range, file indexes, file copies, calendars and the recorder's identity.
 // Every body is read within its announced length; a body that does not hold what its layout
-// promises is dropped (a login then counts as refused).
+// promises is dropped with a log line and answers nothing.
 #include "CBackupSource_Keswin.h"
 
 #include "AnsBypass.h"
@@ -129,6 +129,33 @@ bool CBackupSource_Keswin::parse(char* packet)
 
 void CBackupSource_Keswin::handleLogin(quint32 status, const char* body, std::size_t size)
 {
+    const quint32 code = m_mode64 ? ANS_LOGIN64 : ANS_LOGIN;
+    if (m_loginSettled) {
+        dropped(code, "the login was already answered");
+        return;
+    }
+    // An unreadable answer settles nothing: a readable one may follow, or the login limit ends
+    // the attempt.
+    LOGIN_RESULT result;
+    result.success = 1;
+    // Either layout fills the record the same way; the wide count keeps its low 16 bits.
+    auto fill = [&](auto& answer) {
+        if (answer.parse(body, size) < 0)
+            return false;
+        result.channelCount = static_cast<int16_t>(answer.channelCount & 0xFFFF);
+        result.flag = answer.flag;
+        result.permMask1 = answer.permMask[0];
+        result.permMask2 = answer.permMask[1];
+        result.permMask3 = answer.permMask[2];
+        result.permMask4 = answer.permMask[3];
+        result.trailer = answer.trailer;
+        return true;
+    };
+    if (status == STATUS_SUCCESS && !(m_mode64 ? fill(m_ansLogin64) : fill(m_ansLogin))) {
+        dropped(code, "body shorter than its layout");
+        return;
+    }
+    m_loginSettled = true;
     if (status == STATUS_LOGIN_ACCOUNT) {
         loginFailed(6, "The user name or password is incorrect");
         return;
@@ -141,38 +168,7 @@ void CBackupSource_Keswin::handleLogin(quint32 status, const char* body, std::si
         loginFailed(9, "Error  Login:Login Fail");
         return;
     }
-
-    // The connection's mode picks the layout, whatever the reply code says.
-    LOGIN_RESULT result;
-    result.success = 1;
-    if (m_mode64) {
-        if (m_ansLogin64.parse(body, size) < 0) {
-            // Unreadable: the owner must not wait for a login that will never be reported.
-            dropped(ANS_LOGIN64, "body shorter than its layout");
-            loginFailed(9, "Error  Login:Login Fail");
-            return;
-        }
-        result.channelCount = static_cast<int16_t>(m_ansLogin64.channelCount & 0xFFFF);
-        result.flag = m_ansLogin64.flag;
-        result.permMask1 = m_ansLogin64.permMask[0];
-        result.permMask2 = m_ansLogin64.permMask[1];
-        result.permMask3 = m_ansLogin64.permMask[2];
-        result.permMask4 = m_ansLogin64.permMask[3];
-        result.trailer = m_ansLogin64.trailer;
-    } else {
-        if (m_ansLogin.parse(body, size) < 0) {
-            dropped(ANS_LOGIN, "body shorter than its layout");
-            loginFailed(9, "Error  Login:Login Fail");
-            return;
-        }
-        result.channelCount = m_ansLogin.channelCount;
-        result.flag = m_ansLogin.flag;
-        result.permMask1 = m_ansLogin.permMask[0];
-        result.permMask2 = m_ansLogin.permMask[1];
-        result.permMask3 = m_ansLogin.permMask[2];
-        result.permMask4 = m_ansLogin.permMask[3];
-        result.trailer = m_ansLogin.trailer;
-    }
+    // The connection's mode picked the layout, whatever the reply code says.
     if (m_param.loginResultCallback)
         m_param.loginResultCallback(&result);
     loginFollowUps();
@@ -394,11 +390,9 @@ void CBackupSource_Keswin::handleFileCopy(quint32 status, char* body, std::size_
         m_param.backupStreamCallback(channel, nullptr, 0, total, -1);
         return;
     }
-    // The receiver gets its own copy for the call; the buffer is the connection's and is used
-    // again for the next chunk, so that chunks cost no allocation.
-    m_chunkCopy.resize(static_cast<std::size_t>(payload));
-    std::memcpy(m_chunkCopy.data(), body + 5, static_cast<std::size_t>(payload));
-    m_param.backupStreamCallback(channel, m_chunkCopy.data(), payload, total, -1);
+    // Handed straight out of the receive buffer, which lives until the call returns: a copy per
+    // chunk was the main cost of a file copy. Receivers copy what they keep, as for every record.
+    m_param.backupStreamCallback(channel, body + 5, payload, total, -1);
 }
 
 void CBackupSource_Keswin::handleCalendar(quint32 status, const char* body, std::size_t size)
@@ -416,8 +410,11 @@ void CBackupSource_Keswin::handleCalendar(quint32 status, const char* body, std:
         CReplyReader in(body, size);
         const quint32 bitmap = in.u32();
         if (in.failed()) {
+            // Not the answer to the request: the readable one that follows still is.
             dropped(ANS_RECORDED_MONTH, "body shorter than its layout");
-        } else if (m_param.calendarCallback) {
+            return;
+        }
+        if (m_param.calendarCallback) {
             CALENDARDATA calendar;
             calendar.count = 1;
             for (int d = 0; d < 31; ++d)

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <thread>
 
-bool CreateBackupSite(IBackupSite** out, IBackupSite::TYPE type, int keepAliveIntervalMs)
+bool CreateBackupSite(IBackupSite** out, IBackupSite::TYPE type, int keepAliveIntervalMs, int loginLimitMs)
 {
     if (out && (type == IBackupSite::TYPE_KESWIN || type == IBackupSite::TYPE_KESWIN_ALT))
-        *out = new CKeswinBackupSite(type, keepAliveIntervalMs);
+        *out = new CKeswinBackupSite(type, keepAliveIntervalMs, loginLimitMs);
     return true;
 }
 
@@ -21,8 +21,8 @@ bool DestroyBackupSite(IBackupSite** site)
     return true;
 }
 
-CKeswinBackupSite::CKeswinBackupSite(TYPE type, int keepAliveIntervalMs)
-    : m_type(type), m_keepAliveIntervalMs(keepAliveIntervalMs),
+CKeswinBackupSite::CKeswinBackupSite(TYPE type, int keepAliveIntervalMs, int loginLimitMs)
+    : m_type(type), m_keepAliveIntervalMs(keepAliveIntervalMs), m_loginLimitMs(loginLimitMs),
       m_timetable(std::make_unique<BACKUPTIMETABLEDATA>())
 {
 }
@@ -98,7 +98,7 @@ bool CKeswinBackupSite::Open(BACKUPSITEPARAM* param)
         if (service) {
             IBackupSource* created = nullptr;
             CreateMediaSource(&created, service, IBackupSource::MODEL_KESWIN, IBackupSource::TYPE_MAIN,
-                              m_keepAliveIntervalMs);
+                              m_keepAliveIntervalMs, m_loginLimitMs);
             if (created) {
                 created->Open(&source);
                 created->StartRead();
@@ -193,7 +193,7 @@ void CKeswinBackupSite::reqTimetable(int date)
     if (!service)
         return;
     CreateMediaSource(&m_timetableSource, service, IBackupSource::MODEL_KESWIN,
-                      IBackupSource::TYPE_TIMETABLE, m_keepAliveIntervalMs);
+                      IBackupSource::TYPE_TIMETABLE, m_keepAliveIntervalMs, m_loginLimitMs);
     if (!m_timetableSource)
         return;
     BACKUPSOURCEPARAM copy;
@@ -478,7 +478,7 @@ void CKeswinBackupSite::prepareSnapshot()
     INetworkService* service = m_service;
     if (!m_snapshotSource && service)
         CreateMediaSource(&m_snapshotSource, service, IBackupSource::MODEL_KESWIN,
-                          IBackupSource::TYPE_SNAPSHOT, m_keepAliveIntervalMs);
+                          IBackupSource::TYPE_SNAPSHOT, m_keepAliveIntervalMs, m_loginLimitMs);
 }
 
 void CKeswinBackupSite::prepareRecordDateInfo()
@@ -488,7 +488,7 @@ void CKeswinBackupSite::prepareRecordDateInfo()
     INetworkService* service = m_service;
     if (!m_recordDateSource && service)
         CreateMediaSource(&m_recordDateSource, service, IBackupSource::MODEL_KESWIN,
-                          IBackupSource::TYPE_RECORD_DATE, m_keepAliveIntervalMs);
+                          IBackupSource::TYPE_RECORD_DATE, m_keepAliveIntervalMs, m_loginLimitMs);
 }
 
 void CKeswinBackupSite::addSnapshot(int channel, int date, int time, bool flag)

@@ -11,7 +11,8 @@
 class CKeswinBackupSite : public IBackupSite
 {
 public:
-    explicit CKeswinBackupSite(TYPE type, int keepAliveIntervalMs = IBackupSource::DEFAULT_KEEPALIVE_MS);
+    explicit CKeswinBackupSite(TYPE type, int keepAliveIntervalMs = IBackupSource::DEFAULT_KEEPALIVE_MS,
+                               int loginLimitMs = IBackupSource::DEFAULT_LOGIN_LIMIT_MS);
     // Ends and frees connections an owner left open, so that no thread outlives the site.
     ~CKeswinBackupSite() override;
 
@@ -96,6 +97,7 @@ private:
 
     const TYPE m_type;
     const int m_keepAliveIntervalMs;
+    const int m_loginLimitMs;
 
     std::mutex m_siteLock;
     std::atomic<IBackupSource*> m_main{nullptr};

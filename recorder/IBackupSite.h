@@ -90,8 +90,9 @@ public:
 
 // For type 0 or 1 stores a new site in *out; any other type leaves *out alone. True in every
 // case. keepAliveIntervalMs is the keep-alive cycle of the site's connections (30 s for
-// recorders).
+// recorders), loginLimitMs their wait for a login answer once connected.
 bool CreateBackupSite(IBackupSite** out, IBackupSite::TYPE type,
-                      int keepAliveIntervalMs = IBackupSource::DEFAULT_KEEPALIVE_MS);
+                      int keepAliveIntervalMs = IBackupSource::DEFAULT_KEEPALIVE_MS,
+                      int loginLimitMs = IBackupSource::DEFAULT_LOGIN_LIMIT_MS);
 // Deletes the site; the caller clears its pointer. True also for a null pointer.
 bool DestroyBackupSite(IBackupSite** site);

@@ -33,6 +33,8 @@ public:
     };
 
     static constexpr int DEFAULT_KEEPALIVE_MS = 30000;
+    // From the connection standing to a readable login answer; past it the login has failed.
+    static constexpr int DEFAULT_LOGIN_LIMIT_MS = 30000;
 
     virtual ~IBackupSource() = default;
 
@@ -87,9 +89,11 @@ public:
 };
 
 // For MODEL_KESWIN stores a new connection in *out and returns true; any other model gives false
-// and leaves *out alone. keepAliveIntervalMs is the keep-alive cycle (30 s for recorders).
+// and leaves *out alone. keepAliveIntervalMs is the keep-alive cycle (30 s for recorders),
+// loginLimitMs the wait for a login answer once connected.
 bool CreateMediaSource(IBackupSource** out, INetworkService* service, IBackupSource::MODEL model,
                        IBackupSource::TYPE type,
-                       int keepAliveIntervalMs = IBackupSource::DEFAULT_KEEPALIVE_MS);
+                       int keepAliveIntervalMs = IBackupSource::DEFAULT_KEEPALIVE_MS,
+                       int loginLimitMs = IBackupSource::DEFAULT_LOGIN_LIMIT_MS);
 // Deletes the connection; the caller clears its pointer.
 bool DestroyMediaSource(IBackupSource** source);

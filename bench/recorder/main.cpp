@@ -2,6 +2,7 @@
 // recorder site, in chunks of 64 KiB and of 1 MiB, against a plain loopback TCP transfer of the
 // same bytes in the same run; then 16 simulated recorders on one network service at once, with
 // the longest keep-alive answer delay. The files are a random MiB repeated, in a temporary folder.
+#include "BenchTimes.h"
 #include "CBackupSource_Keswin.h"
 #include "CKeswinBackupSite.h"
 #include "CRecorderSimulator.h"
@@ -16,6 +17,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -112,6 +114,7 @@ struct Result
     uint64_t sum = 0;
     int errors = 0;
     int longestKeepAliveMs = 0;
+    double cpu = 0; // CPU seconds of the whole process (both ends) during the transfer
     bool ok = false;
     double mbps() const { return seconds > 0 ? double(bytes) / double(MiB) / seconds : 0; }
 };
@@ -175,6 +178,7 @@ Result rawTransfer(const std::vector<std::vector<File>>& groups, std::size_t chu
                 next(reader);
             });
     };
+    const double cpu = BenchTimes::selfCpu();
     const auto start = Clock::now();
     for (const auto& group : groups) {
         auto reader = std::make_unique<Reader>(Reader{tcp::socket(receiving), std::vector<char>(chunk),
@@ -187,6 +191,7 @@ Result rawTransfer(const std::vector<std::vector<File>>& groups, std::size_t chu
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& t : senders)
         t.join();
+    r.cpu = BenchTimes::selfCpu() - cpu;
     r.ok = true;
     return r;
 }
@@ -323,12 +328,14 @@ Result siteTransfer(const std::vector<std::string>& folders, const std::vector<s
         bool ok = true;
         for (auto& rec : recorders)
             ok = rec->waitForLogin() && ok;
+        const double cpu = BenchTimes::selfCpu();
         const auto start = Clock::now();
         for (auto& rec : recorders)
             rec->start();
         for (auto& rec : recorders)
             ok = rec->waitForAll(600) && ok;
         r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        r.cpu = BenchTimes::selfCpu() - cpu;
         for (auto& rec : recorders) {
             r.bytes += rec->bytes();
             r.sum += rec->sum();
@@ -343,66 +350,77 @@ Result siteTransfer(const std::vector<std::string>& folders, const std::vector<s
     return r;
 }
 
-// Loopback speed on a shared machine varies from run to run: the two roads take turns three
-// times and the best run of each counts. Errors and keep-alive delays count from every run.
-constexpr int RUNS = 3;
+// Loopback speed on a shared machine varies from run to run: the two roads take turns RUNS
+// times, and each figure is the median of its runs, with the smallest and largest beside it; the
+// ratio is the median of the ratios of the turns. Errors and keep-alive delays count from every run.
+constexpr int RUNS = 5;
 
-class Best
+double median(std::vector<double> v)
 {
-public:
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Runs
+{
+    std::vector<double> mbps;
+    std::vector<double> cpuPerGiB; // CPU seconds of both ends per GiB moved
+    uint64_t bytes = 0, sum = 0;
+    bool ok = true;
+    int errors = 0;
+    int longestKeepAliveMs = 0;
+
     void add(const Result& r)
     {
-        m_errors += r.errors;
-        m_longest = std::max(m_longest, r.longestKeepAliveMs);
-        if (m_runs == 0) {
-            m_bytes = r.bytes;
-            m_sum = r.sum;
+        if (mbps.empty()) {
+            bytes = r.bytes;
+            sum = r.sum;
         }
-        m_ok = m_ok && r.ok && r.bytes == m_bytes && r.sum == m_sum;
-        if (m_runs == 0 || r.mbps() > m_top.mbps())
-            m_top = r;
-        ++m_runs;
+        ok = ok && r.ok && r.bytes == bytes && r.sum == sum;
+        errors += r.errors;
+        longestKeepAliveMs = std::max(longestKeepAliveMs, r.longestKeepAliveMs);
+        mbps.push_back(r.mbps());
+        cpuPerGiB.push_back(r.bytes ? r.cpu / (double(r.bytes) / double(1024 * MiB)) : 0);
     }
-    Result result() const
-    {
-        Result r = m_top;
-        r.ok = m_ok;
-        r.errors = m_errors;
-        r.longestKeepAliveMs = m_longest;
-        return r;
-    }
+    double low() const { return mbps.empty() ? 0 : *std::min_element(mbps.begin(), mbps.end()); }
+    double high() const { return mbps.empty() ? 0 : *std::max_element(mbps.begin(), mbps.end()); }
+};
 
-private:
-    Result m_top;
-    int m_runs = 0;
-    bool m_ok = true;
-    int m_errors = 0;
-    int m_longest = 0;
-    uint64_t m_bytes = 0;
-    uint64_t m_sum = 0;
+struct Comparison
+{
+    Runs raw, site;
+    std::vector<double> ratios; // site over raw, turn by turn
 };
 
 template <class Raw, class Site>
-std::pair<Result, Result> compare(Raw raw, Site site)
+Comparison compare(Raw raw, Site site)
 {
-    Best r, s;
+    Comparison c;
     for (int i = 0; i < RUNS; ++i) {
-        r.add(raw());
-        s.add(site());
+        c.raw.add(raw());
+        c.site.add(site());
+        const double r = c.raw.mbps.back();
+        c.ratios.push_back(r > 0 ? c.site.mbps.back() / r : 0);
     }
-    return {r.result(), s.result()};
+    return c;
 }
 
-bool report(const char* name, const Result& site, const Result& raw, double target)
+bool report(const char* name, const Comparison& c, double target)
 {
-    const double ratio = raw.mbps() > 0 ? site.mbps() / raw.mbps() : 0;
-    const bool same = site.bytes == raw.bytes && site.sum == raw.sum;
+    const double ratio = median(c.ratios);
+    const bool same = c.site.bytes == c.raw.bytes && c.site.sum == c.raw.sum;
     char verdict[64] = "";
     if (target > 0)
         std::snprintf(verdict, sizeof verdict, " (target %.2f: %s)", target, ratio >= target ? "met" : "NOT met");
-    std::printf("%-34s site %8.1f MiB/s  raw loopback %8.1f MiB/s  ratio %.2f%s%s\n", name, site.mbps(),
-                raw.mbps(), ratio, verdict, same ? "" : "  BYTES DIFFER");
-    return same && site.ok;
+    std::printf("%-30s site %7.1f MiB/s (%.1f-%.1f)  raw loopback %7.1f MiB/s (%.1f-%.1f)  ratio %.2f (%.2f-%.2f)%s%s\n",
+                name, median(c.site.mbps), c.site.low(), c.site.high(), median(c.raw.mbps), c.raw.low(),
+                c.raw.high(), ratio, *std::min_element(c.ratios.begin(), c.ratios.end()),
+                *std::max_element(c.ratios.begin(), c.ratios.end()), verdict, same ? "" : "  BYTES DIFFER");
+    const double siteCpu = median(c.site.cpuPerGiB), rawCpu = median(c.raw.cpuPerGiB);
+    std::printf("%-30s CPU of both ends per GiB: site %.2f s, raw loopback %.2f s, ratio %.2f\n", "", siteCpu, rawCpu,
+                rawCpu > 0 ? siteCpu / rawCpu : 0);
+    return same && c.site.ok;
 }
 
 } // namespace
@@ -423,14 +441,15 @@ int main(int argc, char** argv)
     if (only.empty() || only == "one") {
     const std::string one = temp.path().toStdString() + "/one";
     const auto files = makeFolder(one, 4, 2, 128 * MiB, 1);
-    std::printf("1 GiB (%llu bytes) from one recorder, 4 channels at once, 30 s keep-alive; best of %d runs\n",
+    std::printf("1 GiB (%llu bytes) from one recorder, 4 channels at once, 30 s keep-alive; medians of %d "
+                "interleaved runs (min-max)\n",
                 (unsigned long long)totalSize(files), RUNS);
     for (int chunk : {int(64 * 1024), int(MiB)}) {
-        const auto [raw, site] = compare([&] { return rawTransfer({files}, std::size_t(chunk)); },
+        const Comparison c = compare([&] { return rawTransfer({files}, std::size_t(chunk)); },
             [&] { return siteTransfer({one}, {files}, chunk, IBackupSource::DEFAULT_KEEPALIVE_MS); });
         char name[64];
         std::snprintf(name, sizeof name, "  chunks of %d KiB", chunk / 1024);
-        ok = report(name, site, raw, 0.8) && ok;
+        ok = report(name, c, 0.8) && ok;
     }
     }
 
@@ -446,14 +465,23 @@ int main(int argc, char** argv)
         folders.push_back(temp.path().toStdString() + "/rec" + std::to_string(i));
         groups.push_back(makeFolder(folders.back(), 2, 1, 32 * MiB, unsigned(100 + i)));
     }
-    std::printf("16 recorders on one network service, 64 MiB each, %d ms keep-alive; best of %d runs\n",
+    if (argc > 2) { // "many site" or "many raw": that road alone with 1 MiB chunks, for a profiler
+        for (int i = 0; i < RUNS; ++i)
+            std::printf("%.1f MiB/s\n", std::string(argv[2]) == "site" ? siteTransfer(folders, groups, int(MiB), KEEPALIVE_MS).mbps()
+                                                                    : rawTransfer(groups, MiB).mbps());
+        return 0;
+    }
+    std::printf("16 recorders on one network service, 64 MiB each, %d ms keep-alive; medians of %d "
+                "interleaved runs (min-max)\n",
                 KEEPALIVE_MS, RUNS);
     for (int chunk : {int(64 * 1024), int(MiB)}) {
-        const auto [raw, site] = compare([&] { return rawTransfer(groups, std::size_t(chunk)); },
+        const Comparison c = compare([&] { return rawTransfer(groups, std::size_t(chunk)); },
             [&] { return siteTransfer(folders, groups, chunk, KEEPALIVE_MS); });
+        const Runs& site = c.site;
         char name[64];
         std::snprintf(name, sizeof name, "  chunks of %d KiB, total", chunk / 1024);
-        ok = report(name, site, raw, 0) && ok; // here the target is no false network error
+        ok = report(name, c, 0.8) && ok;
+        ok = site.errors == 0 && ok; // and no false network error
         // An answer later than four cycles would have been reported as a network error.
         const int limitMs = CBackupSource_Keswin::KEEPALIVE_LIMIT * KEEPALIVE_MS;
         std::printf("    longest keep-alive answer %d ms against the %d ms that give a network error "

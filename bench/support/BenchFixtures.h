@@ -5,6 +5,7 @@
 
 #include "BackupFolderWriter.h"
 #include "BenchProcess.h"
+#include "BenchTimes.h"
 #include "RecVideoClip.h"
 
 #include <QDateTime>
@@ -27,22 +28,9 @@ namespace BenchFixtures {
 
 using Clock = std::chrono::steady_clock;
 
-inline double secondsSince(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-inline double cpuSeconds(const rusage& r)
-{
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6;
-}
-
-inline double selfCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return cpuSeconds(r);
-}
+using BenchTimes::cpuSeconds;
+using BenchTimes::secondsSince;
+using BenchTimes::selfCpu;
 
 struct H264Folder {
     int channels = 16;
@@ -81,15 +69,8 @@ inline int writeH264Folder(const QString& root, const H264Folder& f, const char*
         return 1;
     }
     RecVideoClip clip;
-    RecVideoClip::Params p;
-    p.codec = RecVideoCodec::H264;
-    p.width = f.width;
-    p.height = f.height;
-    p.fps = f.fps;
-    p.gop = f.fps;
-    p.frames = plan.clipSeconds * f.fps;
-    p.bitrateKbps = plan.bitrateKbps;
-    p.seed = 0;
+    // The same access units the folder repeats, for the play's length.
+    const RecVideoClip::Params p = BackupFolderWriter::clipParams(plan, RecVideoCodec::H264, 0);
     if (!clip.encode(p)) {
         std::fprintf(stderr, "%s: %s\n", who, qPrintable(clip.error()));
         return 1;

@@ -38,6 +38,7 @@ using FAULT = CRecorderSimulator::FAULT;
 // Request codes as the simulator logs them.
 constexpr uint32_t REQ_FILE_INDEX = 0x0A060001;
 constexpr uint32_t REQ_FILE_COPY = 0x0A060002;
+constexpr uint32_t KESWIN_REQ_LOGIN = 0x0A000001;
 
 struct Recording
 {
@@ -202,6 +203,7 @@ protected:
         p.downloadCheckMs = 50;
         p.fileIndexMs = 300;
         p.keepAliveMs = 400;
+        p.loginBackOffCeilingMs = 400;
         p.dbPath = dbPath;
         p.freeSpace = [this](const QString&) { return freeBytes(); };
         return p;

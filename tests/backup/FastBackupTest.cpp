@@ -329,6 +329,31 @@ TEST_F(FastBackup, DroppedConnectionEndsTheRunWithNothingHalfWritten)
     }
 }
 
+// The data stop while the connection stays up: past the stall limit the run ends as for a lost
+// connection, with nothing of the stalled copy left on disk.
+TEST_F(FastBackup, StalledCopyEndsTheRunAfterTheStallLimit)
+{
+    const std::vector<Rec> files = {{0, 10000, true, 100 * KIB}, {1, 20000, true, 300 * KIB}, {2, 30000, true, 50 * KIB}};
+    addRecordings(files);
+    CRecorderSimulator::Options o;
+    o.fault = CRecorderSimulator::Fault(FAULT::STALL_DURING_COPY, 100 * KIB + 50 * KIB);
+    ASSERT_NO_FATAL_FAILURE(open(o));
+    page->setStallLimit(100, 3);
+
+    start();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(exported(), std::set<QString>{files[0].relativePath().section('/', 1)});
+    EXPECT_EQ(readFile(localPath(files[0])), bytesOf(files[0]));
+    EXPECT_TRUE(hasMessage("no data")) << messageText().toStdString();
+    EXPECT_TRUE(hasMessage("not complete: 1 of 3")) << messageText().toStdString();
+    EXPECT_FALSE(hasMessage("Backup completed"));
+    EXPECT_EQ(sim->requests(0x0A060002).size(), 2u); // the file after the stalled one was not asked for
+    EXPECT_TRUE(f().pbConnect->isEnabled());
+    EXPECT_TRUE(f().siteListDB->isEnabled());
+    // The page connects again, as after Stop.
+    EXPECT_TRUE(waitFor([&] { return page->isLoggedIn(); }));
+}
+
 TEST_F(FastBackup, RefusedConnectionIsReported)
 {
     const long long group = home.addGroup("G");
@@ -636,18 +661,26 @@ TEST_F(FastBackupFtp, RefusedOrUnreachableSwitchFallsBackToTheRecorderProtocol)
     }
 }
 
-TEST_F(FastBackupFtp, LostServerLeavesNoPartialFileAndSaysSo)
+// The server is lost during the first of several downloads: the queued ones fail with it, no
+// partial file stays and the page is free for the next Start.
+TEST_F(FastBackupFtp, LostServerFailsEveryOpenDownloadAndEndsTheRun)
 {
+    // The first disk's files are fetched first.
     putFtp("hdd1/20261205/12000001.ssf", QByteArray(64 * 1024 * 1024, 'v'));
+    putFtp("hdd2/20261205/12000002.ssf", QByteArray(1024, 'w'));
+    putFtp("hdd2/20261205/13000003.ssf", QByteArray(1024, 'x'));
     ASSERT_NO_FATAL_FAILURE(openFtp({}));
-    ASSERT_TRUE(waitFor([&] { return page->isFtpMode() && page->currentFtpState() == 0 && f().totalFileCount->text() == "1"; }));
+    ASSERT_TRUE(waitFor([&] { return page->isFtpMode() && page->currentFtpState() == 0 && f().totalFileCount->text() == "3"; }));
     start();
     ASSERT_TRUE(waitFor([&] { return f().progressBar1->value() > 0; }));
     ftpServer->process.kill();
     ASSERT_TRUE(finished());
     EXPECT_TRUE(exported().empty());
-    EXPECT_TRUE(hasMessage("not complete")) << messageText().toStdString();
+    EXPECT_TRUE(hasMessage("not complete: 3 of 3")) << messageText().toStdString();
     EXPECT_FALSE(hasMessage("Backup completed"));
+    EXPECT_NE(f().statusLabel->text(), "File copy in progress.");
+    EXPECT_TRUE(f().btnBackupStart->isEnabled());
+    EXPECT_TRUE(f().siteListDB->isEnabled());
 }
 
 TEST(FastBackupFtpNames, PathAndNameReaders)

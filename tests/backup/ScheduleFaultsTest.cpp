@@ -98,33 +98,72 @@ TEST_F(ScheduleFaults, StalledCopyIsGivenUpUncountedAndCopiedOnceTheRecorderSend
     EXPECT_FALSE(partialFilesLeft());
 }
 
-TEST_F(ScheduleFaults, RefusedLoginIsTriedAgainAtTheManagersPaceUntilItSucceeds)
+// A recorder may lock an account after a few refused logins: the unit waits twice as long after
+// each refusal, from twice the check up to the ceiling, and a login or a changed site row brings
+// back the check's pace. Waits are checked from below (load only lengthens them) and, where the
+// reset shows, against the wait that would have come without it.
+TEST_F(ScheduleFaults, RefusedLoginsBackOffUntilALoginOrAChangedSiteRow)
 {
+    constexpr int CHECK_MS = 50, CEILING_MS = 800;
     CRecorderSimulator::Options o;
     o.fault = {FAULT::REFUSE_LOGIN};
     startSimulator(o);
     schedule();
     SCHEDULE_ENGINE_PARAM p = fastParam();
-    p.downloadCheckMs = 250;
+    p.downloadCheckMs = CHECK_MS;
+    p.loginBackOffCeilingMs = CEILING_MS;
     startEngine(p);
     manager->addScheduleList(int(siteId));
 
-    ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() >= 2; })) << requestSummary();
-    // One attempt per check at most, however fast the machine: never a tight loop.
-    const auto t0 = std::chrono::steady_clock::now();
-    const int c0 = sim->connectionCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const int attempts = sim->connectionCount() - c0;
-    const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
-    EXPECT_LE(attempts, int(window.count() / (0.9 * p.downloadCheckMs)) + 2) << "reconnected in a tight loop";
-    EXPECT_GE(attempts, 1);
+    using ms = std::chrono::milliseconds;
+    auto gap = [&](std::size_t a, std::size_t b) {
+        const auto logins = sim->requests(KESWIN_REQ_LOGIN);
+        return std::chrono::duration_cast<ms>(logins.at(b).at - logins.at(a).at).count();
+    };
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, 6, 30000)) << requestSummary();
+    const long long expected[] = {100, 200, 400, 800, 800};
+    for (std::size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(gap(k, k + 1), expected[k] * 9 / 10);
+    }
+    EXPECT_LT(gap(4, 5), CEILING_MS + 2000) << "the wait went past its ceiling";
     EXPECT_EQ(copyRequests(), 0u);
     EXPECT_TRUE(filesUnder(backupRoot).empty());
 
+    // A login ends the back-off: after a refusal that follows it the wait is twice the check again.
     sim->setFault({});
     ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    sim->setFault({FAULT::REFUSE_LOGIN});
+    const std::size_t before = sim->requests(KESWIN_REQ_LOGIN).size();
+    sim->closeConnections(); // a lost connection is tried again at the next check
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 2, 30000)) << requestSummary();
+    EXPECT_LT(gap(before, before + 1), CEILING_MS - 200) << "the back-off outlived the login";
+
+    // A changed site row ends it too: its next check logs in with the new row.
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 5, 30000)) << requestSummary();
+    ASSERT_TRUE(waitUntil([&] { return sim->openConnections() == 0; })); // the refusal is handled
+    const std::size_t refused = sim->requests(KESWIN_REQ_LOGIN).size();
+    db.db.execDML(("update sites set userid = 'operator' where id = " + std::to_string(siteId) + ";").c_str());
+    const auto changed = std::chrono::steady_clock::now();
+    manager->updateUnitSchedule();
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, refused + 1, 30000)) << requestSummary();
+    const auto next = sim->requests(KESWIN_REQ_LOGIN).at(refused).at;
+    EXPECT_LT(std::chrono::duration_cast<ms>(next - changed).count(), CEILING_MS - 200)
+        << "the back-off outlived the changed row";
 }
 
+// A login answer cut short before the whole one: the unit logs in once and backs the site up.
+TEST_F(ScheduleFaults, LoginAnswerCutShortBeforeTheWholeOneStillBacksUp)
+{
+    CRecorderSimulator::Options o;
+    o.fault = {FAULT::SHORT_BODY_FIRST, 10, KESWIN_REQ_LOGIN};
+    startSimulator(o);
+    schedule();
+    startEngine(fastParam());
+    manager->addScheduleList(int(siteId));
+    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    EXPECT_EQ(sim->connectionCount(), 1);
+}
 TEST_F(ScheduleFaults, FileIndexesWithImpossibleEntriesCopyNothing)
 {
     // Entries of one reply: date, time, flag and size as the recorder would send them.

@@ -193,7 +193,7 @@ TEST(FileSiteBrokenFolder, AFolderThatDoesNotExistOrHoldsNothingPlaysNothing)
             EXPECT_FALSE(s->getPlayTime(&date, &time));
             EXPECT_TRUE(s->getIsAllVideoClosed());
         }
-        EXPECT_TRUE(probe.waitFor([&] { return threadCount() <= baseline; }));
+        EXPECT_EQ(threadCount(), baseline) << "teardown left a thread of the site running";
         EXPECT_TRUE(probe.pictures().empty());
     }
 }

@@ -15,10 +15,11 @@ namespace {
 
 const std::vector<int> kAll = {0, 1, 2};
 
-// Every thread a site started has ended once the count is back where it was.
-bool threadsBackTo(int baseline, const SiteProbe& probe)
+// Teardown joins every thread the site started, so the count is back where it was as soon as
+// teardown has returned: no waiting for a thread to end by itself.
+bool threadsBackTo(int baseline)
 {
-    return probe.waitFor([&] { return threadCount() <= baseline; });
+    return threadCount() == baseline;
 }
 
 } // namespace
@@ -135,7 +136,7 @@ TEST(FileSiteLifecycle, StepsOutOfOrderAreRefusedOrCompletedWithoutHanging)
         EXPECT_EQ(s.file()->state(), CSSFFileSite::State::Closed);
         EXPECT_FALSE(s.file()->isAudioThreadRunning());
     }
-    EXPECT_TRUE(threadsBackTo(baseline, probe));
+    EXPECT_TRUE(threadsBackTo(baseline));
 }
 
 TEST(FileSiteLifecycle, TeardownFromInsideACallbackIsRefusedInsteadOfDeadlocking)
@@ -287,7 +288,7 @@ TEST(FileSiteLifecycle, TeardownJoinsEveryThreadWhateverStateTheSiteIsIn)
             }
             }
         }
-        EXPECT_TRUE(threadsBackTo(baseline, probe)) << threadCount() << " threads, " << baseline << " before";
+        EXPECT_TRUE(threadsBackTo(baseline)) << threadCount() << " threads, " << baseline << " before";
     }
 }
 
@@ -295,12 +296,16 @@ TEST(FileSiteLifecycle, ReopenAfterACompleteTeardownPlaysAgainWithNewThreads)
 {
     SiteProbe probe;
     const int baseline = baselineThreads();
+    const int decodeBaseline = CThreadLedger::running(CThreadLedger::Decode);
     SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93002));
     ASSERT_TRUE(probe.waitForPictures(kAll, 2));
+    // The ledger sees the site's threads while it plays: one decode thread a channel at least.
+    EXPECT_GT(threadCount(), baseline);
+    EXPECT_GE(CThreadLedger::running(CThreadLedger::Decode) - decodeBaseline, int(kAll.size()));
     const std::vector<Picture> first = probe.pictures();
     ASSERT_EQ(s->EndRead(), 0);
     s->Destroy();
-    ASSERT_TRUE(threadsBackTo(baseline, probe));
+    ASSERT_TRUE(threadsBackTo(baseline));
     EXPECT_EQ(s.file()->state(), CSSFFileSite::State::Closed);
     for (int channel : kAll)
         EXPECT_FALSE(s.file()->hasDecodeItem(channel));
@@ -332,5 +337,5 @@ TEST(FileSiteLifecycle, DeletingAnOpenSiteTearsItDown)
     ASSERT_EQ(site->Open(&p), 0);
     ASSERT_TRUE(probe.waitForPictures(kAll, 2));
     DestroySite(&site);
-    EXPECT_TRUE(threadsBackTo(baseline, probe));
+    EXPECT_TRUE(threadsBackTo(baseline));
 }

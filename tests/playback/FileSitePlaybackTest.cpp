@@ -134,8 +134,22 @@ TEST_F(FileSitePlayback, OpensAFolderAsTheTabDoesAndDeliversPicturesAndSoundOfEv
 
 TEST_F(FileSitePlayback, PlaybackStartsAtTheStartTimeAndShowsEveryFrameInOrder)
 {
+    {
+        // On frame threads pictures come a few units late, each with its own time.
+        SiteProbe probe;
+        SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93005), 1);
+        ASSERT_TRUE(probe.waitForPictures(kAll, 12));
+        EXPECT_TRUE(s.file()->decodesOnFrameThreads(0));
+        for (int channel : kAll) {
+            SCOPED_TRACE(channel);
+            const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel));
+            for (size_t i = 0; i < 12; ++i)
+                ASSERT_EQ(stamps[i], at(93005) + qint64(i) * kFrameMs) << i;
+        }
+    }
     SiteSession s(param(93005));
     ASSERT_TRUE(m_probe.waitForPictures(kAll, 12));
+    EXPECT_FALSE(s.file()->decodesOnFrameThreads(0)) << "small pictures of three channels";
     for (int channel : kAll) {
         SCOPED_TRACE(channel);
         const std::vector<qint64> stamps = stampsOf(m_probe.picturesOf(channel));
@@ -287,63 +301,83 @@ bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward)
 
 } // namespace
 
+// Also with the channels on frame threads (as one large channel plays): a step still shows
+// exactly the frame that is due, and a capture after it is that picture.
 TEST_F(FileSitePlayback, FrameStepsShowOneFrameAtATimeForwardAndBackward)
 {
     const StepCase cases[] = {
         {"forward", true, kFrameMs},
         {"backward", false, kKeyMs}, // backward the readers give key frames only
     };
-    for (const StepCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SiteProbe probe;
-        // Stepping starts from forward play, the backward steps by way of reverse play.
-        SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93012));
-        ASSERT_TRUE(probe.waitForPictures(kAll, 2));
+    for (const int frameThreadPixels : {-1, 1}) {
+        for (const StepCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(frameThreadPixels > 0 ? "frame threads" : "slice threads");
+            SiteProbe probe;
+            // Stepping starts from forward play, the backward steps by way of reverse play.
+            SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93012), frameThreadPixels);
+            ASSERT_TRUE(probe.waitForPictures(kAll, 2));
+            EXPECT_EQ(s.file()->decodesOnFrameThreads(0), frameThreadPixels > 0);
 
-        auto step = [&] { return c.forward ? s->requestPBFFStep() : s->requestPBBWStep(); };
-        ASSERT_EQ(step(), 0);
-        ISite::PLAYMODE mode = ISite::PB_FORWARD;
-        EXPECT_EQ(s->getPlayMode(mode), c.forward ? ISite::PB_STEP_FORWARD : ISite::PB_STEP_BACKWARD);
-        ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, c.forward); }));
-
-        qint64 previousShown = -1;
-        for (int k = 0; k < 5; ++k) {
-            SCOPED_TRACE(k);
-            std::map<int, qint64> next;
-            qint64 due = -1;
-            for (int channel : kAll) {
-                CSSFFileSite::Time nextTime;
-                ASSERT_TRUE(s.file()->getChannelTimes(channel, nullptr, &nextTime));
-                next[channel] = stampOf(nextTime);
-                if (due < 0 || (c.forward ? next[channel] < due : next[channel] > due))
-                    due = next[channel];
-            }
-            const size_t mark = probe.pictureMark();
+            auto step = [&] { return c.forward ? s->requestPBFFStep() : s->requestPBBWStep(); };
             ASSERT_EQ(step(), 0);
-            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, c.forward); })) << stepState(s, probe);
-            for (int channel : kAll) {
-                SCOPED_TRACE(channel);
-                const std::vector<qint64> shown = stampsOf(probe.picturesOf(channel, mark));
-                if (next[channel] == due) {
-                    ASSERT_EQ(shown.size(), 1u) << "the channel whose frame is due shows exactly it";
-                    EXPECT_EQ(shown.front(), due);
-                } else {
-                    EXPECT_TRUE(shown.empty()) << "a channel whose next frame is later waits";
+            ISite::PLAYMODE mode = ISite::PB_FORWARD;
+            EXPECT_EQ(s->getPlayMode(mode), c.forward ? ISite::PB_STEP_FORWARD : ISite::PB_STEP_BACKWARD);
+            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, c.forward); }));
+
+            qint64 previousShown = -1;
+            for (int k = 0; k < 5; ++k) {
+                SCOPED_TRACE(k);
+                std::map<int, qint64> next;
+                qint64 due = -1;
+                for (int channel : kAll) {
+                    CSSFFileSite::Time nextTime;
+                    ASSERT_TRUE(s.file()->getChannelTimes(channel, nullptr, &nextTime));
+                    next[channel] = stampOf(nextTime);
+                    if (due < 0 || (c.forward ? next[channel] < due : next[channel] > due))
+                        due = next[channel];
+                }
+                const size_t mark = probe.pictureMark();
+                ASSERT_EQ(step(), 0);
+                ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, c.forward); })) << stepState(s, probe);
+                for (int channel : kAll) {
+                    SCOPED_TRACE(channel);
+                    const std::vector<qint64> shown = stampsOf(probe.picturesOf(channel, mark));
+                    if (next[channel] == due) {
+                        ASSERT_EQ(shown.size(), 1u) << "the channel whose frame is due shows exactly it";
+                        EXPECT_EQ(shown.front(), due);
+                    } else {
+                        EXPECT_TRUE(shown.empty()) << "a channel whose next frame is later waits";
+                    }
+                }
+                if (previousShown >= 0) {
+                    if (c.forward)
+                        EXPECT_GT(due, previousShown);
+                    else
+                        EXPECT_LT(due, previousShown);
+                    EXPECT_EQ(std::llabs(due - previousShown) % c.spacing, 0);
+                }
+                previousShown = due;
+            }
+            const size_t beforeCapture = probe.pictureMark();
+            const std::vector<Picture> stepped = probe.picturesOf(1);
+            ASSERT_TRUE(s->setImageCapture(1));
+            ASSERT_TRUE(probe.waitFor([&] {
+                for (const Picture& p : probe.pictures(beforeCapture))
+                    if (p.capture)
+                        return true;
+                return false;
+            }));
+            for (const Picture& p : probe.pictures(beforeCapture)) {
+                if (p.capture) {
+                    EXPECT_EQ(p.stamp, stepped.back().stamp) << "the capture is the picture on screen";
                 }
             }
-            if (previousShown >= 0) {
-                if (c.forward)
-                    EXPECT_GT(due, previousShown);
-                else
-                    EXPECT_LT(due, previousShown);
-                EXPECT_EQ(std::llabs(due - previousShown) % c.spacing, 0);
-            }
-            previousShown = due;
+            // The clock stands between steps.
+            const qint64 clock = stampOf(s.file()->getGlobalTime());
+            settle(200);
+            EXPECT_EQ(stampOf(s.file()->getGlobalTime()), clock);
         }
-        // The clock stands between steps.
-        const qint64 clock = stampOf(s.file()->getGlobalTime());
-        settle(200);
-        EXPECT_EQ(stampOf(s.file()->getGlobalTime()), clock);
     }
 }
 
@@ -412,6 +446,31 @@ TEST_F(FileSitePlayback, SeeksToATimeInsideBeforeAndAfterTheRecording)
         ASSERT_TRUE(s->getPlayTimeByChannel(0, &date, &time));
         EXPECT_GE(stampOf(date, time, 0), c.firstStamp - 1000);
     }
+}
+
+// Fast reverse clicked right after a seek, before any play-time poll: it starts from the sought
+// position, never from where play was before the seek.
+TEST_F(FileSitePlayback, SpeedChangeRightAfterASeekStartsFromTheSoughtPosition)
+{
+    SiteSession s(param(93015));
+    ASSERT_TRUE(m_probe.waitForPictures(kAll, 2));
+    s.pollPlayTime();
+    const size_t mark = m_probe.pictureMark();
+    ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 3, false), 0);
+    ASSERT_EQ(s->requestPBChangeSpeed(4, false), 0);
+    // Every channel goes back past the sought position; from 09:30:15 it would first show the
+    // key frames in between.
+    ASSERT_TRUE(m_probe.waitFor([&] {
+        for (int channel : kAll) {
+            const auto stamps = stampsOf(m_probe.picturesOf(channel, mark));
+            if (std::none_of(stamps.begin(), stamps.end(), [](qint64 t) { return t <= at(93002); }))
+                return false;
+        }
+        return true;
+    }));
+    for (int channel : kAll)
+        for (qint64 t : stampsOf(m_probe.picturesOf(channel, mark)))
+            EXPECT_FALSE(t >= at(93005) && t < at(93015)) << "channel " << channel << " showed " << t - at(kStart);
 }
 
 TEST_F(FileSitePlayback, ImpossibleSeekTargetsAreRefusedAndPlayGoesOn)

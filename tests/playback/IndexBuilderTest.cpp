@@ -33,6 +33,7 @@ struct Rec {
     bool key;
     qint32 offset;
     int payload;
+    int stream = 0;
 };
 
 WrittenFile handMade(const QString& path, const std::vector<Rec>& records, int version = 31,
@@ -46,6 +47,7 @@ WrittenFile handMade(const QString& path, const std::vector<Rec>& records, int v
     for (const Rec& r : records) {
         SsfRecordFields s;
         s.key = r.key;
+        s.stream = r.stream;
         s.timeOffset = r.offset;
         s.payload = QByteArray(r.payload, 'v');
         EXPECT_TRUE(w.write(s));
@@ -138,6 +140,11 @@ TEST(IndexBuilder, KeyFramesAndTimesOfHandMadeRecords)
          {{true, 0, 20}, {true, 20000, 20}, {true, 29999, 20}}, 31, {93000, 93020, 93029}, {0, 1, 2}},
         {"16-bit lengths", {{true, 0, 300}, {false, 40, 300}, {true, 61000, 300}}, 29, {93000, 93101}, {0, 2}},
         {"negative offset before the start", {{true, -1000, 60}, {true, 0, 60}}, 31, {92959, 93000}, {0, 1}},
+        {"key bits on the sound and another stream are not indexed",
+         {{true, 0, 40, 1}, {true, 500, 40}, {true, 1000, 40, 1}, {true, 61000, 40, 3}, {true, 2000, 40}}, 31,
+         {93000, 93002}, {1, 4}},
+        {"the same with 16-bit lengths",
+         {{true, 0, 40, 1}, {true, 500, 40}, {true, 61000, 40, 2}}, 29, {93000}, {1}},
     };
     BackupFileStatus_Keswin builder;
     for (const Case& c : cases) {

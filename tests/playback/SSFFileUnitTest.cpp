@@ -1,5 +1,6 @@
 // The per-channel reader (SSFFileUnit) on files with hand-placed records: order of its file list,
 // what each read yields at each speed and direction, seeks, and damaged or protected files.
+#include "IMediaSource.h"
 #include "SSFFileUnit.h"
 #include "SourceFixtures.h"
 #include "TestEnvironment.h"
@@ -49,6 +50,7 @@ struct FilePlan {
     int encryptType = 0;
     quint32 encryptInfo = 0;
     Index index = Index::Written;
+    int version = 31;
 };
 
 // The payload starts with the record's time offset, so a delivered payload shows where it came from.
@@ -76,6 +78,7 @@ WrittenFile writeFile(const FilePlan& s)
     h.audioBits = s.audioBits;
     h.encryptType = s.encryptType;
     h.encryptInfo = s.encryptInfo;
+    h.version = s.version;
     if (!s.password.isEmpty())
         h.setPassword(s.password);
     SsfFileWriter w;
@@ -138,6 +141,16 @@ std::vector<Event> drain(SSFFileUnit& reader, SourceProbe& probe, OPENPARAM& p, 
         reader.readNextFrameAt(position);
     }
     return probe.events(from);
+}
+
+// Changes the reader's speed at a time, as the source does, and reads on to the end.
+std::vector<Event> playAt(SSFFileUnit& reader, SourceProbe& probe, OPENPARAM& p, int speed, const QDateTime& from)
+{
+    const size_t mark = probe.mark();
+    const QDate d = from.date();
+    const QTime t = from.time();
+    reader.requestPBChangeSpeed(speed, 0, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
+    return drain(reader, probe, p, mark);
 }
 
 QDateTime at(int h, int m, int s, int day = 15)
@@ -281,6 +294,85 @@ TEST_F(SSFFileUnitTest, NormalSpeedReadsEveryRecordInOrderAcrossFiles)
     EXPECT_TRUE(reader.getCurFrameTime().is_not_a_date_time());
 }
 
+// Old recordings (format version 29) carry 16-bit record lengths: every record plays, at normal
+// speed from the buffered read and at other speeds through the index entries.
+TEST_F(SSFFileUnitTest, VersionTwentyNineFilesWithShortLengthsPlayEveryRecord)
+{
+    FilePlan a;
+    a.path = file("old.ssf");
+    a.start = at(10, 0, 0);
+    a.records = run(0, 2000, 10, 5);
+    a.version = 29;
+    const WrittenFile written = writeFile(a);
+    ASSERT_EQ(written.header.version, 29);
+
+    {
+        OPENPARAM p = m_probe.param(m_dir, 1);
+        SSFFileUnit reader(0, &p);
+        reader.addFileList(w(a.path));
+        reader.performSortFileList();
+        const size_t mark = m_probe.mark();
+        prime(reader);
+        const std::vector<Event> got = drain(reader, m_probe, p, mark);
+        const std::vector<Written> want = recordsOf({written});
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].kind == Event::Video, want[i].video);
+            EXPECT_EQ(got[i].stamp, want[i].stamp);
+            EXPECT_EQ(headOffset(got[i].head), want[i].timeOffset);
+        }
+    }
+    OPENPARAM p = m_probe.param(m_dir, 1);
+    SSFFileUnit reader(0, &p);
+    reader.addFileList(w(a.path));
+    reader.performSortFileList();
+    const std::vector<Event> got = playAt(reader, m_probe, p, 10, a.start);
+    const std::vector<Written> keys = keyFramesOf(written);
+    ASSERT_EQ(got.size(), keys.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(got[i].key);
+        EXPECT_EQ(got[i].stamp, keys[i].stamp) << i;
+    }
+}
+
+// A file whose first record cannot be read (here: 16-bit lengths in a file that says version 31)
+// is reported once with its channel and name, and reading goes on with the next file.
+TEST_F(SSFFileUnitTest, FileWithoutOneReadableRecordIsReported)
+{
+    FilePlan a;
+    a.path = file("a.ssf");
+    a.start = at(10, 0, 0);
+    a.records = run(0, 1000, 10, 5, false); // the first record's 32-bit length is then above 4 MiB
+    a.version = 29;
+    writeFile(a);
+    QByteArray bytes = readBytes(a.path);
+    bytes[48] = char(31); // the version byte now promises 32-bit lengths
+    ASSERT_TRUE(writeBytes(a.path, bytes));
+    FilePlan b = a;
+    b.path = file("b.ssf");
+    b.start = at(10, 0, 2);
+    b.version = 31;
+    const WrittenFile fb = writeFile(b);
+
+    SourceProbe probe;
+    OPENPARAM p = probe.param(m_dir, 1);
+    SSFFileUnit reader(0, &p);
+    reader.addFileList(w(a.path));
+    reader.addFileList(w(b.path));
+    reader.performSortFileList();
+    prime(reader);
+    const std::vector<Event> got = drain(reader, probe, p, 0);
+    const std::vector<Event> status = probe.of(Event::Status);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].code, IMediaSource::STATUS_UNREADABLE);
+    EXPECT_EQ(status[0].text, "Ch.0: a.ssf");
+    std::size_t frames = 0;
+    for (const Event& e : got)
+        frames += e.kind != Event::Status ? 1 : 0;
+    EXPECT_EQ(frames, recordsOf({fb}).size());
+}
+
 TEST_F(SSFFileUnitTest, LongFileIsReadWholeThroughTheReadAheadBuffer)
 {
     // Records of many sizes over several top-ups of the 3 MiB read-ahead buffer.
@@ -335,13 +427,9 @@ TEST_F(SSFFileUnitTest, OtherSpeedsStepThroughTheIndexEntries)
         reader.addFileList(w(a.path));
         reader.addFileList(w(b.path));
         reader.performSortFileList();
-        const size_t mark = m_probe.mark();
-        const QDate d = c.from.date();
-        const QTime t = c.from.time();
-        reader.requestPBChangeSpeed(c.speed, 0, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
+        const std::vector<Event> got = playAt(reader, m_probe, p, c.speed, c.from);
         EXPECT_EQ(reader.speedIndex(), c.speed);
         EXPECT_EQ(reader.direction(), c.backward ? SSFFileUnit::BACKWARD : SSFFileUnit::FORWARD);
-        const std::vector<Event> got = drain(reader, m_probe, p, mark);
 
         std::vector<Written> want = keys;
         if (c.backward)

@@ -1,7 +1,7 @@
 // Helpers of the file site tests: the open parameters as the display tab fills them for a backup
 // folder, a probe that records every picture, sound block and notice with the thread it came on,
 // a session that opens a site through the factory and tears it down in the owner's order, and
-// the process's thread count for checking that teardown joined everything.
+// the count of engine threads (the thread ledger's) for checking that teardown joined them.
 #pragma once
 
 #include "CSSFFileSite.h"
@@ -93,7 +93,7 @@ inline qint64 stampOf(const CSSFFileSite::Time& t)
     return (t - epoch).total_milliseconds();
 }
 
-// Engine threads started and not yet ended (not the process's threads, which others change).
+// Engine threads started whose work has not ended, as the thread ledger counts them.
 inline int threadCount()
 {
     return CThreadLedger::running();
@@ -299,7 +299,11 @@ class SiteSession
 {
 public:
     SiteSession() = default;
-    explicit SiteSession(OPENSITEPARAM param) { open(std::move(param)); }
+    // frameThreadPixels 0 or more: the site's frame-thread limits, for any number of channels.
+    explicit SiteSession(OPENSITEPARAM param, int frameThreadPixels = -1)
+    {
+        open(std::move(param), frameThreadPixels);
+    }
     ~SiteSession() { close(); }
     SiteSession(const SiteSession&) = delete;
     SiteSession& operator=(const SiteSession&) = delete;
@@ -311,11 +315,13 @@ public:
         m_site->Initialize(nullptr);
     }
 
-    void open(OPENSITEPARAM param)
+    void open(OPENSITEPARAM param, int frameThreadPixels = -1)
     {
         create();
         if (!m_site)
             return;
+        if (frameThreadPixels >= 0)
+            file()->setFrameThreadLimits(CSSFFileSite::MAX_CHANNELS, frameThreadPixels);
         // The site keeps its own copy: the caller's record goes away at once.
         auto record = std::make_unique<OPENSITEPARAM>(std::move(param));
         EXPECT_EQ(m_site->Open(record.get()), 0);

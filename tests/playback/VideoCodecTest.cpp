@@ -129,6 +129,20 @@ bool decodeUnit(IVCodec* codec, const AccessUnit& unit, VIDEOSTREAM& stream)
     return codec->decode(&stream);
 }
 
+// The pictures of a clip as a one-thread decoder gives them, one per access unit.
+std::vector<QByteArray> onePerUnit(Codec codec, const Clip& input)
+{
+    std::vector<QByteArray> pictures;
+    CodecPtr lowDelay = openCodec(codec, 1, false);
+    for (const auto& unit : input.units) {
+        VIDEOSTREAM stream;
+        if (!lowDelay || !decodeUnit(lowDelay.get(), unit, stream) || !stream.gotPicture)
+            return {};
+        pictures.emplace_back(reinterpret_cast<const char*>(stream.outData[0]), stream.outLength);
+    }
+    return pictures;
+}
+
 // Output members of a picture must describe exactly one packed RGBA picture.
 void expectPicture(const VIDEOSTREAM& stream, int width, int height)
 {
@@ -391,15 +405,10 @@ TEST_P(VideoCodecStreams, CopyResizeConvertsTheLastPictureAgain)
 TEST_P(VideoCodecStreams, FrameThreadsDeliverEveryPictureWithItsOwnTime)
 {
     const Clip& input = clip(GetParam());
-    CodecPtr lowDelay = openCodec(GetParam(), 1, false);
     CodecPtr threaded = openCodec(GetParam(), 4, true);
-    ASSERT_TRUE(lowDelay && threaded);
-    std::vector<QByteArray> expected;
-    for (const auto& unit : input.units) {
-        VIDEOSTREAM stream;
-        ASSERT_TRUE(decodeUnit(lowDelay.get(), unit, stream));
-        expected.emplace_back(reinterpret_cast<const char*>(stream.outData[0]), stream.outLength);
-    }
+    ASSERT_TRUE(threaded);
+    const std::vector<QByteArray> expected = onePerUnit(GetParam(), input);
+    ASSERT_EQ(expected.size(), input.units.size());
     for (int pass = 0; pass < 2; ++pass) { // a drained decoder takes a new stream
         std::vector<std::pair<int, QByteArray>> delivered;
         auto collect = [&](const VIDEOSTREAM& stream) {
@@ -428,6 +437,70 @@ TEST_P(VideoCodecStreams, FrameThreadsDeliverEveryPictureWithItsOwnTime)
             EXPECT_TRUE(delivered[i].second == expected[i]) << "picture " << i;
         }
     }
+}
+
+// Steps, reverse and fast play need each unit's own picture at once: asked for low delay, a codec
+// on frame threads moves to slice threads and gives the current unit's picture, and it returns to
+// frame threads at the first key frame after the request ends. A jump (a seek) drops the pictures
+// still in flight.
+TEST_P(VideoCodecStreams, FrameThreadsGiveWayToOnePicturePerUnitAndToJumps)
+{
+    const Clip& input = clip(GetParam());
+    CodecPtr threaded = openCodec(GetParam(), 4, true);
+    ASSERT_TRUE(threaded);
+    const std::vector<QByteArray> expected = onePerUnit(GetParam(), input);
+    ASSERT_EQ(expected.size(), input.units.size());
+    ASSERT_TRUE(core(threaded)->frameThreadsActive());
+    int second = 0;
+    auto feed = [&](size_t i, VIDEOSTREAM& stream) {
+        stream.date = 20240131;
+        stream.time = 100000 + second++;
+        return decodeUnit(threaded.get(), input.units[i], stream);
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        VIDEOSTREAM stream;
+        ASSERT_TRUE(feed(i, stream));
+    }
+    threaded->setLowDelay(true);
+    for (size_t i = 4; i < input.units.size(); ++i) {
+        SCOPED_TRACE(i);
+        VIDEOSTREAM stream;
+        ASSERT_TRUE(feed(i, stream));
+        ASSERT_TRUE(stream.gotPicture) << "the step's own picture, at once";
+        EXPECT_EQ(stream.time, 100000 + second - 1);
+        EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(stream.outData[0]), stream.outLength) == expected[i]);
+        VIDEOSTREAM copy;
+        ASSERT_TRUE(threaded->copy_resize(&copy, kWidth, kHeight));
+        EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(copy.outData[0]), copy.outLength) == expected[i])
+            << "a capture is the picture shown";
+        EXPECT_FALSE(core(threaded)->frameThreadsActive());
+    }
+    threaded->setLowDelay(false);
+    // Back on frame threads from the next key frame; then a jump back: nothing of before it shows.
+    std::vector<int> times;
+    for (size_t i = 0; i < input.units.size(); ++i) {
+        VIDEOSTREAM stream;
+        ASSERT_TRUE(feed(i, stream));
+        EXPECT_TRUE(core(threaded)->frameThreadsActive());
+    }
+    second = 0;
+    const int jumpedTo = 100000;
+    for (size_t i = 0; i < input.units.size(); ++i) {
+        VIDEOSTREAM stream;
+        ASSERT_TRUE(feed(i, stream));
+        if (stream.gotPicture)
+            times.push_back(stream.time);
+    }
+    for (int guard = 0; guard < 32; ++guard) {
+        VIDEOSTREAM stream;
+        ASSERT_TRUE(threaded->drain(&stream));
+        if (!stream.gotPicture)
+            break;
+        times.push_back(stream.time);
+    }
+    ASSERT_EQ(times.size(), input.units.size());
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], jumpedTo + int(i)) << "picture " << i;
 }
 
 TEST_P(VideoCodecStreams, LifeCycle)

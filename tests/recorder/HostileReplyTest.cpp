@@ -9,6 +9,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 using FAULT = CRecorderSimulator::FAULT;
 
 namespace {
@@ -227,31 +229,39 @@ TEST_F(HostileReply, RecordedRangeKeepsItsLastSoundValues)
     EXPECT_EQ(errorCount(), 0u);
 }
 
-TEST_F(HostileReply, CalendarAnswersAlwaysConsumeTheirRequest)
+// A failed answer consumes its request; an unreadable one does not, so the readable answer that
+// follows it still carries the month it answers.
+TEST_F(HostileReply, CalendarAnswersAreMatchedToTheirRequests)
 {
     start();
-    const CRecorderSimulator::Fault faults[] = {
-        {FAULT::SHORT_BODY, 3},
-        {FAULT::SHORT_BODY, 0},
-        {FAULT::REPLACE_BODY, 0xF0990000, 0, Body().u32(0xFFFFFFFF).bytes},
+    const struct
+    {
+        const char* name;
+        CRecorderSimulator::Fault fault;
+        bool answered; // the month asked reaches the owner
+    } cases[] = {
+        {"cut to 3 bytes, then whole", {FAULT::SHORT_BODY_FIRST, 3}, true},
+        {"cut in half, then whole", {FAULT::SHORT_BODY_FIRST, 0}, true},
+        {"failed status", {FAULT::REPLACE_BODY, 0xF0990000, 0, Body().u32(0xFFFFFFFF).bytes}, false},
     };
-    for (auto f : faults) {
-        f.code = KESWIN::REQ_RECORDED_MONTH;
-        sim->setFault(f);
+    int answeredCount = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fault.code = KESWIN::REQ_RECORDED_MONTH;
+        sim->setFault(c.fault);
         site->reqCalendar(20231201);
-        // A file index answered after it marks that the calendar got the fault.
+        // A file index answered after it marks that the calendar's answers are handled.
         const std::size_t lists = indexCount();
         site->requestFileIndex(3, 20240116);
         ASSERT_TRUE(events.waitFor([&](RecorderEvents& e) { return e.fileIndexes.size() > lists; }));
+        answeredCount += c.answered ? 1 : 0;
+        EXPECT_EQ(events.read([](RecorderEvents& e) {
+            return std::count_if(e.calendars.begin(), e.calendars.end(),
+                                 [](const CALENDARDATA& d) { return d.monthKey == 20231201; });
+        }), answeredCount);
         sim->setFault({});
-        probe(); // would carry the wrong month if the hostile answer had not consumed its request
+        probe(); // would carry the wrong month if a request had been consumed by the wrong answer
     }
-    EXPECT_TRUE(events.read([](RecorderEvents& e) {
-        for (const auto& c : e.calendars)
-            if (c.monthKey != 20240101)
-                return false;
-        return true;
-    }));
     // An answer nobody asked for reaches nobody.
     const std::size_t before = events.read([](RecorderEvents& e) { return e.calendars.size(); });
     ASSERT_EQ(sim->sendRaw(packet(KESWIN::ANS_RECORDED_MONTH, 1, Body().u32(1).bytes)), 1);
@@ -351,16 +361,24 @@ TEST_F(HostileReply, TimeTablesWithMoreTablesThanRowsKeepTheFirstRows)
     EXPECT_EQ(sim->connectionCount(), 1);
 }
 
-TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreRefusals)
+// An unreadable login answer is no outcome: a readable one after it logs in, and without one the
+// login limit ends the attempt with one failure and closes the connection. Either way the owner
+// hears exactly one outcome.
+TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreDropped)
 {
+    constexpr int LOGIN_LIMIT_MS = 300;   // well below the keep-alive cycle
+    constexpr int KEEPALIVE_MS = 1500;
     const struct
     {
         const char* name;
         int cameras;
         CRecorderSimulator::Fault fault;
-        int loginCount;   // 1: accepted, 0: refused with code 9, -1: either
+        int loginCount;   // 1: accepted, 0: failed with code 9, -1: either
         int channelCount; // of an accepted login
     } cases[] = {
+        {"cut short, then whole", 16, {FAULT::SHORT_BODY_FIRST, 10, KESWIN::REQ_LOGIN}, 1, 16},
+        {"cut before the trailer, then whole", 16, {FAULT::SHORT_BODY_FIRST, 338, KESWIN::REQ_LOGIN}, 1, 16},
+        {"wide cut short, then whole", 40, {FAULT::SHORT_BODY_FIRST, 20, KESWIN::REQ_LOGIN64}, 1, 40},
         {"cut short", 16, {FAULT::SHORT_BODY, 10, KESWIN::REQ_LOGIN}, 0, 0},
         {"cut before the trailer", 16, {FAULT::SHORT_BODY, 338, KESWIN::REQ_LOGIN}, 0, 0},
         {"channel text past the end", 16,
@@ -377,8 +395,20 @@ TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreRefusals)
         o.cameras = c.cameras;
         o.fault = c.fault;
         startSimulator(o);
-        openSite(siteParam(), HOSTILE_KEEPALIVE_MS);
+        openSite(siteParam(), KEEPALIVE_MS, LOGIN_LIMIT_MS);
         ASSERT_TRUE(events.waitFor([](RecorderEvents& e) { return !e.logins.empty() || !e.errors.empty(); }));
+        const bool loggedIn = events.read([](RecorderEvents& e) { return !e.logins.empty(); });
+        if (loggedIn) {
+            // The session goes on: its follow-ups are answered, and past the login limit (the
+            // first keep-alive cycle) no failure follows the login.
+            int date = 0, time = 0;
+            EXPECT_TRUE(pollUntil([&] { return site->getLatestRecordedTime(date, time); }));
+            EXPECT_TRUE(sim->waitForRequests(KESWIN::REQ_ALIVE, 1));
+        } else {
+            // Closed by the client once the limit passed; nothing was asked after the login.
+            EXPECT_TRUE(pollUntil([&] { return sim->openConnections() == 0; }));
+            EXPECT_EQ(sim->requests(KESWIN::REQ_FIRST_DATETIME).size(), sim->requests(KESWIN::REQ_ALIVE).size());
+        }
         events.read([&](RecorderEvents& e) {
             if (c.loginCount == 0 || (c.loginCount < 0 && e.logins.empty())) {
                 ASSERT_EQ(e.errors.size(), 1u);
@@ -387,6 +417,7 @@ TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreRefusals)
                 EXPECT_TRUE(e.logins.empty());
             } else {
                 ASSERT_EQ(e.logins.size(), 1u);
+                EXPECT_TRUE(e.errors.empty());
                 if (c.loginCount > 0) {
                     EXPECT_EQ(e.logins[0].channelCount, c.channelCount);
                 }

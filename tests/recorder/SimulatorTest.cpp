@@ -595,6 +595,17 @@ TEST_F(SimulatorFixture, FaultsOfAnswers)
              EXPECT_EQ(r->length, 2u);
              EXPECT_EQ(r->body.size(), 2u);
          }},
+        {"short body first", {FAULT::SHORT_BODY_FIRST, 2, 0}, [](RawRecorderClient& c) {
+             c.send(R::fileIndex(3, 20240115));
+             auto cut = c.reply();
+             ASSERT_TRUE(cut);
+             EXPECT_EQ(cut->length, 2u);
+             auto whole = c.reply();
+             ASSERT_TRUE(whole);
+             EXPECT_EQ(whole->code, cut->code);
+             EXPECT_GT(whole->body.size(), 2u);
+             EXPECT_EQ(std::vector<uint8_t>(whole->body.begin(), whole->body.begin() + 2), cut->body);
+         }},
         {"garbage body", {FAULT::GARBAGE_BODY, 0, 0x0A040003}, [](RawRecorderClient& c) {
              c.send(R::firstDateTime());
              auto r = c.reply();

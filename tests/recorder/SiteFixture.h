@@ -122,10 +122,11 @@ protected:
     }
 
     // keepAliveMs below 0: the fixture's default cycle.
-    void openSite(BACKUPSITEPARAM p, int keepAliveMs = -1)
+    void openSite(BACKUPSITEPARAM p, int keepAliveMs = -1,
+                  int loginLimitMs = IBackupSource::DEFAULT_LOGIN_LIMIT_MS)
     {
         ASSERT_TRUE(CreateBackupSite(&site, IBackupSite::TYPE_KESWIN,
-                                     keepAliveMs < 0 ? defaultKeepAliveMs : keepAliveMs));
+                                     keepAliveMs < 0 ? defaultKeepAliveMs : keepAliveMs, loginLimitMs));
         ASSERT_NE(site, nullptr);
         p.owner = OWNER;
         site->Initialize(service);

@@ -14,10 +14,11 @@ using FAULT = CRecorderSimulator::FAULT;
 
 namespace {
 
-// Engine threads started and not yet ended (not the process's threads, which others change).
-int threadCount()
+// Keep-alive threads whose work has not ended: the only threads a site starts (the network
+// service's thread is the fixture's).
+int keepAliveThreads()
 {
-    return CThreadLedger::running();
+    return CThreadLedger::running(CThreadLedger::KeepAlive);
 }
 
 } // namespace
@@ -83,16 +84,15 @@ TEST(SiteFactory, ParameterCopiesCarryEveryCallback)
 class SiteLifecycle : public SiteFixture
 {
 protected:
-    // One connection made and closed first: the name resolver keeps a thread of its own from
-    // then on, which is no thread of a site.
-    int settledThreadCount()
+    // Opens the site, checks that its keep-alive thread is counted and returns the count from
+    // before, which the teardown must bring back at once.
+    int openCounted(int keepAliveMs)
     {
-        openSite(siteParam(), 10);
+        const int before = keepAliveThreads();
+        openSite(siteParam(), keepAliveMs);
         EXPECT_TRUE(waitForLogin());
-        closeSite();
-        events.unseal();
-        events.read([](RecorderEvents& e) { e.logins.clear(); });
-        return threadCount();
+        EXPECT_EQ(keepAliveThreads(), before + 1) << "the main connection's keep-alive thread";
+        return before;
     }
 };
 
@@ -170,7 +170,6 @@ TEST_F(SiteLifecycle, ClosingWhileCopiesStreamStopsEveryCallbackBeforeDestroyRet
     o.chunkSize = 16 * 1024;
     startSimulator(o);
     std::mt19937 random(7);
-    const int baseline = settledThreadCount();
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         std::atomic<int> chunks{0};
@@ -183,8 +182,7 @@ TEST_F(SiteLifecycle, ClosingWhileCopiesStreamStopsEveryCallbackBeforeDestroyRet
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         };
-        openSite(siteParam(), 10);
-        ASSERT_TRUE(waitForLogin());
+        const int baseline = openCounted(10);
         for (int c = 0; c < 4; ++c)
             site->requestFileCopy(c, 20240115, 80000);
         ASSERT_TRUE(pollUntil([&] { return holding.load(); }));
@@ -194,7 +192,7 @@ TEST_F(SiteLifecycle, ClosingWhileCopiesStreamStopsEveryCallbackBeforeDestroyRet
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(chunks, seen);
         EXPECT_EQ(events.lateCalls(), 0);
-        EXPECT_LE(threadCount(), baseline) << "the keep-alive thread was left running";
+        EXPECT_EQ(keepAliveThreads(), baseline) << "the keep-alive thread was left running";
         events.onChunk = nullptr;
         events.unseal();
         events.read([](RecorderEvents& e) {
@@ -210,19 +208,17 @@ TEST_F(SiteLifecycle, ClosingAroundAKeepAliveTimeoutReportsNothingAfterwards)
 {
     CRecorderSimulator::Options o;
     startSimulator();
-    const int baseline = settledThreadCount();
     sim->setFault({FAULT::GO_SILENT});
     // The error falls due after five 20 ms cycles; close just before, at and after it.
     for (int wait : {60, 90, 100, 110, 120, 140}) {
-        openSite(siteParam(), 20);
-        ASSERT_TRUE(waitForLogin());
+        const int baseline = openCounted(20);
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         closeSite();
         EXPECT_EQ(events.callsRunning(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(events.lateCalls(), 0) << wait;
         EXPECT_LE(events.read([](RecorderEvents& e) { return e.errors.size(); }), 1u);
-        EXPECT_LE(threadCount(), baseline);
+        EXPECT_EQ(keepAliveThreads(), baseline) << wait;
         events.unseal();
         events.read([](RecorderEvents& e) {
             e.logins.clear();
@@ -237,9 +233,7 @@ TEST_F(SiteLifecycle, SiteDestroyedWithoutEndingItsConnectionLeavesNoThread)
     CRecorderSimulator::Options o;
     o.chunkSize = 8 * 1024;
     startSimulator(o);
-    const int baseline = settledThreadCount();
-    openSite(siteParam(), 10);
-    ASSERT_TRUE(waitForLogin());
+    const int baseline = openCounted(10);
     site->requestFileCopy(0, 20240115, 80000);
     ASSERT_TRUE(events.waitFor([](RecorderEvents& e) { return e.streams[0].chunks > 2; }));
     DestroyBackupSite(&site); // no EndRead, no Destroy
@@ -248,7 +242,7 @@ TEST_F(SiteLifecycle, SiteDestroyedWithoutEndingItsConnectionLeavesNoThread)
     EXPECT_EQ(events.callsRunning(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(events.lateCalls(), 0);
-    EXPECT_LE(threadCount(), baseline);
+    EXPECT_EQ(keepAliveThreads(), baseline);
 }
 
 TEST_F(SiteLifecycle, SeveralSitesShareOneNetworkService)

@@ -168,6 +168,7 @@ void CRecorderSimulator::logRequest(const Request& request)
     {
         std::lock_guard<std::mutex> lock(m_logLock);
         m_requests.push_back(request);
+        m_requests.back().at = std::chrono::steady_clock::now();
     }
     m_logChanged.notify_all();
 }

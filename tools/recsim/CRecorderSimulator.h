@@ -8,6 +8,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,7 @@ public:
         CUT_AFTER_REQUESTS,      // the connection is closed when request number value arrives
         OVERSIZED_BODY,          // answers to code announce value body bytes and send none
         SHORT_BODY,              // answers to code are cut to value body bytes (length field too)
+        SHORT_BODY_FIRST,        // answers to code come twice: cut as for SHORT_BODY, then whole
         GARBAGE_BODY,            // answer bodies to code are replaced by random bytes
         BAD_COUNTS,              // the counts in answers to code claim value entries
         REPLACE_BODY,            // answers to code carry body instead of their own, with status
@@ -80,6 +82,7 @@ public:
         uint32_t code;
         uint32_t status;
         std::vector<uint8_t> body;
+        std::chrono::steady_clock::time_point at = {}; // when it was logged
     };
 
     struct Copy

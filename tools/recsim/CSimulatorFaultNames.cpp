@@ -19,6 +19,7 @@ const std::pair<const char*, FAULT> NAMES[] = {
     {"cut-after-requests", FAULT::CUT_AFTER_REQUESTS},
     {"oversized-body", FAULT::OVERSIZED_BODY},
     {"short-body", FAULT::SHORT_BODY},
+    {"short-body-first", FAULT::SHORT_BODY_FIRST},
     {"garbage-body", FAULT::GARBAGE_BODY},
     {"bad-counts", FAULT::BAD_COUNTS},
     {"stall-during-copy", FAULT::STALL_DURING_COPY},

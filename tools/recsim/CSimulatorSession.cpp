@@ -623,9 +623,17 @@ void CSimulatorSession::answer(uint32_t requestCode, uint32_t status, std::vecto
                 uint32_t(f.value ? f.value : int64_t(CRecorderSimulator::MAX_BODY) + 1)));
             return;
         case FAULT::SHORT_BODY:
-            body.resize(f.value > 0 ? std::min<std::size_t>(std::size_t(f.value), body.size())
-                                    : body.size() / 2);
+        case FAULT::SHORT_BODY_FIRST: {
+            std::vector<uint8_t> cut = body;
+            cut.resize(f.value > 0 ? std::min<std::size_t>(std::size_t(f.value), body.size())
+                                   : body.size() / 2);
+            if (f.kind == FAULT::SHORT_BODY) {
+                body = std::move(cut);
+                break;
+            }
+            queue(CReplyBuilder::packet(code, status, cut));
             break;
+        }
         case FAULT::REPLACE_BODY:
             body = f.body;
             if (f.value)
@@ -648,10 +656,15 @@ void CSimulatorSession::answer(uint32_t requestCode, uint32_t status, std::vecto
 
 void CSimulatorSession::queue(std::vector<uint8_t> bytes)
 {
+    queue(std::make_shared<std::vector<uint8_t>>(std::move(bytes)));
+}
+
+void CSimulatorSession::queue(Packet packet)
+{
     if (m_closed)
         return;
-    m_outBytes += bytes.size();
-    m_out.push_back(std::make_shared<std::vector<uint8_t>>(std::move(bytes)));
+    m_outBytes += packet->size();
+    m_out.push_back(std::move(packet));
     if (!m_writing)
         writeNext();
 }
@@ -685,6 +698,10 @@ void CSimulatorSession::writeNext()
             }
             m_outBytes -= packet->size();
             m_out.pop_front();
+            // A large reply's buffer serves the next chunk: no allocation and no zero-filling
+            // of a chunk's bytes that the file read overwrites anyway.
+            if (packet.use_count() == 1 && packet->size() >= (64u << 10) && m_spareChunks.empty())
+                m_spareChunks.push_back(packet);
             pump();
             writeNext();
         });
@@ -717,9 +734,18 @@ void CSimulatorSession::pump()
         m_copies.pop_front();
         const std::size_t n = std::min<uint64_t>(chunk, c.total - c.sent);
         // The whole reply in one buffer, the payload read straight into it.
-        std::vector<uint8_t> reply = CReplyBuilder::header(replyCode(FILE_COPY), CRecorderSimulator::STATUS_OK,
-                                                           uint32_t(5 + n));
+        Packet buffer;
+        if (!m_spareChunks.empty()) {
+            buffer = std::move(m_spareChunks.back());
+            m_spareChunks.pop_back();
+        } else {
+            buffer = std::make_shared<std::vector<uint8_t>>();
+        }
+        std::vector<uint8_t>& reply = *buffer;
+        const std::vector<uint8_t> head = CReplyBuilder::header(replyCode(FILE_COPY), CRecorderSimulator::STATUS_OK,
+                                                                uint32_t(5 + n));
         reply.resize(12 + 5 + n);
+        std::copy(head.begin(), head.end(), reply.begin());
         reply[12] = uint8_t(c.channel);
         for (int i = 0; i < 4; ++i)
             reply[13 + i] = uint8_t(c.total >> (24 - 8 * i));
@@ -748,7 +774,7 @@ void CSimulatorSession::pump()
         if (bodyFault)
             answer(FILE_COPY, CRecorderSimulator::STATUS_OK, std::vector<uint8_t>(reply.begin() + 12, reply.end()));
         else
-            queue(std::move(reply));
+            queue(std::move(buffer));
     }
 }
 

@@ -60,6 +60,7 @@ private:
     // Answers a request: the reply code is the request code with the top four bits 0xA.
     void answer(uint32_t requestCode, uint32_t status, std::vector<uint8_t> body);
     void queue(std::vector<uint8_t> bytes);
+    void queue(Packet packet);
     void writeNext();
     void pump();
     // Runs pump again at a later time (slow copies).
@@ -87,6 +88,7 @@ private:
     bool m_resetOnCut = false;
 
     std::deque<Packet> m_out;
+    std::vector<Packet> m_spareChunks; // written file-copy replies, used again by the next chunks
     std::size_t m_outBytes = 0;
     bool m_writing = false;
     std::deque<ActiveCopy> m_copies;

@@ -29,23 +29,29 @@ QString BackupFolderWriter::fileName(const QTime& start, int channel, bool flagD
         .arg(flagD ? QStringLiteral("D") : QStringLiteral("S"));
 }
 
+RecVideoClip::Params BackupFolderWriter::clipParams(const FolderPlan& plan, RecVideoCodec codec, int seed)
+{
+    RecVideoClip::Params p;
+    p.codec = codec;
+    p.width = plan.width;
+    p.height = plan.height;
+    p.fps = plan.fps;
+    p.gop = plan.gop;
+    p.frames = plan.clipSeconds * plan.fps;
+    p.bitrateKbps = plan.bitrateKbps;
+    p.preset = plan.preset;
+    p.seed = plan.sameClipForAll ? 0 : seed;
+    p.label = plan.sameClipForAll ? -1 : seed + 1;
+    return p;
+}
+
 const RecVideoClip* BackupFolderWriter::clip(const FolderPlan& plan, RecVideoCodec codec, int seed)
 {
     const auto key = std::make_tuple(static_cast<int>(codec), plan.sameClipForAll ? 0 : seed);
     auto& slot = m_clips[key];
     if (!slot) {
         auto c = std::make_unique<RecVideoClip>();
-        RecVideoClip::Params p;
-        p.codec = codec;
-        p.width = plan.width;
-        p.height = plan.height;
-        p.fps = plan.fps;
-        p.gop = plan.gop;
-        p.frames = plan.clipSeconds * plan.fps;
-        p.bitrateKbps = plan.bitrateKbps;
-        p.seed = std::get<1>(key);
-        p.label = plan.sameClipForAll ? -1 : seed + 1;
-        if (!c->encode(p)) {
+        if (!c->encode(clipParams(plan, codec, seed))) {
             m_error = c->error();
             return nullptr;
         }

@@ -30,6 +30,7 @@ struct FolderPlan {
     QList<RecAudioCodec> audio{RecAudioCodec::ALaw};    // by channel, the last one repeats
     int width = 320, height = 240, fps = 25, gop = 25, bitrateKbps = 400;
     int clipSeconds = 2;            // encoded once per channel and repeated
+    QByteArray preset = "ultrafast"; // the video encoder's
     bool sameClipForAll = false;    // one clip for every channel (large folders)
     QString password;               // empty: no password
     bool protectKeyFrames = false;
@@ -51,6 +52,9 @@ public:
 
     static QString siteFolderName(const QString& name, const QString& address);
     static QString fileName(const QTime& start, int channel, bool flagD);
+    // The clip a plan repeats on a channel of that codec (seed 0 for every channel when they share
+    // one); benchmarks encode it again for a reference stream of the same access units.
+    static RecVideoClip::Params clipParams(const FolderPlan& plan, RecVideoCodec codec, int seed);
 
 private:
     const RecVideoClip* clip(const FolderPlan& plan, RecVideoCodec codec, int seed);

@@ -108,7 +108,7 @@ bool RecVideoClip::encode(const Params& params)
     ctx->max_b_frames = 0;
     ctx->bit_rate = static_cast<int64_t>(params.bitrateKbps) * 1000;
     ctx->thread_count = 1;
-    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(ctx->priv_data, "preset", params.preset.constData(), 0);
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
     av_opt_set_int(ctx->priv_data, "forced-idr", 1, 0);
     const QByteArray gop = QByteArray::number(m_params.gop);

@@ -22,6 +22,9 @@ public:
         int bitrateKbps = 800;
         int seed = 0;              // colours and motion differ per seed
         int label = -1;            // a number drawn in the corner (the channel), -1 for none
+        // The encoder's preset: ultrafast makes cheap fixtures; slower ones give streams with
+        // CABAC and deblocking as recorders write them (one slice a picture either way).
+        QByteArray preset = "ultrafast";
     };
 
     struct Frame {

@@ -17,7 +17,8 @@ TtxExpectation::TtxExpectation(const WrittenFile& file)
     bool first = true;
     qint32 previous = 0;
     for (const WrittenRecord& r : file.records) {
-        if (!r.key() || (!first && r.timeOffset == previous))
+        // Only key frames of the header's video stream are indexed.
+        if (!r.key() || r.stream() != h.videoStream || (!first && r.timeOffset == previous))
             continue;
         first = false;
         previous = r.timeOffset;
