@@ -29,7 +29,10 @@ OPGLWidget::OPGLWidget(QMainWindow* mainWindow, IDPWidget::DISPLAY_TYPE type, ID
 
 OPGLWidget::~OPGLWidget()
 {
-    // Textures need the context they were made in; without one they went with it.
+    // Textures need the context they were made in; without one they went with it. The context
+    // outlives this body, so it must not call back into members that are gone by then.
+    if (context())
+        QObject::disconnect(context(), nullptr, this, nullptr);
     if (context() && context()->isValid()) {
         makeCurrent();
         releaseGL();

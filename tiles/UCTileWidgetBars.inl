@@ -27,7 +27,8 @@ UC_TILE::UCTileWidget(QMainWindow* mainWindow, IDPWidget::DISPLAY_TYPE type, IDP
     mLinePen = QPen(QBrush(mLineColor), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     mAutoStream = configuration.STREAM_TYPE == 0;
     mAlarmChangeTime = QDateTime::currentDateTime();
-    mLastPressTime = TileClock::nowMs();
+    // As if the last press were a whole window ago: the first press on a new tile is a single one.
+    mLastPressTime = TileClock::nowMs() - DOUBLE_CLICK_MS;
     Base::setMouseTracking(true);
 }
 

@@ -32,7 +32,9 @@ public:
           background(configuration.SHOW_TEXT_BACKGROUND), mode(configuration.SHOW_TEXT_MODE),
           resolution(configuration.SHOW_TEXT_RESOLUTION), dzoom(configuration.SHOW_TEXT_DZOOM),
           ptz(configuration.SHOW_TEXT_PTZ), dateTime(configuration.SHOW_TEXT_DATETIME),
-          siteName(configuration.SHOW_TEXT_SITENAME), title(configuration.SHOW_TEXT_CHANNEL_TITLE)
+          siteName(configuration.SHOW_TEXT_SITENAME), title(configuration.SHOW_TEXT_CHANNEL_TITLE),
+          notify(configuration.ENABLE_EVENT_NOTIFY), spaces{configuration.LEFT_SPACE, configuration.TOP_SPACE,
+                                                           configuration.RIGHT_SPACE, configuration.BOTTOM_SPACE}
     {
     }
     ~ConfigGuard()
@@ -55,6 +57,11 @@ public:
         configuration.SHOW_TEXT_DATETIME = dateTime;
         configuration.SHOW_TEXT_SITENAME = siteName;
         configuration.SHOW_TEXT_CHANNEL_TITLE = title;
+        configuration.ENABLE_EVENT_NOTIFY = notify;
+        configuration.LEFT_SPACE = spaces[0];
+        configuration.TOP_SPACE = spaces[1];
+        configuration.RIGHT_SPACE = spaces[2];
+        configuration.BOTTOM_SPACE = spaces[3];
     }
 
 private:
@@ -64,6 +71,8 @@ private:
     bool motion, displayOff;
     int streamType, skin, fontSize;
     bool background, mode, resolution, dzoom, ptz, dateTime, siteName, title;
+    bool notify;
+    int spaces[4];
 };
 
 // Opaque site keys: tiles only compare site pointers, they never call into them here.
