@@ -162,4 +162,17 @@ public slots:
     }
 };
 
+// The object above a display tab, with the relay slots the reduced tile looks for there.
+class TabHolder : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+public slots:
+    void slotPlaybackRW() { calls << "RW"; }
+    void slotPlaybackPlay() { calls << "Play"; }
+    void slotPlaybackFF() { calls << "FF"; }
+    void slotChannelExport() { calls << "Export"; }
+};
+
 } // namespace TileTest
