@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TestEnvironment.h"
+#include "TileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,16 @@ std::vector<unsigned char> gradient(int width, int height, bool fromYuv, int see
 // rasterisation may differ by a pixel).
 int mismatches(const QImage& a, const QImage& b, QRect area, int tolerance, const std::vector<QRect>& edges,
                int edgeBand);
+
+// A display tab that also takes the OpenGL tile's gate status.
+class GateTab : public TileTest::FakeTab
+{
+    Q_OBJECT
+public:
+    QStringList statuses;
+public slots:
+    void slotWidgetNBGateStatus(QString status) { statuses << status; }
+};
 
 } // namespace GLTest
 
