@@ -234,6 +234,7 @@ protected:
     TEXTURE_ITEM* findTarget(ISite* site, int channel, int& index);
     void storeItemState(TEXTURE_ITEM* item, int width, int height, int date, int time, int sourceWidth,
                         int sourceHeight);
+    static void storePicture(QImage& slot, const unsigned char* rgba, int width, int height);
     void storeBuffer(TEXTURE_ITEM* item, const unsigned char* rgba, int width, int height);
     void clearEndOfData();
     bool countFrame(int time);

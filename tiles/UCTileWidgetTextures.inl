@@ -173,6 +173,23 @@ TEXTURE_ITEM* UC_TILE::findTarget(ISite* site, int channel, int& index)
 }
 
 UC_TILE_TEMPLATE
+void UC_TILE::storePicture(QImage& slot, const unsigned char* rgba, int width, int height)
+{
+    if (!rgba || width <= 0 || height <= 0) {
+        slot = QImage();
+        return;
+    }
+    // A picture of the same size goes into the memory of the one before: a new 8 MB image for
+    // every 1080p picture costs more in fresh pages than the copy itself.
+    if (slot.width() == width && slot.height() == height && slot.format() == QImage::Format_RGBA8888
+        && slot.bytesPerLine() == width * 4) {
+        std::memcpy(slot.bits(), rgba, size_t(width) * size_t(height) * 4);
+        return;
+    }
+    slot = QImage(rgba, width, height, width * 4, QImage::Format_RGBA8888).copy();
+}
+
+UC_TILE_TEMPLATE
 void UC_TILE::storeItemState(TEXTURE_ITEM* item, int width, int height, int date, int time, int sourceWidth,
                              int sourceHeight)
 {
@@ -222,12 +239,9 @@ int UC_TILE::uploadImage(unsigned char* rgba, int width, int height, long long, 
         return targetIndex;
 
     if (mDirectPictureMode) {
-        QImage copy;
-        if (rgba && width > 0 && height > 0)
-            copy = QImage(rgba, width, height, width * 4, QImage::Format_RGBA8888).copy();
         QMutexLocker pictures(&mPictureLock);
         if (target->pictureIndex >= 0 && target->pictureIndex < mPictures.size())
-            mPictures[target->pictureIndex] = copy;
+            storePicture(mPictures[target->pictureIndex], rgba, width, height);
     } else {
         storeBuffer(target, rgba, width, height);
     }
@@ -360,15 +374,13 @@ void UC_TILE::updateTexture(UPDATE_IMAGE* image)
 {
     if (!image || !image->updated)
         return;
-    QImage copy;
     const size_t bytes = size_t(qMax(image->width, 0)) * size_t(qMax(image->height, 0)) * 4;
-    if (bytes && image->buffer.size() >= bytes)
-        copy = QImage(image->buffer.data(), image->width, image->height, image->width * 4, QImage::Format_RGBA8888)
-                   .copy();
+    const bool whole = bytes && image->buffer.size() >= bytes;
     {
         QMutexLocker pictures(&mPictureLock);
         if (image->pictureIndex >= 0 && image->pictureIndex < mPictures.size())
-            mPictures[image->pictureIndex] = copy;
+            storePicture(mPictures[image->pictureIndex], whole ? image->buffer.data() : nullptr, image->width,
+                         image->height);
     }
     image->updated = false;
 }
