@@ -232,11 +232,7 @@ TEST(ReducedTile, OverlayKindIsStoredAsAPictureAndNothingIsLaidOver)
     uploadSolid(*tile, 0, {4, 4}, Qt::black);
     tile->checkUploadImage();
     std::vector<unsigned char> red = solid(4, 4, Qt::red);
-    PUSHVIDEO overlay;
-    overlay.site = siteKey(0);
-    overlay.image = red.data();
-    overlay.width = overlay.height = 4;
-    overlay.thermal = 1;
+    PUSHVIDEO overlay = frameOf(siteKey(0), 0, red, 4, 4, 1);
     ASSERT_EQ(tile->uploadImage(&overlay), 0);
     EXPECT_EQ(render(*tile).pixelColor(100, 100), QColor(Qt::red));
 

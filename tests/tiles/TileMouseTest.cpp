@@ -276,10 +276,7 @@ TEST(TileMotion, PicturesRunTheMotionLogicOnlyWhileMotionIsOn)
         PlayModeSite site;
         tile.setSiteInfo(&site, 0, 0);
         std::vector<unsigned char> bytes = solid(4, 4, Qt::red);
-        PUSHVIDEO frame;
-        frame.site = &site;
-        frame.image = bytes.data();
-        frame.width = frame.height = 4;
+        PUSHVIDEO frame = frameOf(&site, 0, bytes, 4, 4);
         frame.date = 20240131;
         frame.time = 120000;
         frame.motionRects.push_back({});

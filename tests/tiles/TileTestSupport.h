@@ -6,6 +6,7 @@
 #include "IDP_AI_DATA.h"
 
 #include "CConfiguration.h"
+#include "PUSHVIDEO.h"
 
 #include <QImage>
 #include <QList>
@@ -93,6 +94,20 @@ inline std::vector<unsigned char> solid(int width, int height, QColor color)
         bytes[i + 3] = static_cast<unsigned char>(color.alpha());
     }
     return bytes;
+}
+
+// A decoded frame record over the given RGBA bytes; kind 1 makes it an overlay picture.
+inline PUSHVIDEO frameOf(ISite* site, int channel, std::vector<unsigned char>& rgba, int width, int height,
+                         int kind = 0)
+{
+    PUSHVIDEO frame;
+    frame.site = site;
+    frame.channel = channel;
+    frame.image = rgba.data();
+    frame.width = width;
+    frame.height = height;
+    frame.thermal = kind;
+    return frame;
 }
 
 // The slots of a display tab that a tile connects to, recording each call.

@@ -1,6 +1,7 @@
 // GL availability, test pictures and image comparison for the OpenGL tile tests.
 #include "GLTestSupport.h"
 
+#include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
@@ -13,8 +14,28 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace GLTest {
+
+namespace {
+
+// Mesa unloads its driver when the last context goes; the leak check at exit would then see its
+// few kept allocations without a module name to suppress them by. Kept loaded, they match.
+void keepGLDriverLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash < 0 || !line.endsWith("_dri.so"))
+            continue;
+        dlopen(line.mid(slash).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
+} // namespace
 
 bool glAvailable()
 {
@@ -23,6 +44,8 @@ bool glAvailable()
     surface.create();
     if (!context.create() || !surface.isValid() || !context.makeCurrent(&surface))
         return false;
+    static const bool kept = (keepGLDriverLoaded(), true);
+    (void)kept;
     context.doneCurrent();
     return true;
 }

@@ -121,6 +121,9 @@ TEST(OPGLDraw, OverlayPictureBlendsAsInThePainterTile)
     ConfigGuard guard;
     configuration.FILL_THE_IMAGE = false;
     configuration.SHOW_TEXT_BACKGROUND = false;
+    configuration.SHOW_TEXT_DATETIME = false;
+    configuration.SHOW_TEXT_MODE = false;
+    configuration.SHOW_TEXT_RESOLUTION = false;
     const QSize size(320, 240);
     GLRig gl(size);
     NDWidget painter(nullptr, IDPWidget::DISPLAY_PAINTER, IDPWidget::WIDGET_VIDEO, nullptr,
@@ -135,19 +138,15 @@ TEST(OPGLDraw, OverlayPictureBlendsAsInThePainterTile)
     auto thermal = GLTest::gradient(320, 240, false, 7);
     for (size_t i = 3; i < thermal.size(); i += 4)
         thermal[i] = 128;
-    PUSHVIDEO overlay;
-    overlay.site = siteKey(0);
-    overlay.channel = 0;
-    overlay.image = thermal.data();
-    overlay.width = 320;
-    overlay.height = 240;
-    overlay.thermal = 1;
+    PUSHVIDEO overlay = frameOf(siteKey(0), 0, thermal, 320, 240, 1);
     ASSERT_EQ(painter.uploadImage(&overlay), 0);
     ASSERT_EQ(gl.tile->uploadImage(&overlay), 0);
 
     const QImage expected = renderPainter(painter);
     const QImage drawn = gl.grab();
-    const QRect inside = QRect(QPoint(0, 0), size).adjusted(3, 3, -3, -3);
+    // The picture less the frame lines and the bottom bar, where the bars' own painting differs.
+    const int bar = painter.bottomMenu()->barHeight();
+    const QRect inside = QRect(QPoint(0, 0), size).adjusted(6, 6, -6, -bar);
     EXPECT_EQ(GLTest::mismatches(expected, drawn, inside, kTolerance, {}, 0), 0);
     // And the overlay did change the picture.
     NDWidget plain(nullptr, IDPWidget::DISPLAY_PAINTER, IDPWidget::WIDGET_VIDEO, nullptr,
