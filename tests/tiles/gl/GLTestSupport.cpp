@@ -20,6 +20,14 @@ namespace GLTest {
 
 namespace {
 
+// Before the test environment makes the application: these tests need a real display's platform
+// and Mesa's software renderer, whatever the other test programs run on.
+const bool g_platformChosen = [] {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    return true;
+}();
+
 // Mesa unloads its driver when the last context goes; the leak check at exit would then see its
 // few kept allocations without a module name to suppress them by. Kept loaded, they match.
 void keepGLDriverLoaded()
