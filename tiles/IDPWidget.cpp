@@ -2,6 +2,8 @@
 #include "IDPWidget.h"
 
 #include "NDWidget.h"
+#include "OPGLWidget.h"
+#include "TNWidget.h"
 
 IDPWidget::~IDPWidget() = default;
 
@@ -16,9 +18,13 @@ bool CreateDPWidget(IDPWidget** out, IDPWidget::DISPLAY_TYPE type, QMainWindow* 
     IDPWidget* tile = nullptr;
     switch (type) {
     case IDPWidget::DISPLAY_PAINTER:
-    case IDPWidget::DISPLAY_OPENGL:
-    case IDPWidget::DISPLAY_REDUCED:
         tile = new NDWidget(mainWindow, type, widgetType, parent, panorama, count);
+        break;
+    case IDPWidget::DISPLAY_OPENGL:
+        tile = new OPGLWidget(mainWindow, type, widgetType, parent, panorama, count);
+        break;
+    case IDPWidget::DISPLAY_REDUCED:
+        tile = new TNWidget(mainWindow, type, widgetType, parent, panorama, count);
         break;
     default:
         return false;

@@ -8,7 +8,7 @@ class ISite;
 // The picture part of a texture item.
 struct UPDATE_IMAGE
 {
-    int pictureIndex = 0;   // index into the tile's pictures (the OpenGL tile keeps its texture here)
+    int pictureIndex = 0;   // index into the tile's pictures; the OpenGL tile's texture name (0 none)
     int textureWidth = 0;   // used by the OpenGL tile only
     int textureHeight = 0;
     std::vector<unsigned char> buffer; // RGBA, only when pictures are not copied straight in
@@ -17,6 +17,7 @@ struct UPDATE_IMAGE
     int sourceWidth = 0;    // size as recorded, before the decoder scaled it
     int sourceHeight = 0;
     bool updated = false;   // a picture arrived that the tick has not counted yet
+    bool pending = false;   // OpenGL tile: the buffer holds a picture its texture does not have yet
 };
 
 struct TEXTURE_ITEM

@@ -279,13 +279,7 @@ TEST(TilePaint, OverlayPictureIsBlendedOverTheFirstPicture)
     const QColor before = render(*tile).pixelColor(100, 100);
 
     std::vector<unsigned char> red = solid(4, 4, Qt::red);
-    PUSHVIDEO overlay;
-    overlay.site = siteKey(0);
-    overlay.channel = 0;
-    overlay.image = red.data();
-    overlay.width = 4;
-    overlay.height = 4;
-    overlay.thermal = 1;
+    PUSHVIDEO overlay = frameOf(siteKey(0), 0, red, 4, 4, 1);
     ASSERT_EQ(tile->uploadImage(&overlay), 0);
     const QColor after = render(*tile).pixelColor(100, 100);
     EXPECT_GT(after.red(), before.red() + 60);

@@ -6,6 +6,7 @@
 #include "IDP_AI_DATA.h"
 
 #include "CConfiguration.h"
+#include "PUSHVIDEO.h"
 
 #include <QImage>
 #include <QList>
@@ -32,7 +33,9 @@ public:
           background(configuration.SHOW_TEXT_BACKGROUND), mode(configuration.SHOW_TEXT_MODE),
           resolution(configuration.SHOW_TEXT_RESOLUTION), dzoom(configuration.SHOW_TEXT_DZOOM),
           ptz(configuration.SHOW_TEXT_PTZ), dateTime(configuration.SHOW_TEXT_DATETIME),
-          siteName(configuration.SHOW_TEXT_SITENAME), title(configuration.SHOW_TEXT_CHANNEL_TITLE)
+          siteName(configuration.SHOW_TEXT_SITENAME), title(configuration.SHOW_TEXT_CHANNEL_TITLE),
+          notify(configuration.ENABLE_EVENT_NOTIFY), spaces{configuration.LEFT_SPACE, configuration.TOP_SPACE,
+                                                           configuration.RIGHT_SPACE, configuration.BOTTOM_SPACE}
     {
     }
     ~ConfigGuard()
@@ -55,6 +58,11 @@ public:
         configuration.SHOW_TEXT_DATETIME = dateTime;
         configuration.SHOW_TEXT_SITENAME = siteName;
         configuration.SHOW_TEXT_CHANNEL_TITLE = title;
+        configuration.ENABLE_EVENT_NOTIFY = notify;
+        configuration.LEFT_SPACE = spaces[0];
+        configuration.TOP_SPACE = spaces[1];
+        configuration.RIGHT_SPACE = spaces[2];
+        configuration.BOTTOM_SPACE = spaces[3];
     }
 
 private:
@@ -64,6 +72,8 @@ private:
     bool motion, displayOff;
     int streamType, skin, fontSize;
     bool background, mode, resolution, dzoom, ptz, dateTime, siteName, title;
+    bool notify;
+    int spaces[4];
 };
 
 // Opaque site keys: tiles only compare site pointers, they never call into them here.
@@ -84,6 +94,20 @@ inline std::vector<unsigned char> solid(int width, int height, QColor color)
         bytes[i + 3] = static_cast<unsigned char>(color.alpha());
     }
     return bytes;
+}
+
+// A decoded frame record over the given RGBA bytes; kind 1 makes it an overlay picture.
+inline PUSHVIDEO frameOf(ISite* site, int channel, std::vector<unsigned char>& rgba, int width, int height,
+                         int kind = 0)
+{
+    PUSHVIDEO frame;
+    frame.site = site;
+    frame.channel = channel;
+    frame.image = rgba.data();
+    frame.width = width;
+    frame.height = height;
+    frame.thermal = kind;
+    return frame;
 }
 
 // The slots of a display tab that a tile connects to, recording each call.
@@ -151,6 +175,19 @@ public slots:
         lastTab = tab;
         lastTile = tile;
     }
+};
+
+// The object above a display tab, with the relay slots the reduced tile looks for there.
+class TabHolder : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+public slots:
+    void slotPlaybackRW() { calls << "RW"; }
+    void slotPlaybackPlay() { calls << "Play"; }
+    void slotPlaybackFF() { calls << "FF"; }
+    void slotChannelExport() { calls << "Export"; }
 };
 
 } // namespace TileTest

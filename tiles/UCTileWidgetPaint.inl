@@ -1,14 +1,13 @@
-// Painter tile: the paint pass (pictures, overlay, bar texts, frame line) and the alarm glow.
-#include "NDWidget.h"
-
+// Tile core: where pictures go in the tile, and the painted parts the painting tiles share
+// (pictures with the overlay, bar texts, the frame line and the rings of the alarm glow).
 #include "CConfiguration.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <cstdlib>
 
-QRect NDWidget::setDisplayRect(int index, QImage* picture)
+UC_TILE_TEMPLATE
+QRect UC_TILE::setDisplayRect(int index, QImage* picture)
 {
     const int W = width();
     const int H = height();
@@ -28,7 +27,8 @@ QRect NDWidget::setDisplayRect(int index, QImage* picture)
         cell = QRect(x, y, hw, hh);
     }
 
-    bool fill = configuration.FILL_THE_IMAGE || mIsShowSelectGrid;
+    // The reduced tile has no selection grid to stretch for.
+    bool fill = configuration.FILL_THE_IMAGE || (Tile::kAnalysisEvents && mIsShowSelectGrid);
     if (mWidgetType == IDPWidget::WIDGET_PANORAMA && mFullScreen)
         fill = false;
     if (fill || !picture || picture->width() <= 0 || picture->height() <= 0 || cell.width() <= 0
@@ -54,38 +54,38 @@ QRect NDWidget::setDisplayRect(int index, QImage* picture)
     return target;
 }
 
-void NDWidget::paintEvent(QPaintEvent*)
+UC_TILE_TEMPLATE
+void UC_TILE::paintPictures(QPainter& painter, bool overlay)
 {
-    QPainter painter(this);
     painter.fillRect(QRect(0, 0, width(), height()), mBackgroundBrush);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(mZoomOffsetX, mZoomOffsetY);
     painter.scale(mZoomScaleX, mZoomScaleY);
-    {
-        QMutexLocker pictures(&mPictureLock);
-        for (int i = 0; i < mPictures.size(); ++i) {
-            QImage& picture = mPictures[i];
-            const QRect target = setDisplayRect(i, &picture);
-            if (picture.isNull())
-                continue;
-            painter.drawImage(QRectF(target), picture, QRectF(picture.rect()));
-            if (mOverlayPicture.isNull())
-                continue;
-            const double w = target.width();
-            const double h = target.height();
-            const int x = int(target.left() + mOverlayMargin[0] * w);
-            const int y = int(target.top() + mOverlayMargin[1] * h);
-            const int right = int(target.right() - w * mOverlayMargin[2]);
-            const int bottom = int(target.bottom() - h * mOverlayMargin[3]);
-            painter.setCompositionMode(QPainter::CompositionMode_Overlay);
-            painter.drawImage(QRectF(QRect(QPoint(x, y), QPoint(right, bottom))), mOverlayPicture,
-                              QRectF(mOverlayPicture.rect()));
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
+    QMutexLocker pictures(&mPictureLock);
+    for (int i = 0; i < mPictures.size(); ++i) {
+        QImage& picture = mPictures[i];
+        const QRect target = setDisplayRect(i, &picture);
+        if (picture.isNull())
+            continue;
+        painter.drawImage(QRectF(target), picture, QRectF(picture.rect()));
+        if (!overlay || mOverlayPicture.isNull())
+            continue;
+        const double w = target.width();
+        const double h = target.height();
+        const int x = int(target.left() + mOverlayMargin[0] * w);
+        const int y = int(target.top() + mOverlayMargin[1] * h);
+        const int right = int(target.right() - w * mOverlayMargin[2]);
+        const int bottom = int(target.bottom() - h * mOverlayMargin[3]);
+        painter.setCompositionMode(QPainter::CompositionMode_Overlay);
+        painter.drawImage(QRectF(QRect(QPoint(x, y), QPoint(right, bottom))), mOverlayPicture,
+                          QRectF(mOverlayPicture.rect()));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    painter.end();
+}
 
-    painter.begin(this);
+UC_TILE_TEMPLATE
+void UC_TILE::paintBarsAndFrame(QPainter& painter, int lineWidth)
+{
     if (mTopMenu)
         mTopMenu->drawText(&painter);
     if (mBottomMenu) {
@@ -93,16 +93,14 @@ void NDWidget::paintEvent(QPaintEvent*)
         mBottomMenu->drawText(&painter);
     }
     mLinePen.setColor(mLineColor);
-    mLinePen.setWidth(mFocused ? 6 : 3);
+    mLinePen.setWidth(lineWidth);
     painter.setPen(mLinePen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
-    if (mAlarmStatus != 0 && configuration.ENABLEEVENTALARM && !mShowingBlank)
-        drawAlarmEffect(&painter);
-    painter.end();
 }
 
-void NDWidget::drawAlarmEffect(QPainter* painter)
+UC_TILE_TEMPLATE
+void UC_TILE::drawAlarmRings(QPainter* painter, int penWidth, bool rounded)
 {
     if (mAlarmChangeTime.addSecs(configuration.EVENTALARM_DURATION) < QDateTime::currentDateTime()) {
         mAlarmStatus = 0;
@@ -132,11 +130,15 @@ void NDWidget::drawAlarmEffect(QPainter* painter)
         case 3: color = QColor(255, 255, c, alpha); break;
         default: color = QColor(c, 255, c, alpha); break;
         }
-        painter->setPen(QPen(QBrush(color), 10, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->setPen(QPen(QBrush(color), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         const int d = 80 - 10 * k;
         const int h = H - d;
         const int w = W - d * W / H;
-        painter->drawRoundedRect(QRect(-w / 2, -h / 2, w, h), 10, 10);
+        const QRect ring(-w / 2, -h / 2, w, h);
+        if (rounded)
+            painter->drawRoundedRect(ring, 10, 10);
+        else
+            painter->drawRect(ring);
     }
     painter->restore();
 }

@@ -1,6 +1,4 @@
-// Painter tile: its picture sources, how decoded frames are stored, and the display tab's tick.
-#include "NDWidget.h"
-
+// Tile core: the picture sources, how decoded frames are stored, and the display tab's tick.
 #include "TEXTURE_ITEM.h"
 
 #include "CConfiguration.h"
@@ -8,7 +6,8 @@
 
 #include <cstring>
 
-void NDWidget::addTextureItem(ISite* site, int channel)
+UC_TILE_TEMPLATE
+void UC_TILE::addTextureItem(ISite* site, int channel)
 {
     auto* item = new TEXTURE_ITEM;
     item->site = site;
@@ -22,7 +21,8 @@ void NDWidget::addTextureItem(ISite* site, int channel)
     mPictures.append(QImage());
 }
 
-void NDWidget::deleteTextureItem(ISite* site, int channel)
+UC_TILE_TEMPLATE
+void UC_TILE::deleteTextureItem(ISite* site, int channel)
 {
     for (int i = mTextureItems.size() - 1; i >= 0; --i) {
         TEXTURE_ITEM* item = mTextureItems[i];
@@ -40,7 +40,8 @@ void NDWidget::deleteTextureItem(ISite* site, int channel)
     mItemCount = mTextureItems.size();
 }
 
-void NDWidget::clearTextureItem()
+UC_TILE_TEMPLATE
+void UC_TILE::clearTextureItem()
 {
     qDeleteAll(mTextureItems);
     mTextureItems.clear();
@@ -49,23 +50,27 @@ void NDWidget::clearTextureItem()
     mPictures.clear();
 }
 
-int NDWidget::getTextureItemNum()
+UC_TILE_TEMPLATE
+int UC_TILE::getTextureItemNum()
 {
     mItemCount = mTextureItems.size();
     return mItemCount;
 }
 
-ISite* NDWidget::getISitePtr(int index)
+UC_TILE_TEMPLATE
+ISite* UC_TILE::getISitePtr(int index)
 {
     return index >= 0 && index < mTextureItems.size() ? mTextureItems[index]->site : nullptr;
 }
 
-int NDWidget::getChannel(int index)
+UC_TILE_TEMPLATE
+int UC_TILE::getChannel(int index)
 {
     return index >= 0 && index < mTextureItems.size() ? mTextureItems[index]->channel : -1;
 }
 
-bool NDWidget::getDateTime(int& date, int& time, int index)
+UC_TILE_TEMPLATE
+bool UC_TILE::getDateTime(int& date, int& time, int index)
 {
     if (index < 0 || index >= mTextureItems.size())
         return false;
@@ -74,7 +79,8 @@ bool NDWidget::getDateTime(int& date, int& time, int index)
     return true;
 }
 
-bool NDWidget::getDateTime(QDateTime& dateTime, int index)
+UC_TILE_TEMPLATE
+bool UC_TILE::getDateTime(QDateTime& dateTime, int index)
 {
     if (index < 0 || index >= mTextureItems.size())
         return false;
@@ -87,7 +93,8 @@ bool NDWidget::getDateTime(QDateTime& dateTime, int index)
     return true;
 }
 
-bool NDWidget::setSiteInfo(ISite* site, int channel, int index)
+UC_TILE_TEMPLATE
+bool UC_TILE::setSiteInfo(ISite* site, int channel, int index)
 {
     if (index == -1) {
         for (TEXTURE_ITEM* item : mTextureItems) {
@@ -100,11 +107,12 @@ bool NDWidget::setSiteInfo(ISite* site, int channel, int index)
     } else {
         return false;
     }
-    setBottomText(UCScreenBottomMenu::MODE, tr(""));
+    setBottomText(UCScreenBottomMenu::MODE, Tile::tr(""));
     return true;
 }
 
-int NDWidget::getTextureWidth()
+UC_TILE_TEMPLATE
+int UC_TILE::getTextureWidth()
 {
     const int n = mTextureItems.size();
     int width = 0;
@@ -122,7 +130,8 @@ int NDWidget::getTextureWidth()
     return width;
 }
 
-int NDWidget::getTextureHeight()
+UC_TILE_TEMPLATE
+int UC_TILE::getTextureHeight()
 {
     const int n = mTextureItems.size();
     int height = 0;
@@ -140,76 +149,119 @@ int NDWidget::getTextureHeight()
     return height;
 }
 
-int NDWidget::uploadImage(unsigned char* rgba, int width, int height, long long, ISite* site, int channel,
-                          int date, int time, int sourceWidth, int sourceHeight)
+UC_TILE_TEMPLATE
+TEXTURE_ITEM* UC_TILE::findTarget(ISite* site, int channel, int& index)
+{
+    const QList<TEXTURE_ITEM*> items = mTextureItems;
+    TEXTURE_ITEM* target = nullptr;
+    index = -1;
+    if (!site && channel == -1) {
+        if (!items.isEmpty()) {
+            target = items.first();
+            index = 0;
+        }
+        return target;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i]->site == site && items[i]->channel == channel) {
+            target = items[i];
+            index = i;
+            mShowingBlank = false;
+        }
+    }
+    return target;
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::storePicture(QImage& slot, const unsigned char* rgba, int width, int height)
+{
+    if (!rgba || width <= 0 || height <= 0) {
+        slot = QImage();
+        return;
+    }
+    // A picture of the same size goes into the memory of the one before: a new 8 MB image for
+    // every 1080p picture costs more in fresh pages than the copy itself.
+    if (slot.width() == width && slot.height() == height && slot.format() == QImage::Format_RGBA8888
+        && slot.bytesPerLine() == width * 4) {
+        std::memcpy(slot.bits(), rgba, size_t(width) * size_t(height) * 4);
+        return;
+    }
+    slot = QImage(rgba, width, height, width * 4, QImage::Format_RGBA8888).copy();
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::storeItemState(TEXTURE_ITEM* item, int width, int height, int date, int time, int sourceWidth,
+                             int sourceHeight)
+{
+    item->image.updated = true;
+    item->date = date;
+    item->time = time;
+    item->image.width = width;
+    item->image.height = height;
+    item->image.sourceWidth = sourceWidth;
+    item->image.sourceHeight = sourceHeight;
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::storeBuffer(TEXTURE_ITEM* item, const unsigned char* rgba, int width, int height)
+{
+    UPDATE_IMAGE& image = item->image;
+    const size_t bytes = rgba && width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+    if (image.buffer.size() != bytes || image.width != width || image.height != height)
+        image.buffer.assign(bytes, 0);
+    if (bytes)
+        std::memcpy(image.buffer.data(), rgba, bytes);
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::clearEndOfData()
+{
+    if (!mEndOfData)
+        return;
+    mEndOfData = false;
+    emit self()->signalEndOfData(self(), false);
+}
+
+UC_TILE_TEMPLATE
+int UC_TILE::uploadImage(unsigned char* rgba, int width, int height, long long, ISite* site, int channel, int date,
+                         int time, int sourceWidth, int sourceHeight)
 {
     if (!mShowingBlank && mStopDisplay)
         return -1;
 
     QMutexLocker textures(&mTextureLock);
-    const QList<TEXTURE_ITEM*> items = mTextureItems;
-    TEXTURE_ITEM* target = nullptr;
     int targetIndex = -1;
-    if (!site && channel == -1) {
-        if (!items.isEmpty()) {
-            target = items.first();
-            targetIndex = 0;
-        }
-    } else {
-        for (int i = 0; i < items.size(); ++i) {
-            if (items[i]->site == site && items[i]->channel == channel) {
-                target = items[i];
-                targetIndex = i;
-                mShowingBlank = false;
-            }
-        }
-    }
+    TEXTURE_ITEM* target = findTarget(site, channel, targetIndex);
     if (!target)
         return -1;
     // One picture per item between two ticks; blank uploads always pass.
     if (target->image.updated && !mShowingBlank)
         return targetIndex;
 
-    const bool validPicture = rgba && width > 0 && height > 0;
     if (mDirectPictureMode) {
-        QImage copy;
-        if (validPicture)
-            copy = QImage(rgba, width, height, width * 4, QImage::Format_RGBA8888).copy();
         QMutexLocker pictures(&mPictureLock);
         if (target->pictureIndex >= 0 && target->pictureIndex < mPictures.size())
-            mPictures[target->pictureIndex] = copy;
+            storePicture(mPictures[target->pictureIndex], rgba, width, height);
     } else {
-        UPDATE_IMAGE& image = target->image;
-        const size_t bytes = validPicture ? size_t(width) * size_t(height) * 4 : 0;
-        if (image.buffer.size() != bytes || image.width != width || image.height != height)
-            image.buffer.assign(bytes, 0);
-        if (bytes)
-            std::memcpy(image.buffer.data(), rgba, bytes);
+        storeBuffer(target, rgba, width, height);
     }
-    target->image.updated = true;
-    target->date = date;
-    target->time = time;
-    target->image.width = width;
-    target->image.height = height;
-    target->image.sourceWidth = sourceWidth;
-    target->image.sourceHeight = sourceHeight;
-
-    if (mEndOfData) {
-        mEndOfData = false;
-        emit signalEndOfData(this, false);
-    }
+    storeItemState(target, width, height, date, time, sourceWidth, sourceHeight);
+    clearEndOfData();
     return targetIndex;
 }
 
-int NDWidget::uploadImage(PUSHVIDEO* frame)
+UC_TILE_TEMPLATE
+int UC_TILE::uploadImage(PUSHVIDEO* frame)
 {
     if (!frame)
         return -1;
     if (frame->thermal == 0) {
         const int result = uploadImage(frame->image, frame->width, frame->height, 0, frame->site, frame->channel,
                                        frame->date, frame->time, frame->streamWidth, frame->streamHeight);
-        if (result >= 0 && configuration.MOTION_ON)
-            setMotionDetection(!frame->motionRects.empty(), frame->date, frame->time);
+        if constexpr (Tile::kAnalysisEvents) {
+            if (result >= 0 && configuration.MOTION_ON)
+                self()->setMotionDetection(!frame->motionRects.empty(), frame->date, frame->time);
+        }
         return result;
     }
     if (frame->thermal == 1) {
@@ -230,54 +282,44 @@ int NDWidget::uploadImage(PUSHVIDEO* frame)
     return -1;
 }
 
-void NDWidget::countFrame(int time, bool blink)
+UC_TILE_TEMPLATE
+bool UC_TILE::countFrame(int time)
 {
     if (time == mLastPictureSecond) {
         ++mFrameCounter;
-        return;
+        return false;
     }
     mFps = mFrameCounter;
     mFrameCounter = 1;
     mLastPictureSecond = time;
-    if (!blink || !mTopMenu || configuration.getOEMString(-1).contains(QLatin1String("vorn"), Qt::CaseSensitive))
+    return true;
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::blinkEventText()
+{
+    if (!mTopMenu || configuration.getOEMString(-1).contains(QLatin1String("vorn"), Qt::CaseSensitive))
         return;
     const QString event = mTopMenu->getText(UCScreenMenu::LIVE_EVENT);
-    if (event.contains(tr("Motion")) || event.contains(tr("Sensor")))
+    if (event.contains(Tile::tr("Motion")) || event.contains(Tile::tr("Sensor")))
         mTopMenu->setVisible(UCScreenMenu::LIVE_EVENT, !mTopMenu->isVisible(UCScreenMenu::LIVE_EVENT));
 }
 
-void NDWidget::checkUploadImage()
+UC_TILE_TEMPLATE
+void UC_TILE::noteIdleTick()
 {
-    const QList<TEXTURE_ITEM*> items = mTextureItems;
-    bool somethingToShow = false;
-    for (TEXTURE_ITEM* item : items) {
-        if (mDirectPictureMode && item->image.updated) {
-            item->image.updated = false;
-            mEndOfData = false;
-            mIdleTicks = 0;
-            countFrame(item->time, true);
-            somethingToShow = true;
-        } else if (!mDirectPictureMode && item->image.updated) {
-            // An empty picture is taken too: left pending, it would block every later one.
-            mEndOfData = false;
-            mIdleTicks = 0;
-            updateTexture(&item->image);
-            countFrame(item->time, false);
-            somethingToShow = true;
-        } else if (!mShowingBlank) {
-            if (mIdleTicks++ >= IDLE_TICK_LIMIT) {
-                if (mPlaybackMode == 1) {
-                    if (!mEndOfData)
-                        setBottomText(UCScreenBottomMenu::MODE, tr("No Data"));
-                } else {
-                    setBottomText(UCScreenBottomMenu::MODE, tr("Waiting for frames.."));
-                }
-                mIdleTicks = 0;
-                somethingToShow = true;
-            }
-        }
+    if (mPlaybackMode == 1) {
+        if (!mEndOfData)
+            setBottomText(UCScreenBottomMenu::MODE, Tile::tr("No Data"));
+    } else {
+        setBottomText(UCScreenBottomMenu::MODE, Tile::tr("Waiting for frames.."));
     }
-    if (!somethingToShow || configuration.AI_EX_ALL_DISPLAY_OFF)
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::advanceGlow()
+{
+    if (configuration.AI_EX_ALL_DISPLAY_OFF)
         return;
     if (mGlowPhase < 25 || mGlowPhase > 128)
         mGlowPhase = 25;
@@ -287,70 +329,96 @@ void NDWidget::checkUploadImage()
     update();
 }
 
-void NDWidget::updateTextures()
+UC_TILE_TEMPLATE
+void UC_TILE::checkUploadImage()
+{
+    const QList<TEXTURE_ITEM*> items = mTextureItems;
+    bool somethingToShow = false;
+    for (TEXTURE_ITEM* item : items) {
+        if (mDirectPictureMode && item->image.updated) {
+            item->image.updated = false;
+            mEndOfData = false;
+            mIdleTicks = 0;
+            if (countFrame(item->time))
+                blinkEventText();
+            somethingToShow = true;
+        } else if (!mDirectPictureMode && item->image.updated) {
+            // An empty picture is taken too: left pending, it would block every later one.
+            mEndOfData = false;
+            mIdleTicks = 0;
+            self()->updateTexture(&item->image);
+            countFrame(item->time);
+            somethingToShow = true;
+        } else if (!mShowingBlank) {
+            if (mIdleTicks++ >= IDLE_TICK_LIMIT) {
+                noteIdleTick();
+                mIdleTicks = 0;
+                somethingToShow = true;
+            }
+        }
+    }
+    if (somethingToShow)
+        advanceGlow();
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::updateTextures()
 {
     const QList<TEXTURE_ITEM*> items = mTextureItems;
     for (TEXTURE_ITEM* item : items)
-        updateTexture(&item->image);
+        self()->updateTexture(&item->image);
 }
 
-void NDWidget::updateTexture(UPDATE_IMAGE* image)
+UC_TILE_TEMPLATE
+void UC_TILE::updateTexture(UPDATE_IMAGE* image)
 {
     if (!image || !image->updated)
         return;
-    QImage copy;
     const size_t bytes = size_t(qMax(image->width, 0)) * size_t(qMax(image->height, 0)) * 4;
-    if (bytes && image->buffer.size() >= bytes)
-        copy = QImage(image->buffer.data(), image->width, image->height, image->width * 4, QImage::Format_RGBA8888)
-                   .copy();
+    const bool whole = bytes && image->buffer.size() >= bytes;
     {
         QMutexLocker pictures(&mPictureLock);
         if (image->pictureIndex >= 0 && image->pictureIndex < mPictures.size())
-            mPictures[image->pictureIndex] = copy;
+            storePicture(mPictures[image->pictureIndex], whole ? image->buffer.data() : nullptr, image->width,
+                         image->height);
     }
     image->updated = false;
 }
 
-void NDWidget::uploadBlank(bool clearTexts)
+UC_TILE_TEMPLATE
+void UC_TILE::uploadBlank(bool clearTexts)
 {
     if (clearTexts) {
         mShowingBlank = true;
-        setBottomText(UCScreenBottomMenu::DATETIME, tr(""));
-        setBottomText(UCScreenBottomMenu::RESOLUTION, tr(""));
+        setBottomText(UCScreenBottomMenu::DATETIME, Tile::tr(""));
+        setBottomText(UCScreenBottomMenu::RESOLUTION, Tile::tr(""));
         if (mPlaybackMode == 1)
-            setBottomText(UCScreenBottomMenu::MODE, tr("No Data"));
+            setBottomText(UCScreenBottomMenu::MODE, Tile::tr("No Data"));
     }
     if (!mShowingBlank || (mStopDisplay && !clearTexts))
         return;
-    uploadImage(const_cast<unsigned char*>(mBlankPicture.constBits()), mBlankPicture.width(),
-                mBlankPicture.height(), 0, nullptr, -1, 0, 0, 0, 0);
+    self()->uploadImage(const_cast<unsigned char*>(mBlankPicture.constBits()), mBlankPicture.width(),
+                        mBlankPicture.height(), 0, nullptr, -1, 0, 0, 0, 0);
     update();
 }
 
-void NDWidget::setStopDisplay(bool stop)
-{
-    mStopDisplay = stop;
-}
-
-bool NDWidget::isStopDisplay()
-{
-    return mStopDisplay;
-}
-
-void NDWidget::setClearColor(const QColor& color)
+UC_TILE_TEMPLATE
+void UC_TILE::setClearColor(const QColor& color)
 {
     mClearColor = color;
     update();
 }
 
-QColor NDWidget::setLineColor(QColor color)
+UC_TILE_TEMPLATE
+QColor UC_TILE::setLineColor(QColor color)
 {
     const QColor previous = mLineColor;
     mLineColor = color;
     return previous;
 }
 
-void NDWidget::setAlarmStatus(bool on)
+UC_TILE_TEMPLATE
+void UC_TILE::setAlarmStatus(bool on)
 {
     const unsigned char state = on ? 1 : 0;
     if (state == mAlarmStatus)
@@ -359,12 +427,8 @@ void NDWidget::setAlarmStatus(bool on)
     mAlarmChangeTime = QDateTime::currentDateTime();
 }
 
-int NDWidget::getDisplayFps()
-{
-    return mFps;
-}
-
-QImage NDWidget::picture(int index) const
+UC_TILE_TEMPLATE
+QImage UC_TILE::picture(int index) const
 {
     QMutexLocker pictures(&mPictureLock);
     return index >= 0 && index < mPictures.size() ? mPictures[index] : QImage();

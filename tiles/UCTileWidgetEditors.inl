@@ -1,7 +1,5 @@
-// Painter tile: the playback bar with its pointer zone and play check, and the two area editors
+// Tile core: the playback bar with its pointer zone and play check, and the two area editors
 // with the selection area stored in the channel row.
-#include "NDWidget.h"
-
 #include "DragRectWidget.h"
 #include "SelectWidget.h"
 #include "UCScreenMenuSub.h"
@@ -14,24 +12,17 @@
 
 #include <cstring>
 
-namespace {
+namespace TileCoreDetail {
 
-QString selectAreaText(const CHANNEL_DB_ITEM* row)
+inline QString selectAreaText(const CHANNEL_DB_ITEM* row)
 {
     return QString::fromLatin1(row->select_area, int(qstrnlen(row->select_area, sizeof row->select_area)));
 }
 
-} // namespace
+} // namespace TileCoreDetail
 
-void NDWidget::createEditors()
-{
-    mDragRectWidget = new DragRectWidget(this);
-    mDragRectWidget->hide();
-    mSelectWidget = new SelectWidget(this);
-    mSelectWidget->hide();
-}
-
-void NDWidget::placeEditors()
+UC_TILE_TEMPLATE
+void UC_TILE::placeEditors()
 {
     const QRect whole(0, 0, width(), height());
     if (mDragRectWidget) {
@@ -63,7 +54,8 @@ void NDWidget::placeEditors()
         mMenuSub->setIconSize(QSize(0, 0));
 }
 
-void NDWidget::refreshEditors()
+UC_TILE_TEMPLATE
+void UC_TILE::refreshEditors()
 {
     if (mMenuSub)
         mMenuSub->setIconSize(QSize(0, 0));
@@ -72,24 +64,27 @@ void NDWidget::refreshEditors()
     CHANNEL_DB_ITEM row;
     getChannelDbItem(&row, 0);
     const bool editing = mIsShowSelectGrid && mSelectWidget->isVisible();
-    const QString text = editing ? mSelectWidget->getSelectAreaString() : selectAreaText(&row);
+    const QString text = editing ? mSelectWidget->getSelectAreaString() : TileCoreDetail::selectAreaText(&row);
     mSelectWidget->QWidget::setGeometry(0, 0, width(), height());
     mSelectWidget->setSelectAreaString(text);
 }
 
-void NDWidget::applySelectArea(const CHANNEL_DB_ITEM* row)
+UC_TILE_TEMPLATE
+void UC_TILE::applySelectArea(const CHANNEL_DB_ITEM* row)
 {
     if (mSelectWidget)
-        mSelectWidget->setSelectAreaString(selectAreaText(row));
+        mSelectWidget->setSelectAreaString(TileCoreDetail::selectAreaText(row));
 }
 
-void NDWidget::deleteMenuSub()
+UC_TILE_TEMPLATE
+void UC_TILE::deleteMenuSub()
 {
     delete mMenuSub;
     mMenuSub = nullptr;
 }
 
-void NDWidget::createMenuSub(QVBoxLayout* layout)
+UC_TILE_TEMPLATE
+void UC_TILE::createMenuSub(QVBoxLayout* layout)
 {
     deleteMenuSub();
     mMenuSub = new UCScreenMenuSub(this);
@@ -99,7 +94,8 @@ void NDWidget::createMenuSub(QVBoxLayout* layout)
         layout->addWidget(mMenuSub, 0, Qt::AlignBottom);
 }
 
-void NDWidget::trackMenuSub(const QPoint& pos)
+UC_TILE_TEMPLATE
+void UC_TILE::trackMenuSub(const QPoint& pos)
 {
     if (!mMenuSub)
         return;
@@ -114,7 +110,8 @@ void NDWidget::trackMenuSub(const QPoint& pos)
     }
 }
 
-void NDWidget::slotPlayCheckTimer()
+UC_TILE_TEMPLATE
+void UC_TILE::slotPlayCheckTimer()
 {
     if (!mMenuSub)
         return;
@@ -130,13 +127,15 @@ void NDWidget::slotPlayCheckTimer()
     setPlaybackIcon(!stopped);
 }
 
-void NDWidget::setPlaybackIcon(bool playing)
+UC_TILE_TEMPLATE
+void UC_TILE::setPlaybackIcon(bool playing)
 {
     if (mMenuSub)
         mMenuSub->setPlayback(playing);
 }
 
-void NDWidget::slotSelectionAreaClicked(bool on)
+UC_TILE_TEMPLATE
+void UC_TILE::slotSelectionAreaClicked(bool on)
 {
     CHANNEL_DB_ITEM row;
     getChannelDbItem(&row, 0);
@@ -147,7 +146,7 @@ void NDWidget::slotSelectionAreaClicked(bool on)
         return;
     if (on) {
         mSelectWidget->QWidget::setGeometry(0, 0, width(), height());
-        mSelectWidget->setSelectAreaString(selectAreaText(&row));
+        mSelectWidget->setSelectAreaString(TileCoreDetail::selectAreaText(&row));
         mSelectWidget->show();
         mSelectWidget->raise();
         if (mTopMenu)
@@ -157,7 +156,7 @@ void NDWidget::slotSelectionAreaClicked(bool on)
     mSelectWidget->hide();
     const QString text = mSelectWidget->getSelectAreaString();
     // The column holds at most 511 characters and a terminator.
-    if (text.size() >= int(sizeof row.select_area) || text == selectAreaText(&row))
+    if (text.size() >= int(sizeof row.select_area) || text == TileCoreDetail::selectAreaText(&row))
         return;
     const QByteArray bytes = text.toLatin1();
     std::memset(row.select_area, 0, sizeof row.select_area);
@@ -173,5 +172,6 @@ void NDWidget::slotSelectionAreaClicked(bool on)
         else if (!db.updateChannelItem(&row))
             qWarning("Selection area not saved for channel %lld", static_cast<long long>(row.id));
     }
-    emit signalChangeChannelDB(this, 0);
+    if constexpr (Tile::kAnalysisEvents)
+        emit self()->signalChangeChannelDB(self(), 0);
 }

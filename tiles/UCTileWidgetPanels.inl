@@ -1,6 +1,4 @@
-// Painter tile: the information panel and the PTZ panel, and the texts and commands they carry.
-#include "NDWidget.h"
-
+// Tile core: the information panel and the PTZ panel, and the texts and commands they carry.
 #include "TileConnections.h"
 #include "UCInfoPanel.h"
 #include "UCPTZPanel.h"
@@ -19,19 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-using TileConnections::connectIfDeclared;
-
-UCInfoPanel* NDWidget::infoPanel() const
-{
-    return mInfoPanel;
-}
-
-UCPTZPanel* NDWidget::ptzPanel() const
-{
-    return mPTZPanel;
-}
-
-void NDWidget::resizePanels()
+UC_TILE_TEMPLATE
+void UC_TILE::resizePanels()
 {
     if (mPTZPanel)
         mPTZPanel->setIconSize(QSize(0, 0));
@@ -39,7 +26,8 @@ void NDWidget::resizePanels()
 
 // Information panel.
 
-void NDWidget::deleteInfoPanel()
+UC_TILE_TEMPLATE
+void UC_TILE::deleteInfoPanel()
 {
     if (!mInfoPanel)
         return;
@@ -52,21 +40,23 @@ void NDWidget::deleteInfoPanel()
     panel->deleteLater();
 }
 
-void NDWidget::createInfoPanel(QVBoxLayout* layout)
+UC_TILE_TEMPLATE
+void UC_TILE::createInfoPanel(QVBoxLayout* layout)
 {
     deleteInfoPanel();
     mInfoPanel = new UCInfoPanel(this);
     mInfoPanel->setAttribute(Qt::WA_DeleteOnClose);
     mInfoPanel->setVisibleInfo(false);
-    connectIfDeclared(mInfoPanel, SIGNAL(signalGotoPlay(QDateTime)), mMainWindow, SLOT(slotPBGotoPlay(QDateTime)));
-    connect(mInfoPanel, &UCInfoPanel::signalMousePress, this, &NDWidget::slotPanelClicked);
-    connectIfDeclared(mInfoPanel, SIGNAL(signalTovakDeviceDetailOpen(QString)), mMainWindow,
+    TileConnections::connectIfDeclared(mInfoPanel, SIGNAL(signalGotoPlay(QDateTime)), mMainWindow, SLOT(slotPBGotoPlay(QDateTime)));
+    QObject::connect(mInfoPanel, &UCInfoPanel::signalMousePress, this, [this] { self()->slotPanelClicked(); });
+    TileConnections::connectIfDeclared(mInfoPanel, SIGNAL(signalTovakDeviceDetailOpen(QString)), mMainWindow,
                       SLOT(slotTovakDeviceDetailOpen(QString)));
     if (layout)
         layout->addWidget(mInfoPanel, 0, Qt::AlignVCenter);
 }
 
-void NDWidget::slotInfoClicked(bool on)
+UC_TILE_TEMPLATE
+void UC_TILE::slotInfoClicked(bool on)
 {
     if (mInfoPanel && on)
         return;
@@ -92,7 +82,8 @@ void NDWidget::slotInfoClicked(bool on)
     mInfoPanel->setVisibleInfo(true);
 }
 
-void NDWidget::setSmartEventPopup(QDateTime time, QString text, int value)
+UC_TILE_TEMPLATE
+void UC_TILE::setSmartEventPopup(QDateTime time, QString text, int value)
 {
     if (!mInfoPanel)
         slotInfoClicked(true);
@@ -100,12 +91,14 @@ void NDWidget::setSmartEventPopup(QDateTime time, QString text, int value)
         mInfoPanel->setSmartEventPopup(time, text, value);
 }
 
-bool NDWidget::getSmartEventPopup(QDateTime& time, QString& text, int& value)
+UC_TILE_TEMPLATE
+bool UC_TILE::getSmartEventPopup(QDateTime& time, QString& text, int& value)
 {
     return mInfoPanel && mInfoPanel->getSmartEventPopup(time, text, value);
 }
 
-void NDWidget::setIDPData(IDP_DATA* data)
+UC_TILE_TEMPLATE
+void UC_TILE::setIDPData(IDP_DATA* data)
 {
     if (!mInfoPanel || !data)
         return;
@@ -139,7 +132,8 @@ void NDWidget::setIDPData(IDP_DATA* data)
     }
 }
 
-void NDWidget::setTovInfo(TOVDATA* data)
+UC_TILE_TEMPLATE
+void UC_TILE::setTovInfo(TOVDATA* data)
 {
     if (!mInfoPanel || !data)
         return;
@@ -149,7 +143,7 @@ void NDWidget::setTovInfo(TOVDATA* data)
         if (data->cpuTotal == 0)
             return;
         const double cpu = double(data->cpuUsed) / double(data->cpuTotal) * 100.0;
-        panel->setTextInfo(UCInfoPanel::INFO_DEVICE_CPU, QString::asprintf("%.2f %%", cpu));
+        panel->setTextInfo(UCInfoPanel::INFO_DEVICE_CPU, self()->cpuText(cpu));
         panel->setTovakDeviceStatus(true);
         panel->setTextInfo(UCInfoPanel::INFO_DEVICE_MEMORY,
                            mb.arg((data->memoryTotal - data->memoryFree) / 1024).arg(data->memoryTotal / 1024));
@@ -174,7 +168,8 @@ void NDWidget::setTovInfo(TOVDATA* data)
 
 // PTZ panel.
 
-void NDWidget::deletePTZPanel()
+UC_TILE_TEMPLATE
+void UC_TILE::deletePTZPanel()
 {
     if (mPTZPanel) {
         // Deferred: a receiver of the panel's own press may switch PTZ off.
@@ -188,32 +183,42 @@ void NDWidget::deletePTZPanel()
     mPTZRow = nullptr;
 }
 
-void NDWidget::createPTZController(QVBoxLayout* layout)
+UC_TILE_TEMPLATE
+QHBoxLayout* UC_TILE::buildPTZRow(QVBoxLayout* layout)
 {
-    deletePTZPanel();
-    mPTZRow = new QHBoxLayout();
-    mPTZRow->setSpacing(0);
-    mPTZRow->setContentsMargins(2, 2, 2, 2);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    row->setContentsMargins(2, 2, 2, 2);
     mPTZPanel = new UCPTZPanel(this);
-    connect(mPTZPanel, &UCPTZPanel::signalPtzSignal, this, &NDWidget::slotPtzSignal);
+    QObject::connect(mPTZPanel, &UCPTZPanel::signalPtzSignal, this,
+                     [this](int direction, int speed, bool pressed) { self()->slotPtzSignal(direction, speed, pressed); });
     mPTZPanel->setAttribute(Qt::WA_DeleteOnClose);
-    mPTZRow->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    mPTZRow->addWidget(mPTZPanel);
-    mPTZRow->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    row->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    row->addWidget(mPTZPanel);
+    row->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     mPTZPanel->hide();
     if (!layout)
         layout = mLayout;
     if (layout)
-        layout->addLayout(mPTZRow);
+        layout->addLayout(row);
+    return row;
 }
 
-void NDWidget::slotPTZClicked(bool on)
+UC_TILE_TEMPLATE
+void UC_TILE::createPTZController(QVBoxLayout* layout)
+{
+    deletePTZPanel();
+    mPTZRow = buildPTZRow(layout);
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::slotPTZClicked(bool on)
 {
     mPTZMode = on;
     if (mTopMenu)
         mTopMenu->setPtzChecked(on);
     if (on) {
-        createPTZController(mLayout);
+        self()->createPTZController(mLayout);
         mPTZPanel->show();
         mPTZPanel->setIconSize(QSize(0, 0));
     } else {
@@ -221,11 +226,12 @@ void NDWidget::slotPTZClicked(bool on)
     }
     if (mBottomMenu) {
         mBottomMenu->setVisible(UCScreenBottomMenu::PTZ, on);
-        mBottomMenu->setText(UCScreenBottomMenu::PTZ, tr("PTZ"));
+        mBottomMenu->setText(UCScreenBottomMenu::PTZ, Tile::tr("PTZ"));
     }
 }
 
-int NDWidget::getPtzPos(QRect area, QPoint point, int& speed, int mode)
+UC_TILE_TEMPLATE
+int UC_TILE::getPtzPos(QRect area, QPoint point, int& speed, int mode)
 {
     const int w = area.width();
     const int h = area.height();
@@ -260,27 +266,42 @@ int NDWidget::getPtzPos(QRect area, QPoint point, int& speed, int mode)
     return direction;
 }
 
-void NDWidget::slotPtzSignal(int direction, int, bool pressed)
+UC_TILE_TEMPLATE
+int UC_TILE::ptzCommand(int direction, bool pressed, int knownDirections) const
 {
     static const int commands[UCPTZPanel::BUTTON_COUNT] = {
         PTZCMD::UP,   PTZCMD::RIGHT_UP,  PTZCMD::RIGHT,   PTZCMD::RIGHT_DOWN, PTZCMD::DOWN,
         PTZCMD::LEFT_DOWN, PTZCMD::LEFT, PTZCMD::LEFT_UP, PTZCMD::ZOOM_IN,    PTZCMD::ZOOM_OUT,
     };
-    int command = direction >= 1 && direction <= UCPTZPanel::BUTTON_COUNT ? commands[direction - 1]
-                                                                           : int(PTZCMD::NO_COMMAND);
-    if (!pressed)
-        ++command;
-    emit signalPtzControl(getChannel(0), PTZCMD::CMD(command));
+    const int command = direction >= 1 && direction <= knownDirections ? commands[direction - 1]
+                                                                        : int(PTZCMD::NO_COMMAND);
+    return pressed ? command : command + 1;
 }
 
-void NDWidget::sendPtzFromPointer(QMouseEvent* event, bool pressed)
+UC_TILE_TEMPLATE
+void UC_TILE::slotPtzSignal(int direction, int, bool pressed)
+{
+    emit self()->signalPtzControl(getChannel(0), PTZCMD::CMD(ptzCommand(direction, pressed, UCPTZPanel::BUTTON_COUNT)));
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::sendPtzFromPointer(QMouseEvent* event, bool pressed)
 {
     int speed = 1;
     const int direction = getPtzPos(QRect(0, 0, width(), height()), event->localPos().toPoint(), speed, 1);
-    slotPtzSignal(direction, speed, pressed);
+    self()->slotPtzSignal(direction, speed, pressed);
 }
 
-void NDWidget::setOverlayIcon(int)
+UC_TILE_TEMPLATE
+void UC_TILE::placePTZPanel(int w, int h, int divisorW, int divisorH)
+{
+    // A centred box of w / divisorW by h / divisorH.
+    mPTZPanel->setGeometry((w - 1) / 2 - w / (2 * divisorW), (h - 1) / 2 - h / (2 * divisorH), w / divisorW,
+                           h / divisorH);
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::setOverlayIcon(int)
 {
     if (!mPTZPanel)
         return;
@@ -289,7 +310,13 @@ void NDWidget::setOverlayIcon(int)
     const int h = height();
     mLarge = mMainStreamWidth < w && mMainStreamHeight < h;
     if (mLarge)
-        mPTZPanel->setGeometry((w - 1) / 2 - w / 12, (h - 1) / 2 - h / 12, w / 6, h / 6);
+        placePTZPanel(w, h, 6, 6);
     else
-        mPTZPanel->setGeometry((w - 1) / 2 - w / 6, (h - 1) / 2 - h / 6, w / 3, h / 3);
+        placePTZPanel(w, h, 3, 3);
+}
+
+UC_TILE_TEMPLATE
+QString UC_TILE::cpuText(double percent) const
+{
+    return QString::asprintf("%.2f %%", percent);
 }
