@@ -48,6 +48,7 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
     connect(this, &UCDisplayFrame::signalPrintBottomText, this, &UCDisplayFrame::slotPrintBottomText);
     connect(this, &UCDisplayFrame::signalFileError, this, &UCDisplayFrame::slotFileError, Qt::QueuedConnection);
     connect(&mResizeEndTimer, &QTimer::timeout, this, &UCDisplayFrame::slotEndOfResize);
+    connectSiteRoads();
 
     setAttribute(Qt::WA_MouseTracking);
 
@@ -142,6 +143,14 @@ void UCDisplayFrame::closeAllForTeardown()
                 if (site && !sites.contains(site))
                     sites.append(site);
             }
+        {
+            // A recorder site is registered even while no view shows it.
+            QMutexLocker ids(&mSiteIdMutex);
+            for (ISite* site : qAsConst(mSiteIdList))
+                if (!sites.contains(site))
+                    sites.append(site);
+            mSiteIdList.clear();
+        }
         // Joining the sites' threads under the view-list lock, as every other close does.
         for (ISite* site : qAsConst(sites)) {
             site->EndRead();

@@ -8,22 +8,27 @@
 #include "CDBManager.h"
 #include "CDBMetaLogManager.h"
 #include "IDPWidget.h"
+#include "IDP_AI_DATA.h"
 #include "ISite.h"
 #include "OPENSITEPARAM.h"
 #include "UCDisplayLayout.h"
+#include "UCSiteReportQueue.h"
 
 #include <QAudioFormat>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 
 class INetworkService;
 class QAudioInput;
@@ -33,8 +38,11 @@ class QMainWindow;
 class QParallelAnimationGroup;
 class QShortcut;
 struct EVENTDATA;
+struct CHANNEL_DB_ITEM;
 struct FAVORITE_DB_ITEM;
 struct RECONNECT_ITEM;
+struct SITE_DB_ITEM;
+struct TOVDATA;
 
 class UCDisplayFrame : public QWidget
 {
@@ -110,11 +118,58 @@ public:
 
     UCDisplayLayout* layout() const { return mLayout; }
 
+    // Recorder sites, channels and favourites; each answers the site it opened into, or null.
+    ISite* openSiteItem(unsigned long long siteId, QPoint point, UCDisplayLayout::DIRECTION dir, PLAYMODE mode,
+                        QDateTime time);
+    ISite* openSiteItem(unsigned long long siteId, QPoint point, PLAYMODE mode, QDateTime time);
+    ISite* openSiteItemMask(unsigned long long siteId, unsigned long long mask, QPoint point, PLAYMODE mode,
+                            QDateTime time);
+    virtual ISite* openChannelItem(unsigned long long siteId, int channel, IDPWidget* view, int, int, QPoint point,
+                                   PLAYMODE mode, QDateTime time);
+    ISite* openFavoriteItem(unsigned long long siteId, int channel, IDPWidget* view, int row, int col, int rowSpan,
+                            int colSpan, QPoint point, PLAYMODE mode, QDateTime time);
+    void openVideoIn(unsigned long long siteId, int channel);
+    void closeVideoLoss(unsigned long long siteId, int channel);
+    // The site model of a site row's model group; false for groups no site is made for.
+    static bool siteModelOf(int modelGroup, ISite::MODEL& model);
+    // How the tab makes sites; tests stand their own recorder sites in. CreateSite by default.
+    using SiteFactory = std::function<bool(ISite**, ISite::MODEL, ISite::SITE_TYPE)>;
+    void setSiteFactory(SiteFactory factory);
+    // The tab's modal questions and refusals; tests answer them. UCUtility::showDialog by default.
+    using DialogFunction = std::function<int(QString, QString, int)>;
+    void setDialogFunction(DialogFunction function);
+
+    // Panorama groups.
+    IDPWidget* openPanoramaItem(IDPWidget::PANORAMA_TYPE type, int count, int row, int col, int rowSpan,
+                                int colSpan, bool animate);
+    void bindPanoramaChannel(ISite* site, int channel, int index, IDPWidget* view, PLAYMODE mode = PLAYMODE_LIVE,
+                             QDateTime time = QDateTime());
+    void setPanoramaGroup(IDPWidget::PANORAMA_TYPE type);
+
+    // Reconnection: milliseconds between a failure report and the pass; below 0 the
+    // RECONNECT_INTERVAL setting decides (the default).
+    void setReconnectInterval(int ms) { mReconnectIntervalMs = ms; }
+
+    // Events, status and analysis records on the views (GUI thread).
+    void setMetaDataWidgetInfo(EVENTDATA* event);
+    void setEventToChannel(EVENTDATA* event);
+    void setTovData(TOVDATA* data);
+    void setVideoStatus(int status);
+
 signals:
     void signalReceiveVideo(PUSHVIDEO* frame);
     void signalReceiveCapture(PUSHVIDEO* frame);
     void signalChannelError(CHANNEL_ERROR* error);
     void signalCreateFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time, int channels);
+    // Open requests of recorder sites, channels and favourites (queued to the slots below).
+    void signalCreateSiteItem(unsigned long long siteId, QPoint point);
+    void signalCreateSiteItemPB(unsigned long long siteId, QPoint point, int date, int time);
+    void signalCreateChannelItem(unsigned long long siteId, int channel, QPoint point);
+    void signalCreateChannelItemPB(unsigned long long siteId, int channel, QPoint point, int date, int time);
+    void signalCreateFavoriteChannelItem(unsigned long long id, int channel, QPoint point);
+    // Analysis events of views and gate texts; records belong to the receiver.
+    void signalSendEvent(EVENTDATA* event);
+    void signalWidgetNBGateStatus(QString text);
     void signalReconnectStart();
     void signalNetworkError(unsigned long long siteId, int code, QString text);
     void signalReopenP2PChannel(unsigned long long site, int channelMask);
@@ -150,6 +205,29 @@ public slots:
     void slotPrintBottomText(IDPWidget* view, int position, QString text);
     void slotEndOfResize();
 
+    // Recorder sites, channels and favourites.
+    virtual void slotCreateSiteItem(unsigned long long siteId, QPoint point);
+    void slotCreateSiteItemPB(unsigned long long siteId, QPoint point, int date, int time);
+    void slotCreateChannelItem(unsigned long long siteId, int channel, QPoint point);
+    void slotCreateChannelItemPB(unsigned long long siteId, int channel, QPoint point, int date, int time);
+    void slotCreateFavoriteChannelItem(unsigned long long id, int channel, QPoint point);
+
+    // Reconnection and network errors.
+    void slotReconnectStart();
+    void slotReconnect();
+    void slotNetworkError(unsigned long long siteId, int code, QString text);
+    void slotDestroyThumbSession(unsigned long long siteId, unsigned long long user);
+    void slotDestroyRecDateInfoSession(unsigned long long siteId, unsigned long long user);
+    void slotReopenP2PChannel(unsigned long long site, int channelMask);
+
+    // Events, status and analysis.
+    void slotChannelError(CHANNEL_ERROR* error);
+    void slotWidgetEndOfData(IDPWidget* view, bool end);
+    virtual void slotDPWidgetEvent(IDP_AI_DATA data);
+    virtual void writeDB_AiData(IDP_AI_DATA data);
+    void slotChangeChannelDB(IDPWidget* view, int index);
+    void slotWidgetNBGateStatus(QString text);
+
 private slots:
     void slotFileError(int code, QString text);
 
@@ -172,6 +250,71 @@ protected:
                                 unsigned long long mask, int channels, const QString& password, bool snapshots);
     // Ends and frees every site still shown and every view; the tab is going away.
     void closeAllForTeardown();
+
+    // Recorder roads: connections of the open requests, the site of a row, new views and cells.
+    struct SiteRequest;
+    void connectSiteRoads();
+    ISite* makeSite(int modelGroup);
+    // The site row and the open site, or a new one; false when the request ends here.
+    bool beginSiteRequest(unsigned long long siteId, PLAYMODE mode, bool logConnection, SiteRequest& req);
+    void abandonSiteRequest(SiteRequest& req);
+    // Opens a new site on the mask or asks an open one for it; null when the site could not be opened.
+    ISite* finishSiteRequest(unsigned long long siteId, SiteRequest& req, unsigned long long mask, int audioChannel,
+                             PLAYMODE mode, const QDateTime& time, const QList<IDPWidget*>& views, bool given);
+    IDPWidget* createSiteView(ISite* site, int channel, const QString& siteName, CHANNEL_DB_ITEM* channelRow,
+                              PLAYMODE mode);
+    IDPWidget* createPanoramaView(IDPWidget::PANORAMA_TYPE type, int count);
+    // Makes room for one view at a point as a drop does; the cell to use. hit: the view in the
+    // cell when the point is on its middle.
+    QPoint dropCell(QPoint point, UCDisplayLayout::DIRECTION* dir, IDPWidget** hit);
+    void startRecorderSite(ISite* site, OPENSITEPARAM& param, int audioChannel, const SITE_DB_ITEM& row);
+    void setDetectionAreas(ISite* site, const SITE_DB_ITEM& row);
+    void writeChannelLog(const SITE_DB_ITEM& row, int channel, PLAYMODE mode, const QDateTime& time);
+    bool overChannelLimit(int more);
+    // Takes views made for a site that could not be opened back out of the tab.
+    void dropViews(const QList<IDPWidget*>& views);
+    void endRequestWithSelection(IDPWidget* view);
+    // Puts a view whose cell a failed request had taken back into it.
+    void restoreReplaced(IDPWidget* view, QPoint cell);
+    bool openWholeFavorite(unsigned long long id);
+    // One message for the sites a request could not open.
+    void reportUnopenedSites();
+
+    // Closing one view (its site goes with its last view); until the closing roads land here.
+    void closeWidget(IDPWidget* view);
+
+    // Reconnection: ends and frees a site the tab holds and forgets every request queued for it.
+    void releaseSite(ISite* site);
+    void forgetSiteRequests(ISite* site);
+    ISite* replaceFailedSite(RECONNECT_ITEM* item);
+    void rebindViews(ISite* from, ISite* to);
+    ISite* siteOfId(unsigned long long siteId);
+
+    // Events from the sites' threads, taken over on the GUI thread.
+    void queueSiteReport(UCSiteReportQueue::Report report);
+    void slotSiteReports();
+    static bool isWellFormed(const EVENTDATA& event, QString* why);
+    int pendingSiteReports() const;
+
+    // Recorder roads.
+    SiteFactory mSiteFactory;
+    DialogFunction mShowDialog;
+    QStringList mUnopenedSites;
+
+    // Reconnection: requests queued from the sites' threads, bounded.
+    static constexpr int RECONNECT_QUEUE_LIMIT = 256;
+    int mReconnectIntervalMs = -1;
+    // Guarded by mReconnectMutex: channel masks to reopen per site, the pass being run, and
+    // whether a start request already waits for the GUI thread.
+    QHash<ISite*, unsigned> mReopenPending;
+    QList<RECONNECT_ITEM*> mReconnectPass;
+    bool mReconnectStartQueued = false;
+    std::atomic<int> mNetworkErrorsQueued{0};
+
+    // Events and channel errors from the sites' threads, bounded.
+    static constexpr int SITE_REPORT_LIMIT = 512;
+    UCSiteReportQueue mSiteReports{SITE_REPORT_LIMIT};
+    std::atomic<int> mMalformedEvents{0};
 
     QList<ISite*> mSiteIdList;
     QList<IDPWidget*> mWidgetList;

@@ -322,6 +322,9 @@ bool UCDisplayFrame::makeSiteOpenParam(unsigned long long siteId, PLAYMODE mode,
     param.userId = row.userid;
     param.password = row.password;
     param.mac = row.mac;
+    // The AI rows of the site carry its web port and GUID.
+    param.extraValue = row.webport;
+    param.extraText = row.dvrguid;
     param.openMode = mode == PLAYMODE_LIVE ? OPENSITEPARAM::OPEN_LIVE : OPENSITEPARAM::OPEN_PLAYBACK;
     param.startDate = dateOf(time);
     param.startTime = timeOf(time);
