@@ -300,6 +300,7 @@ protected:
     SiteFactory mSiteFactory;
     DialogFunction mShowDialog;
     QStringList mUnopenedSites;
+    int mCollectUnopened = 0;
 
     // Reconnection: requests queued from the sites' threads, bounded.
     static constexpr int RECONNECT_QUEUE_LIMIT = 256;

@@ -8,6 +8,8 @@
 #include "UCUtility.h"
 
 #include <QMutexLocker>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 
 namespace {
 
@@ -22,6 +24,18 @@ bool shownElsewhere(const QList<IDPWidget*>& views, IDPWidget* except, ISite* si
                 return true;
     }
     return false;
+}
+
+// Takes the animations of a view out of a group, so the group does not run them on a freed view.
+void dropAnimationsOf(QParallelAnimationGroup* group, QObject* view)
+{
+    if (!group || !view)
+        return;
+    for (int i = group->animationCount() - 1; i >= 0; --i) {
+        auto* animation = qobject_cast<QPropertyAnimation*>(group->animationAt(i));
+        if (animation && animation->targetObject() == view)
+            delete group->takeAnimation(i);
+    }
 }
 
 } // namespace
@@ -62,5 +76,8 @@ void UCDisplayFrame::closeWidget(IDPWidget* view)
         if (*pointer == view)
             *pointer = nullptr;
     mLayout->clearWidget(view, nullptr);
+    QObject* widget = dynamic_cast<QObject*>(view);
+    dropAnimationsOf(mAnimationGroup, widget);
+    dropAnimationsOf(mAnimationGroup2, widget);
     DestroyDPWidget(&view);
 }

@@ -132,8 +132,10 @@ bool UCDisplayFrame::overChannelLimit(int more)
 
 void UCDisplayFrame::reportUnopenedSites()
 {
-    if (mUnopenedSites.isEmpty())
+    // A whole favourite says it once, after all its scenes.
+    if (mCollectUnopened > 0 || mUnopenedSites.isEmpty())
         return;
+    mUnopenedSites.removeDuplicates();
     const QString names = mUnopenedSites.join(QStringLiteral(", "));
     mUnopenedSites.clear();
     emit signalAutoCloseMessage(tr("Site Connection"), tr("The site could not be opened.\r\n%1").arg(names), 5,
@@ -533,8 +535,10 @@ ISite* UCDisplayFrame::openFavoriteItem(unsigned long long siteId, int channel, 
 {
     setLayoutGeometry(false, QSize(0, 0));
     SiteRequest req;
-    if (!beginSiteRequest(siteId, mode, false, req))
+    if (!beginSiteRequest(siteId, mode, false, req)) {
+        reportUnopenedSites();
         return nullptr;
+    }
     QList<IDPWidget*> views;
     if (!view) {
         IDPWidget* made = createSiteView(req.site, channel, req.name, channelRowOf(req.row, channel), mode);
@@ -672,6 +676,7 @@ bool UCDisplayFrame::openWholeFavorite(unsigned long long id)
         mLayout->addColumn(favorite.colcount);
     emit signalLoadingSetRange(0, scenes);
     const int viewsBefore = mWidgetList.size();
+    ++mCollectUnopened;
     for (int g = 0; g < scenes; ++g) {
         emit signalLoadingSetValue(g);
         const FAVORITE_DB_SCENE_ITEM* scene = favorite.scenes[g];
@@ -709,6 +714,7 @@ bool UCDisplayFrame::openWholeFavorite(unsigned long long id)
         }
     }
     emit signalLoadingSetValue(scenes);
+    --mCollectUnopened;
     if (mWidgetList.size() > viewsBefore) {
         UCUtility::writeLog(&mDBLogManager.db, SYSLOG::SYSLOG_FAVORITE_CONNECT, configuration.LAST_EL1,
                             QString::fromUtf8(favorite.name), tr("Favorite"), -1, QString());

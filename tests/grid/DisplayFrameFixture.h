@@ -33,6 +33,16 @@ public:
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
     using UCDisplayFrame::mWidgetList;
+    // Recorder roads, reconnection and site reports.
+    using UCDisplayFrame::closeWidget;
+    using UCDisplayFrame::mFullScreenWidget;
+    using UCDisplayFrame::mReconnectList;
+    using UCDisplayFrame::mReconnectMutex;
+    using UCDisplayFrame::mReconnectTimer;
+    using UCDisplayFrame::mSiteIdList;
+    using UCDisplayFrame::pendingSiteReports;
+    using UCDisplayFrame::RECONNECT_QUEUE_LIMIT;
+    using UCDisplayFrame::SITE_REPORT_LIMIT;
 };
 
 // A site that records seeks and wants every frame.
