@@ -118,7 +118,7 @@ UCDisplayFrame::~UCDisplayFrame()
         mRecDateInfoList.clear();
     }
     {
-        QMutexLocker lock(&mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
         qDeleteAll(mReconnectList);
         mReconnectList.clear();
     }

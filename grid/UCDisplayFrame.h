@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class INetworkService;
 class QAudioInput;
@@ -323,7 +324,8 @@ protected:
     QList<SNAPSHOT*> mSnapShotList;
     QList<RECDATEINFO*> mRecDateInfoList;
     QList<RECONNECT_ITEM*> mReconnectList;
-    QMutex mReconnectMutex{QMutex::Recursive};
+    // Taken by the sites' threads: a standard mutex, whose locking thread checkers see.
+    std::recursive_mutex mReconnectMutex;
     QMutex mSnapShotMutex{QMutex::Recursive};
     QMutex mRecDateInfoMutex{QMutex::Recursive};
     UCDisplayLayout* mLayout = nullptr;

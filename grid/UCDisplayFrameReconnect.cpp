@@ -39,7 +39,7 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
         if (isReconnectCode(code)) {
             bool wake = false;
             {
-                QMutexLocker lock(&mReconnectMutex);
+                std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
                 if (mReconnectList.size() >= RECONNECT_QUEUE_LIMIT)
                     return;
                 auto* item = new RECONNECT_ITEM;
@@ -55,7 +55,7 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
             auto* failed = reinterpret_cast<ISite*>(site);
             bool first = false;
             {
-                QMutexLocker lock(&mReconnectMutex);
+                std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
                 first = !mReopenPending.contains(failed);
                 mReopenPending[failed] |= unsigned(channelMask);
             }
@@ -74,7 +74,7 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
 void UCDisplayFrame::slotReconnectStart()
 {
     {
-        QMutexLocker lock(&mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
         mReconnectStartQueued = false;
     }
     if (mIsClosing)
@@ -84,7 +84,7 @@ void UCDisplayFrame::slotReconnectStart()
 
 void UCDisplayFrame::forgetSiteRequests(ISite* site)
 {
-    QMutexLocker lock(&mReconnectMutex);
+    std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
     for (int i = mReconnectList.size() - 1; i >= 0; --i)
         if (mReconnectList[i]->site == site)
             delete mReconnectList.takeAt(i);
@@ -163,7 +163,7 @@ void UCDisplayFrame::slotReconnect()
         return;
     // Taken out whole: the failing sites' threads may queue again while this pass joins them.
     {
-        QMutexLocker lock(&mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
         mReconnectPass.swap(mReconnectList);
     }
     QMutexLocker views(&mWidgetMutex);
@@ -174,7 +174,7 @@ void UCDisplayFrame::slotReconnect()
     }
     QList<RECONNECT_ITEM*> pass;
     {
-        QMutexLocker lock(&mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
         pass.swap(mReconnectPass);
     }
     for (RECONNECT_ITEM* item : qAsConst(pass)) {
@@ -199,7 +199,7 @@ void UCDisplayFrame::slotReopenP2PChannel(unsigned long long site, int)
     unsigned mask = 0;
     {
         // Only a request still pending names a site the tab holds; a freed site took its own along.
-        QMutexLocker lock(&mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
         if (!mReopenPending.contains(target))
             return;
         mask = mReopenPending.take(target);

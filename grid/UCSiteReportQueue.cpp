@@ -1,10 +1,8 @@
 #include "UCSiteReportQueue.h"
 
-#include <QMutexLocker>
-
 UCSiteReportQueue::Push UCSiteReportQueue::push(Report report)
 {
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     if (int(mReports.size()) >= mLimit)
         return ++mDropped == 1 ? Push::FirstDrop : Push::Dropped;
     mReports.push_back(std::move(report));
@@ -16,7 +14,7 @@ UCSiteReportQueue::Push UCSiteReportQueue::push(Report report)
 
 std::vector<UCSiteReportQueue::Report> UCSiteReportQueue::takeAll()
 {
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     std::vector<Report> out;
     out.reserve(mReports.size());
     for (Report& r : mReports)
@@ -28,7 +26,7 @@ std::vector<UCSiteReportQueue::Report> UCSiteReportQueue::takeAll()
 
 long long UCSiteReportQueue::takeDropped()
 {
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     const long long n = mDropped;
     mDropped = 0;
     return n;
@@ -36,6 +34,6 @@ long long UCSiteReportQueue::takeDropped()
 
 int UCSiteReportQueue::size() const
 {
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     return int(mReports.size());
 }

@@ -7,10 +7,9 @@
 #include "EVENTDATA.h"
 #include "SiteRecords.h"
 
-#include <QMutex>
-
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class UCSiteReportQueue
@@ -41,7 +40,7 @@ public:
     int limit() const { return mLimit; }
 
 private:
-    mutable QMutex mMutex;
+    mutable std::mutex mMutex;
     std::deque<Report> mReports;
     const int mLimit;
     bool mWakePending = false;

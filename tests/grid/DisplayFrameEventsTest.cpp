@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <mutex>
 #include <cmath>
 #include <thread>
 
@@ -75,14 +76,14 @@ public:
     ~LogCapture() { qInstallMessageHandler(previous); }
     QStringList taken()
     {
-        QMutexLocker lock(&mutex());
+        std::lock_guard<std::mutex> lock(mutex());
         return lines();
     }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
     {
-        QMutexLocker lock(&mutex());
+        std::lock_guard<std::mutex> lock(mutex());
         lines() << text;
     }
     static QStringList& lines()
@@ -90,9 +91,9 @@ private:
         static QStringList l;
         return l;
     }
-    static QMutex& mutex()
+    static std::mutex& mutex()
     {
-        static QMutex m;
+        static std::mutex m;
         return m;
     }
     QtMessageHandler previous;

@@ -49,7 +49,7 @@ protected:
 
     int queued() const
     {
-        QMutexLocker lock(&tab->mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(tab->mReconnectMutex);
         return tab->mReconnectList.size();
     }
 };
@@ -218,7 +218,7 @@ TEST_F(ReconnectTest, APassGivesUpOnWhatCannotBeMadeAgainAndGoesOnWithTheRest)
         for (IDPWidget* view : frame.mWidgetList)
             sevenViews += view->getISitePtr(0) == seven;
         EXPECT_EQ(sevenViews, 2);
-        QMutexLocker lock(&frame.mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(frame.mReconnectMutex);
         EXPECT_TRUE(frame.mReconnectList.isEmpty());
         if (c.produce) {
             ASSERT_EQ(made.size(), 3u);

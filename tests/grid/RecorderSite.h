@@ -6,8 +6,6 @@
 
 #include "NullSite.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <condition_variable>
@@ -25,20 +23,20 @@ public:
 
     explicit RecorderSite(ISite::MODEL model) : model(model)
     {
-        QMutexLocker lock(&ledgerMutex());
+        std::lock_guard<std::mutex> lock(ledgerMutex());
         ledger().insert(this);
     }
     ~RecorderSite() override
     {
         stopThread();
-        QMutexLocker lock(&ledgerMutex());
+        std::lock_guard<std::mutex> lock(ledgerMutex());
         ledger().remove(this);
     }
 
     // Whether a site made here has not been freed yet (the pointer is only compared).
     static bool alive(const void* site)
     {
-        QMutexLocker lock(&ledgerMutex());
+        std::lock_guard<std::mutex> lock(ledgerMutex());
         return ledger().contains(site);
     }
 
@@ -164,9 +162,9 @@ private:
         static QSet<const void*> sites;
         return sites;
     }
-    static QMutex& ledgerMutex()
+    static std::mutex& ledgerMutex()
     {
-        static QMutex mutex;
+        static std::mutex mutex;
         return mutex;
     }
 
