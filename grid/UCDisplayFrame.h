@@ -259,6 +259,11 @@ protected:
     // The site row and the open site, or a new one; false when the request ends here.
     bool beginSiteRequest(unsigned long long siteId, PLAYMODE mode, bool logConnection, SiteRequest& req);
     void abandonSiteRequest(SiteRequest& req);
+    // Limit, refit and a fresh animation group, then the site: the start of the channel roads.
+    bool beginChannelRequest(unsigned long long siteId, PLAYMODE mode, bool checkLimit, SiteRequest& req);
+    // Puts a view at a point as a drop does; with mayReplace the view in the cell under the
+    // point's middle is taken out of it (and reported) instead of being covered.
+    QPoint placeAtPoint(IDPWidget* view, QPoint point, bool mayReplace, IDPWidget** replaced, QPoint* replacedCell);
     // Opens a new site on the mask or asks an open one for it; null when the site could not be opened.
     ISite* finishSiteRequest(unsigned long long siteId, SiteRequest& req, unsigned long long mask, int audioChannel,
                              PLAYMODE mode, const QDateTime& time, const QList<IDPWidget*>& views, bool given);
@@ -278,6 +283,11 @@ protected:
     // Puts a view whose cell a failed request had taken back into it.
     void restoreReplaced(IDPWidget* view, QPoint cell);
     bool openWholeFavorite(unsigned long long id);
+    // Whether a drop point lies on the middle of a cell that holds a view.
+    bool isOnTakenMiddle(QPoint point);
+    // Every channel row of a site; asDropped: placed and logged as a drop of the site.
+    ISite* openWholeSite(unsigned long long siteId, QPoint point, PLAYMODE mode, const QDateTime& time,
+                         bool asDropped);
     // One message for the sites a request could not open.
     void reportUnopenedSites();
 
@@ -290,6 +300,8 @@ protected:
     ISite* replaceFailedSite(RECONNECT_ITEM* item);
     void rebindViews(ISite* from, ISite* to);
     ISite* siteOfId(unsigned long long siteId);
+    // Frees a site's snapshot or record-date source once nothing is queued at it.
+    void freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)());
 
     // Events from the sites' threads, taken over on the GUI thread.
     void queueSiteReport(UCSiteReportQueue::Report report);

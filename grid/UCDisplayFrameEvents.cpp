@@ -23,6 +23,8 @@ constexpr int kMostChannels = 128;
 
 bool isText(const std::string& text)
 {
+    if (text.empty())
+        return true;
     if (text.size() > kMostTextBytes || text.find('\0') != std::string::npos)
         return false;
     QTextCodec::ConverterState state;

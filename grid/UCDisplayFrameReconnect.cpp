@@ -275,22 +275,22 @@ ISite* UCDisplayFrame::siteOfId(unsigned long long siteId)
     return nullptr;
 }
 
-void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned long long)
+void UCDisplayFrame::freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)())
 {
     if (mIsClosing)
         return;
     QMutexLocker lock(&mWidgetMutex);
     ISite* site = siteOfId(siteId);
-    if (site && site->getSnapshotQueueCount() == 0)
-        site->destroySnapshotSource();
+    if (site && (site->*queued)() == 0)
+        (site->*free)();
+}
+
+void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned long long)
+{
+    freeIdleSource(siteId, &ISite::getSnapshotQueueCount, &ISite::destroySnapshotSource);
 }
 
 void UCDisplayFrame::slotDestroyRecDateInfoSession(unsigned long long siteId, unsigned long long)
 {
-    if (mIsClosing)
-        return;
-    QMutexLocker lock(&mWidgetMutex);
-    ISite* site = siteOfId(siteId);
-    if (site && site->getRecordDateInfoQueueCount() == 0)
-        site->destroyRecordDateInfoSource();
+    freeIdleSource(siteId, &ISite::getRecordDateInfoQueueCount, &ISite::destroyRecordDateInfoSource);
 }

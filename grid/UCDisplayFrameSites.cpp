@@ -325,9 +325,20 @@ void UCDisplayFrame::endRequestWithSelection(IDPWidget* view)
 ISite* UCDisplayFrame::openSiteItem(unsigned long long siteId, QPoint point, UCDisplayLayout::DIRECTION,
                                     PLAYMODE mode, QDateTime time)
 {
+    return openWholeSite(siteId, point, mode, time, true);
+}
+
+ISite* UCDisplayFrame::openSiteItem(unsigned long long siteId, QPoint point, PLAYMODE mode, QDateTime time)
+{
+    return openWholeSite(siteId, point, mode, time, false);
+}
+
+ISite* UCDisplayFrame::openWholeSite(unsigned long long siteId, QPoint point, PLAYMODE mode, const QDateTime& time,
+                                     bool asDropped)
+{
     setLayoutGeometry(false, QSize(0, 0));
     SiteRequest req;
-    if (!beginSiteRequest(siteId, mode, true, req)) {
+    if (!beginSiteRequest(siteId, mode, asDropped, req)) {
         reportUnopenedSites();
         return nullptr;
     }
@@ -338,9 +349,11 @@ ISite* UCDisplayFrame::openSiteItem(unsigned long long siteId, QPoint point, UCD
     }
     emit signalLoadingSetRange(0, x);
 
+    // A dropped site makes room for a square of n x n views by where it fell; otherwise only
+    // the first view goes where the point is and the others take the free cells.
     const int n = int(std::ceil(std::sqrt(double(x))));
     UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_CENTER;
-    const bool onCell = x > 0 && growGrid(point, n, dir);
+    const bool onCell = asDropped && x > 0 && growGrid(point, n, dir);
 
     mAnimationGroup->stop();
     mAnimationGroup->clear();
@@ -354,12 +367,25 @@ ISite* UCDisplayFrame::openSiteItem(unsigned long long siteId, QPoint point, UCD
         IDPWidget* view = createSiteView(req.site, channel->seq, req.name, channel, mode);
         if (!view)
             continue;
-        takeCell(onCell ? &dir : nullptr, n, &cells);
+        if (asDropped) {
+            takeCell(onCell ? &dir : nullptr, n, &cells);
+            placed.append(view);
+        } else {
+            UCDisplayLayout::DIRECTION at;
+            IDPWidget* hit = nullptr;
+            QList<QPoint> none;
+            QPoint cell = views.isEmpty() ? dropCell(point, &at, &hit) : takeCell(nullptr, 0, &none);
+            // The middle of a taken cell: this road replaces nothing.
+            if (hit)
+                cell = takeCell(nullptr, 0, &none);
+            mLayout->addWidget(view, cell.x(), cell.y(), mAnimationGroup);
+            mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
+        }
         views.append(view);
-        placed.append(view);
         mask |= channelBit(channel->seq);
     }
-    mLayout->addWidgets(&placed, cells, mAnimationGroup, false);
+    if (asDropped)
+        mLayout->addWidgets(&placed, cells, mAnimationGroup, false);
     mAnimationGroup->start();
     emit signalLoadingSetValue(x);
 
@@ -374,77 +400,47 @@ ISite* UCDisplayFrame::openSiteItem(unsigned long long siteId, QPoint point, UCD
     return req.site;
 }
 
-ISite* UCDisplayFrame::openSiteItem(unsigned long long siteId, QPoint point, PLAYMODE mode, QDateTime time)
+bool UCDisplayFrame::beginChannelRequest(unsigned long long siteId, PLAYMODE mode, bool checkLimit,
+                                         SiteRequest& req)
 {
+    if (checkLimit && overChannelLimit(1))
+        return false;
     setLayoutGeometry(false, QSize(0, 0));
-    SiteRequest req;
-    if (!beginSiteRequest(siteId, mode, false, req)) {
-        reportUnopenedSites();
-        return nullptr;
-    }
-    const int x = req.row.channelList.size();
-    if (overChannelLimit(x)) {
-        abandonSiteRequest(req);
-        return nullptr;
-    }
-    emit signalLoadingSetRange(0, x);
-
     mAnimationGroup->stop();
     mAnimationGroup->clear();
-    QList<IDPWidget*> views;
-    unsigned long long mask = 0;
-    for (int i = 0; i < x; ++i) {
-        emit signalLoadingSetValue(i);
-        CHANNEL_DB_ITEM* channel = req.row.channelList[i];
-        IDPWidget* view = createSiteView(req.site, channel->seq, req.name, channel, mode);
-        if (!view)
-            continue;
-        QPoint cell;
-        if (views.isEmpty()) {
-            UCDisplayLayout::DIRECTION dir;
-            IDPWidget* hit = nullptr;
-            cell = dropCell(point, &dir, &hit);
-            // The middle of a taken cell: this road replaces nothing.
-            if (hit) {
-                QList<QPoint> none;
-                cell = takeCell(nullptr, 0, &none);
-            }
-        } else {
-            QList<QPoint> none;
-            cell = takeCell(nullptr, 0, &none);
-        }
-        mLayout->addWidget(view, cell.x(), cell.y(), mAnimationGroup);
-        mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
-        views.append(view);
-        mask |= channelBit(channel->seq);
+    if (!beginSiteRequest(siteId, mode, true, req)) {
+        reportUnopenedSites();
+        return false;
     }
-    mAnimationGroup->start();
-    emit signalLoadingSetValue(x);
+    return true;
+}
 
-    if (!finishSiteRequest(siteId, req, mask, 0, mode, time, views, false))
-        return nullptr;
-    const int cameras = qMin(getTotalNumberOfCamera(siteId), kMaskChannels);
-    for (int i = 0; i < cameras; ++i)
-        if (mask & channelBit(i))
-            writeChannelLog(req.row, i, mode, time);
-    if (mSelectedWidgetList.isEmpty() && !views.isEmpty())
-        setWidgetSelected(views.first());
-    return req.site;
+QPoint UCDisplayFrame::placeAtPoint(IDPWidget* view, QPoint point, bool mayReplace, IDPWidget** replaced,
+                                    QPoint* replacedCell)
+{
+    UCDisplayLayout::DIRECTION dir;
+    IDPWidget* hit = nullptr;
+    QPoint cell = dropCell(point, &dir, &hit);
+    if (hit && mayReplace) {
+        // The view in the cell goes once the request has succeeded.
+        mLayout->setWidget(nullptr, cell.x(), cell.y());
+        *replaced = hit;
+        *replacedCell = cell;
+    } else if (dir == UCDisplayLayout::DIRECTION_CENTER && point != QPoint(-1, -1) && !mayReplace) {
+        // Only one view takes the cell under the point; others would cover it.
+        QList<QPoint> none;
+        cell = takeCell(nullptr, 0, &none);
+    }
+    mLayout->addWidget(view, cell.x(), cell.y(), mAnimationGroup);
+    return cell;
 }
 
 ISite* UCDisplayFrame::openSiteItemMask(unsigned long long siteId, unsigned long long mask, QPoint point,
                                         PLAYMODE mode, QDateTime time)
 {
-    if (overChannelLimit(1))
-        return nullptr;
-    setLayoutGeometry(false, QSize(0, 0));
-    mAnimationGroup->stop();
-    mAnimationGroup->clear();
     SiteRequest req;
-    if (!beginSiteRequest(siteId, mode, true, req)) {
-        reportUnopenedSites();
+    if (!beginChannelRequest(siteId, mode, true, req))
         return nullptr;
-    }
     QList<IDPWidget*> views;
     IDPWidget* replaced = nullptr;
     QPoint replacedCell;
@@ -456,19 +452,7 @@ ISite* UCDisplayFrame::openSiteItemMask(unsigned long long siteId, unsigned long
         IDPWidget* view = createSiteView(req.site, i, req.name, channelRowOf(req.row, i), mode);
         if (!view)
             continue;
-        UCDisplayLayout::DIRECTION dir;
-        IDPWidget* hit = nullptr;
-        QPoint cell = dropCell(point, &dir, &hit);
-        if (dir == UCDisplayLayout::DIRECTION_CENTER && views.isEmpty() && hit) {
-            mLayout->setWidget(nullptr, cell.x(), cell.y());
-            replaced = hit;
-            replacedCell = cell;
-        } else if (dir == UCDisplayLayout::DIRECTION_CENTER && !views.isEmpty()) {
-            // Only the first view takes the cell under the point; the others would cover it.
-            QList<QPoint> none;
-            cell = takeCell(nullptr, 0, &none);
-        }
-        mLayout->addWidget(view, cell.x(), cell.y(), mAnimationGroup);
+        placeAtPoint(view, point, views.isEmpty(), &replaced, &replacedCell);
         views.append(view);
         opened |= channelBit(i);
         writeChannelLog(req.row, i, mode, time);
@@ -487,36 +471,19 @@ ISite* UCDisplayFrame::openSiteItemMask(unsigned long long siteId, unsigned long
 ISite* UCDisplayFrame::openChannelItem(unsigned long long siteId, int channel, IDPWidget* view, int, int,
                                        QPoint point, PLAYMODE mode, QDateTime time)
 {
-    if (!view && overChannelLimit(1))
-        return nullptr;
-    setLayoutGeometry(false, QSize(0, 0));
-    mAnimationGroup->stop();
-    mAnimationGroup->clear();
     SiteRequest req;
-    if (!beginSiteRequest(siteId, mode, true, req)) {
-        reportUnopenedSites();
+    if (!beginChannelRequest(siteId, mode, !view, req))
         return nullptr;
-    }
     QList<IDPWidget*> views;
     IDPWidget* replaced = nullptr;
     QPoint replacedCell;
     if (!view) {
-        IDPWidget* made = createSiteView(req.site, channel, req.name, channelRowOf(req.row, channel), mode);
-        if (made) {
-            UCDisplayLayout::DIRECTION dir;
-            IDPWidget* hit = nullptr;
-            const QPoint cell = dropCell(point, &dir, &hit);
-            if (hit) {
-                mLayout->setWidget(nullptr, cell.x(), cell.y());
-                replaced = hit;
-                replacedCell = cell;
-            }
-            mLayout->addWidget(made, cell.x(), cell.y(), mAnimationGroup);
+        if (IDPWidget* made = createSiteView(req.site, channel, req.name, channelRowOf(req.row, channel), mode)) {
+            placeAtPoint(made, point, true, &replaced, &replacedCell);
             views.append(made);
         }
     }
-    const unsigned long long mask = channelBit(channel);
-    if (!finishSiteRequest(siteId, req, mask, channel, mode, time, views, view != nullptr)) {
+    if (!finishSiteRequest(siteId, req, channelBit(channel), channel, mode, time, views, view != nullptr)) {
         restoreReplaced(replaced, replacedCell);
         return nullptr;
     }
@@ -579,16 +546,20 @@ void UCDisplayFrame::closeVideoLoss(unsigned long long siteId, int channel)
     }
 }
 
-void UCDisplayFrame::slotCreateSiteItem(unsigned long long siteId, QPoint point)
+bool UCDisplayFrame::isOnTakenMiddle(QPoint point)
 {
-    if (mIsClosing)
-        return;
     int row = -1;
     int col = -1;
     IGridView* under = nullptr;
     UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_LEFT;
-    const bool onCell = mLayout->findSlot(point, row, col, under, dir);
-    if (!(onCell && dir == UCDisplayLayout::DIRECTION_CENTER && under))
+    return mLayout->findSlot(point, row, col, under, dir) && dir == UCDisplayLayout::DIRECTION_CENTER && under;
+}
+
+void UCDisplayFrame::slotCreateSiteItem(unsigned long long siteId, QPoint point)
+{
+    if (mIsClosing)
+        return;
+    if (!isOnTakenMiddle(point))
         openSiteItem(siteId, point, UCDisplayLayout::DIRECTION_LEFT, PLAYMODE_LIVE, QDateTime::currentDateTime());
     emit signalDisplayFrameToMain(this, 1, siteId);
 }
@@ -597,12 +568,7 @@ void UCDisplayFrame::slotCreateSiteItemPB(unsigned long long siteId, QPoint poin
 {
     if (mIsClosing)
         return;
-    int row = -1;
-    int col = -1;
-    IGridView* under = nullptr;
-    UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_LEFT;
-    const bool onCell = mLayout->findSlot(point, row, col, under, dir);
-    if (!(onCell && dir == UCDisplayLayout::DIRECTION_CENTER && under))
+    if (!isOnTakenMiddle(point))
         openSiteItem(siteId, point, UCDisplayLayout::DIRECTION_LEFT, PLAYMODE_PLAYBACK,
                      UCUtility::getDateTimeFromInt(date, time));
     emit signalDisplayFrameToMain(this, 1, siteId);
@@ -631,13 +597,7 @@ void UCDisplayFrame::slotCreateFavoriteChannelItem(unsigned long long id, int ch
     if (mIsClosing)
         return;
     setLayoutGeometry(false, QSize(0, 0));
-    int row = -1;
-    int col = -1;
-    IGridView* under = nullptr;
-    UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_LEFT;
-    const bool onTaken = mLayout->findSlot(point, row, col, under, dir) &&
-                         dir == UCDisplayLayout::DIRECTION_CENTER && under;
-    if (!onTaken) {
+    if (!isOnTakenMiddle(point)) {
         mAnimationGroup->stop();
         mAnimationGroup->clear();
         if (channel == -1) {

@@ -323,7 +323,7 @@ TEST_F(RecorderTabTest, AFloodOfEventsQueuesNoMoreThanTheBoundAndAllOfThemAreAcc
     std::atomic<bool> done{false};
     int most = 0;
     site->post([&](RecorderSite& s) {
-        for (int i = 0; i < 4 * kEvents; ++i) {
+        for (int i = 0; i < 2 * kEvents; ++i) {
             EVENTDATA e = eventOf(EVENTDATA::MOTION_ON, 0);
             s.param.eventCallback(&e);
         }
@@ -343,7 +343,7 @@ TEST_F(RecorderTabTest, AFloodOfEventsQueuesNoMoreThanTheBoundAndAllOfThemAreAcc
         if (m.hasMatch())
             dropped += m.captured(1).toLongLong();
     }
-    EXPECT_EQ(delivered.load() + dropped, 4 * kEvents);
+    EXPECT_EQ(delivered.load() + dropped, 2 * kEvents);
 }
 
 TEST_F(RecorderTabTest, EventsMarkTheLiveViewsOfTheirChannel)

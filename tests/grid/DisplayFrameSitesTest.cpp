@@ -39,17 +39,8 @@ TEST_F(RecorderTabTest, WithoutARecorderSiteEveryRoadTellsTheUserAndLeavesNothin
     tab->setSiteFactory(nullptr); // the program's own factory: no recorder sites
     SiteRows::addSiteWithChannels(7, "Roof", "10.0.0.7", 1, 4);
     SiteRows::addFavorite(3, "Lobby", 2, 2);
-    SiteRows::Scene single;
-    single.siteId = 7;
-    single.channelId = 701;
-    SiteRows::addScene(3, single);
-    SiteRows::Scene panorama;
-    panorama.channelCount = 2;
-    panorama.panoramaType = 0;
-    panorama.col = 1;
-    panorama.ids[0] = 700;
-    panorama.ids[1] = 702;
-    SiteRows::addScene(3, panorama);
+    SiteRows::addScene(3, SiteRows::channelScene(7, 701));
+    SiteRows::addScene(3, SiteRows::panoramaScene(0, 0, 1, {700, 702}));
 
     const QDateTime when(QDate(2024, 2, 1), QTime(8, 0, 0));
     const struct {
@@ -202,13 +193,8 @@ TEST_F(RecorderTabTest, RequestsBeyondTheChannelLimitAreRefused)
 {
     SiteRows::addSiteWithChannels(7, "Roof", "10.0.0.7", 1, 4);
     SiteRows::addFavorite(3, "Lobby", 1, 3);
-    for (int i = 0; i < 3; ++i) {
-        SiteRows::Scene scene;
-        scene.siteId = 7;
-        scene.channelId = 700 + i;
-        scene.col = i;
-        SiteRows::addScene(3, scene);
-    }
+    for (int i = 0; i < 3; ++i)
+        SiteRows::addScene(3, SiteRows::channelScene(7, 700 + i, 0, i));
     QSignalSpy closed(tab.get(), &UCDisplayFrame::signalLoadingDialogClose);
     const struct {
         const char* name;
@@ -307,24 +293,9 @@ TEST_F(RecorderTabTest, AWholeFavouriteOpensItsScenesAndBindsEachPanoramaChannel
     SiteRows::addSiteWithChannels(7, "Roof", "10.0.0.7", 1, 4);
     SiteRows::addSiteWithChannels(8, "Gate", "10.0.0.8", 300, 2);
     SiteRows::addFavorite(3, "Lobby", 2, 2);
-    SiteRows::Scene single;
-    single.siteId = 7;
-    single.channelId = 701;
-    SiteRows::addScene(3, single);
-    SiteRows::Scene panorama;
-    panorama.channelCount = 4;
-    panorama.panoramaType = 2;
-    panorama.col = 1;
-    panorama.ids[0] = 700;
-    panorama.ids[1] = 703;
-    panorama.ids[2] = 800;
-    panorama.ids[3] = 801;
-    SiteRows::addScene(3, panorama);
-    SiteRows::Scene missing;
-    missing.siteId = 7;
-    missing.channelId = 999;
-    missing.row = 1;
-    SiteRows::addScene(3, missing);
+    SiteRows::addScene(3, SiteRows::channelScene(7, 701));
+    SiteRows::addScene(3, SiteRows::panoramaScene(2, 0, 1, {700, 703, 800, 801}));
+    SiteRows::addScene(3, SiteRows::channelScene(7, 999, 1, 0));
     QSignalSpy toMain(tab.get(), &UCDisplayFrame::signalDisplayFrameToMain);
 
     tab->slotCreateFavoriteChannelItem(3, -1, kNoPoint);

@@ -113,6 +113,30 @@ struct Scene {
     int ids[4] = {-1, -1, -1, -1};
 };
 
+inline Scene channelScene(int siteId, int channelId, int row = 0, int col = 0)
+{
+    Scene s;
+    s.siteId = siteId;
+    s.channelId = channelId;
+    s.row = row;
+    s.col = col;
+    return s;
+}
+
+// A panorama scene of up to four channel ids.
+inline Scene panoramaScene(int type, int row, int col, std::initializer_list<int> ids)
+{
+    Scene s;
+    s.panoramaType = type;
+    s.row = row;
+    s.col = col;
+    s.channelCount = int(ids.size());
+    int i = 0;
+    for (int id : ids)
+        s.ids[i++] = id;
+    return s;
+}
+
 inline void addScene(int favoriteId, const Scene& s)
 {
     auto db = open(sitePath());
