@@ -330,3 +330,30 @@ TEST_F(RecorderTabTest, AWholeFavouriteOpensItsScenesAndBindsEachPanoramaChannel
     EXPECT_EQ(toMain[0][1].toInt(), 3);
     EXPECT_EQ(toMain[0][2].toULongLong(), 3u);
 }
+
+TEST_F(RecorderTabTest, DropRequestsAreOpenedOnlyOnceTheEventLoopRuns)
+{
+    SiteRows::addSiteWithChannels(7, "Roof", "10.0.0.7", 1, 2);
+    emit tab->signalCreateSiteItem(7, kNoPoint);
+    emit tab->signalCreateChannelItemPB(7, 1, kNoPoint, 20240101, 120000);
+    EXPECT_TRUE(tab->mWidgetList.isEmpty()) << "queued, so a drop handler returns first";
+    settle();
+    ASSERT_EQ(tab->mWidgetList.size(), 3);
+    EXPECT_FALSE(tab->mWidgetList[0]->isPlaybackMode());
+    EXPECT_TRUE(tab->mWidgetList[2]->isPlaybackMode());
+}
+
+TEST_F(RecorderTabTest, VideoInAsksTheOpenSiteForTheChannelAndVideoLossClosesIt)
+{
+    SiteRows::addSiteWithChannels(7, "Roof", "10.0.0.7", 1, 2);
+    tab->slotCreateSiteItem(7, kNoPoint);
+    RecorderSite* site = last();
+    tab->openVideoIn(7, 1);
+    ASSERT_EQ(site->streams.size(), 1u);
+    EXPECT_EQ(site->streams[0].mask, 0b10u);
+    EXPECT_EQ(tab->mWidgetList.size(), 2) << "the view that shows the channel is used";
+    tab->openVideoIn(8, 1); // not open: nothing
+    tab->closeVideoLoss(7, 1);
+    EXPECT_EQ(site->closedChannels, std::vector<int>{1});
+    EXPECT_EQ(made.size(), 1u);
+}
