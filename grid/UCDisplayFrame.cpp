@@ -55,6 +55,7 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
         slotCloseWidgetFromLayout(dynamic_cast<IDPWidget*>(view));
     });
     connect(&mResizeEndTimer, &QTimer::timeout, this, &UCDisplayFrame::slotEndOfResize);
+    connectSiteRoads();
 
     setAttribute(Qt::WA_MouseTracking);
     mDeleteShortcut = new QShortcut(QKeySequence(Qt::Key_Delete), this, nullptr, nullptr, Qt::WindowShortcut);
@@ -118,7 +119,7 @@ UCDisplayFrame::~UCDisplayFrame()
     removeSnapShot(nullptr);
     removeRecDateInfo(nullptr);
     {
-        QMutexLocker lock(&mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
         qDeleteAll(mReconnectList);
         mReconnectList.clear();
     }

@@ -9,9 +9,11 @@
 #include "CDBMetaLogManager.h"
 #include "IAudioOutputDevice.h"
 #include "IDPWidget.h"
+#include "IDP_AI_DATA.h"
 #include "ISite.h"
 #include "OPENSITEPARAM.h"
 #include "UCDisplayLayout.h"
+#include "UCSiteReportQueue.h"
 
 #include <QAudioFormat>
 #include <QColor>
@@ -23,11 +25,13 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
+#include <functional>
 #include <mutex>
 
 class INetworkService;
@@ -38,8 +42,11 @@ class QMainWindow;
 class QParallelAnimationGroup;
 class QShortcut;
 struct EVENTDATA;
+struct CHANNEL_DB_ITEM;
 struct FAVORITE_DB_ITEM;
 struct RECONNECT_ITEM;
+struct SITE_DB_ITEM;
+struct TOVDATA;
 
 class UCDisplayFrame : public QWidget
 {
@@ -199,11 +206,58 @@ public:
 
     UCDisplayLayout* layout() const { return mLayout; }
 
+    // Recorder sites, channels and favourites; each answers the site it opened into, or null.
+    ISite* openSiteItem(unsigned long long siteId, QPoint point, UCDisplayLayout::DIRECTION dir, PLAYMODE mode,
+                        QDateTime time);
+    ISite* openSiteItem(unsigned long long siteId, QPoint point, PLAYMODE mode, QDateTime time);
+    ISite* openSiteItemMask(unsigned long long siteId, unsigned long long mask, QPoint point, PLAYMODE mode,
+                            QDateTime time);
+    virtual ISite* openChannelItem(unsigned long long siteId, int channel, IDPWidget* view, int, int, QPoint point,
+                                   PLAYMODE mode, QDateTime time);
+    ISite* openFavoriteItem(unsigned long long siteId, int channel, IDPWidget* view, int row, int col, int rowSpan,
+                            int colSpan, QPoint point, PLAYMODE mode, QDateTime time);
+    void openVideoIn(unsigned long long siteId, int channel);
+    void closeVideoLoss(unsigned long long siteId, int channel);
+    // The site model of a site row's model group; false for groups no site is made for.
+    static bool siteModelOf(int modelGroup, ISite::MODEL& model);
+    // How the tab makes sites; tests stand their own recorder sites in. CreateSite by default.
+    using SiteFactory = std::function<bool(ISite**, ISite::MODEL, ISite::SITE_TYPE)>;
+    void setSiteFactory(SiteFactory factory);
+    // The tab's modal questions and refusals; tests answer them. UCUtility::showDialog by default.
+    using DialogFunction = std::function<int(QString, QString, int)>;
+    void setDialogFunction(DialogFunction function);
+
+    // Panorama groups.
+    IDPWidget* openPanoramaItem(IDPWidget::PANORAMA_TYPE type, int count, int row, int col, int rowSpan,
+                                int colSpan, bool animate);
+    void bindPanoramaChannel(ISite* site, int channel, int index, IDPWidget* view, PLAYMODE mode = PLAYMODE_LIVE,
+                             QDateTime time = QDateTime());
+    void setPanoramaGroup(IDPWidget::PANORAMA_TYPE type);
+
+    // Reconnection: milliseconds between a failure report and the pass; below 0 the
+    // RECONNECT_INTERVAL setting decides (the default).
+    void setReconnectInterval(int ms) { mReconnectIntervalMs = ms; }
+
+    // Events, status and analysis records on the views (GUI thread).
+    void setMetaDataWidgetInfo(EVENTDATA* event);
+    void setEventToChannel(EVENTDATA* event);
+    void setTovData(TOVDATA* data);
+    void setVideoStatus(int status);
+
 signals:
     void signalReceiveVideo(PUSHVIDEO* frame);
     void signalReceiveCapture(PUSHVIDEO* frame);
     void signalChannelError(CHANNEL_ERROR* error);
     void signalCreateFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time, int channels);
+    // Open requests of recorder sites, channels and favourites (queued to the slots below).
+    void signalCreateSiteItem(unsigned long long siteId, QPoint point);
+    void signalCreateSiteItemPB(unsigned long long siteId, QPoint point, int date, int time);
+    void signalCreateChannelItem(unsigned long long siteId, int channel, QPoint point);
+    void signalCreateChannelItemPB(unsigned long long siteId, int channel, QPoint point, int date, int time);
+    void signalCreateFavoriteChannelItem(unsigned long long id, int channel, QPoint point);
+    // Analysis events of views and gate texts; records belong to the receiver.
+    void signalSendEvent(EVENTDATA* event);
+    void signalWidgetNBGateStatus(QString text);
     void signalReconnectStart();
     void signalNetworkError(unsigned long long siteId, int code, QString text);
     void signalReopenP2PChannel(unsigned long long site, int channelMask);
@@ -254,6 +308,29 @@ public slots:
     void slotShortkeyDelete();
     void slotToggleSelectedViewMenuVisible();
     void slotReadMicData(const char* data, long long length);
+
+    // Recorder sites, channels and favourites.
+    virtual void slotCreateSiteItem(unsigned long long siteId, QPoint point);
+    void slotCreateSiteItemPB(unsigned long long siteId, QPoint point, int date, int time);
+    void slotCreateChannelItem(unsigned long long siteId, int channel, QPoint point);
+    void slotCreateChannelItemPB(unsigned long long siteId, int channel, QPoint point, int date, int time);
+    void slotCreateFavoriteChannelItem(unsigned long long id, int channel, QPoint point);
+
+    // Reconnection and network errors.
+    void slotReconnectStart();
+    void slotReconnect();
+    void slotNetworkError(unsigned long long siteId, int code, QString text);
+    void slotDestroyThumbSession(unsigned long long siteId, unsigned long long user);
+    void slotDestroyRecDateInfoSession(unsigned long long siteId, unsigned long long user);
+    void slotReopenP2PChannel(unsigned long long site, int channelMask);
+
+    // Events, status and analysis.
+    void slotChannelError(CHANNEL_ERROR* error);
+    void slotWidgetEndOfData(IDPWidget* view, bool end);
+    virtual void slotDPWidgetEvent(IDP_AI_DATA data);
+    virtual void writeDB_AiData(IDP_AI_DATA data);
+    void slotChangeChannelDB(IDPWidget* view, int index);
+    void slotWidgetNBGateStatus(QString text);
 
 private slots:
     void slotFileError(int code, QString text);
@@ -307,13 +384,89 @@ protected:
     // Seeks every selected playback site to the first selected site's oldest or latest time.
     bool gotoRecordedEnd(QDateTime& time, bool latest);
 
+    // Recorder roads: connections of the open requests, the site of a row, new views and cells.
+    struct SiteRequest;
+    void connectSiteRoads();
+    ISite* makeSite(int modelGroup);
+    // The site row and the open site, or a new one; false when the request ends here.
+    bool beginSiteRequest(unsigned long long siteId, PLAYMODE mode, bool logConnection, SiteRequest& req);
+    void abandonSiteRequest(SiteRequest& req);
+    // Limit, refit and a fresh animation group, then the site: the start of the channel roads.
+    bool beginChannelRequest(unsigned long long siteId, PLAYMODE mode, bool checkLimit, SiteRequest& req);
+    // Puts a view at a point as a drop does; with mayReplace the view in the cell under the
+    // point's middle is taken out of it (and reported) instead of being covered.
+    QPoint placeAtPoint(IDPWidget* view, QPoint point, bool mayReplace, IDPWidget** replaced, QPoint* replacedCell);
+    // Opens a new site on the mask or asks an open one for it; null when the site could not be opened.
+    ISite* finishSiteRequest(unsigned long long siteId, SiteRequest& req, unsigned long long mask, int audioChannel,
+                             PLAYMODE mode, const QDateTime& time, const QList<IDPWidget*>& views, bool given);
+    IDPWidget* createSiteView(ISite* site, int channel, const QString& siteName, CHANNEL_DB_ITEM* channelRow,
+                              PLAYMODE mode);
+    IDPWidget* createPanoramaView(IDPWidget::PANORAMA_TYPE type, int count);
+    // Makes room for one view at a point as a drop does; the cell to use. hit: the view in the
+    // cell when the point is on its middle.
+    QPoint dropCell(QPoint point, UCDisplayLayout::DIRECTION* dir, IDPWidget** hit);
+    void startRecorderSite(ISite* site, OPENSITEPARAM& param, int audioChannel, const SITE_DB_ITEM& row);
+    void setDetectionAreas(ISite* site, const SITE_DB_ITEM& row);
+    void writeChannelLog(const SITE_DB_ITEM& row, int channel, PLAYMODE mode, const QDateTime& time);
+    bool overChannelLimit(int more);
+    // Takes views made for a site that could not be opened back out of the tab.
+    void dropViews(const QList<IDPWidget*>& views);
+    void endRequestWithSelection(IDPWidget* view);
+    // Puts a view whose cell a failed request had taken back into it.
+    void restoreReplaced(IDPWidget* view, QPoint cell);
+    bool openWholeFavorite(unsigned long long id);
+    // Whether a drop point lies on the middle of a cell that holds a view.
+    bool isOnTakenMiddle(QPoint point);
+    // Every channel row of a site; asDropped: placed and logged as a drop of the site.
+    ISite* openWholeSite(unsigned long long siteId, QPoint point, PLAYMODE mode, const QDateTime& time,
+                         bool asDropped);
+    // One message for the sites a request could not open.
+    void reportUnopenedSites();
+
+    // Reconnection: ends and frees a site the tab holds and forgets every request queued for it.
+    void releaseSite(ISite* site);
+    void forgetSiteRequests(ISite* site);
+    ISite* replaceFailedSite(RECONNECT_ITEM* item);
+    void rebindViews(ISite* from, ISite* to);
+    ISite* siteOfId(unsigned long long siteId);
+    // Frees a site's snapshot or record-date source once nothing is queued at it.
+    void freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)());
+
+    // Events from the sites' threads, taken over on the GUI thread.
+    void queueSiteReport(UCSiteReportQueue::Report report);
+    void slotSiteReports();
+    static bool isWellFormed(const EVENTDATA& event, QString* why);
+    int pendingSiteReports() const;
+
+    // Recorder roads.
+    SiteFactory mSiteFactory;
+    DialogFunction mShowDialog;
+    QStringList mUnopenedSites;
+    int mCollectUnopened = 0;
+
+    // Reconnection: requests queued from the sites' threads, bounded.
+    static constexpr int RECONNECT_QUEUE_LIMIT = 256;
+    int mReconnectIntervalMs = -1;
+    // Guarded by mReconnectMutex: channel masks to reopen per site, the pass being run, and
+    // whether a start request already waits for the GUI thread.
+    QHash<ISite*, unsigned> mReopenPending;
+    QList<RECONNECT_ITEM*> mReconnectPass;
+    bool mReconnectStartQueued = false;
+    std::atomic<int> mNetworkErrorsQueued{0};
+
+    // Events and channel errors from the sites' threads, bounded.
+    static constexpr int SITE_REPORT_LIMIT = 512;
+    UCSiteReportQueue mSiteReports{SITE_REPORT_LIMIT};
+    std::atomic<int> mMalformedEvents{0};
+
     QList<ISite*> mSiteIdList;
     QList<IDPWidget*> mWidgetList;
     QList<IDPWidget*> mSelectedWidgetList;
     QList<SNAPSHOT*> mSnapShotList;
     QList<RECDATEINFO*> mRecDateInfoList;
     QList<RECONNECT_ITEM*> mReconnectList;
-    QMutex mReconnectMutex{QMutex::Recursive};
+    // Taken by the sites' threads: a standard mutex, whose locking thread checkers see.
+    std::recursive_mutex mReconnectMutex;
     QMutex mSnapShotMutex{QMutex::Recursive};
     QMutex mRecDateInfoMutex{QMutex::Recursive};
     UCDisplayLayout* mLayout = nullptr;

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QThread>
 
 namespace {
@@ -20,6 +21,18 @@ UCDisplayFrame::PLAYMODE modeOf(ISite* site)
 {
     const OPENSITEPARAM* param = site->getOpenSiteParam();
     return UCDisplayFrame::playModeOfSite(param ? param->openMode : -1);
+}
+
+// Takes the animations of a view out of a group, so the group does not run them on a freed view.
+void dropAnimationsOf(QParallelAnimationGroup* group, QObject* view)
+{
+    if (!group || !view)
+        return;
+    for (int i = group->animationCount() - 1; i >= 0; --i) {
+        auto* animation = qobject_cast<QPropertyAnimation*>(group->animationAt(i));
+        if (animation && animation->targetObject() == view)
+            delete group->takeAnimation(i);
+    }
 }
 
 } // namespace
@@ -56,25 +69,12 @@ void UCDisplayFrame::endSite(ISite* site, bool signalSite)
     const OPENSITEPARAM* param = site->getOpenSiteParam();
     const unsigned long long siteId = param ? param->siteId : 0;
     writeDisconnectLog(site);
-    {
-        QMutexLocker lock(&mReconnectMutex);
-        for (auto it = mReconnectList.begin(); it != mReconnectList.end();) {
-            if ((*it)->site == site) {
-                delete *it;
-                it = mReconnectList.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    removeSiteIdList(site);
     resetViewsOfSite(site);
-    // Joins the clock, pump, scan, decode and audio threads; none of them waits for the view list.
-    site->EndRead();
-    site->Destroy();
+    // Joins the clock, pump, scan, decode and audio threads (none of them waits for the view
+    // list), then forgets what they queued for reconnection.
+    releaseSite(site);
     if (signalSite)
         emit signalDisplayFrameToMain(this, 0, siteId);
-    DestroySite(&site);
 }
 
 void UCDisplayFrame::closeSiteChannels(IDPWidget* view, bool signalChannels)
@@ -109,6 +109,9 @@ void UCDisplayFrame::dropView(IDPWidget* view)
     mHiddenForRoom.remove(view);
     if (mLayout)
         mLayout->clearWidget(static_cast<IGridView*>(view), nullptr);
+    QObject* widget = dynamic_cast<QObject*>(view);
+    dropAnimationsOf(mAnimationGroup, widget);
+    dropAnimationsOf(mAnimationGroup2, widget);
     DestroyDPWidget(&view);
 }
 
@@ -207,7 +210,7 @@ void UCDisplayFrame::closeAll()
 {
     mReconnectTimer.stop();
     {
-        QMutexLocker lock(&mReconnectMutex);
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
         qDeleteAll(mReconnectList);
         mReconnectList.clear();
     }
@@ -231,8 +234,11 @@ void UCDisplayFrame::closeAll()
                     items.append({site, view->getChannel(j)});
             for (const auto& item : qAsConst(items)) {
                 ISite* site = item.first;
+                // An ended site is freed: a later picture of a panorama may still name it.
+                if (ended.contains(site))
+                    continue;
                 const OPENSITEPARAM* param = site->getOpenSiteParam();
-                if (ended.contains(site) || !param)
+                if (!param)
                     continue;
                 if (!seen.contains(site))
                     seen.append(site);
@@ -263,6 +269,15 @@ void UCDisplayFrame::closeAll()
         // outlive the views (or the tab) they call back into.
         for (ISite* site : qAsConst(seen))
             if (!ended.contains(site))
+                endSite(site, false);
+        // A recorder site is registered even while no view shows it.
+        QList<ISite*> registered;
+        {
+            QMutexLocker ids(&mSiteIdMutex);
+            registered = mSiteIdList;
+        }
+        for (ISite* site : qAsConst(registered))
+            if (!seen.contains(site))
                 endSite(site, false);
         emit signalLoadingSetValue(n);
         qDeleteAll(mLayoutHistory);

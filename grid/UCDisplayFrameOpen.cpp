@@ -278,16 +278,18 @@ void UCDisplayFrame::slotCreateFileItem(unsigned long long siteId, QPoint point,
 ISite* UCDisplayFrame::checkSite(unsigned long long siteId, PLAYMODE mode)
 {
     QMutexLocker lock(&mWidgetMutex);
-    for (IDPWidget* view : qAsConst(mWidgetList)) {
-        ISite* site = view->getISitePtr(0);
-        if (!site)
-            continue;
-        const OPENSITEPARAM* param = site->getOpenSiteParam();
-        if (!param || param->siteId != siteId)
-            continue;
-        if (mode == PLAYMODE_ALL || param->openMode == siteModeOf(mode))
-            return site;
-    }
+    // Every picture of a view counts: a site may be shown only inside a panorama.
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        for (int i = 0; i < view->getTextureItemNum(); ++i) {
+            ISite* site = view->getISitePtr(i);
+            if (!site)
+                continue;
+            const OPENSITEPARAM* param = site->getOpenSiteParam();
+            if (!param || param->siteId != siteId)
+                continue;
+            if (mode == PLAYMODE_ALL || param->openMode == siteModeOf(mode))
+                return site;
+        }
     return nullptr;
 }
 
@@ -324,6 +326,9 @@ bool UCDisplayFrame::makeSiteOpenParam(unsigned long long siteId, PLAYMODE mode,
     param.userId = row.userid;
     param.password = row.password;
     param.mac = row.mac;
+    // The AI rows of the site carry its web port and GUID.
+    param.extraValue = row.webport;
+    param.extraText = row.dvrguid;
     param.openMode = mode == PLAYMODE_LIVE ? OPENSITEPARAM::OPEN_LIVE : OPENSITEPARAM::OPEN_PLAYBACK;
     param.startDate = dateOf(time);
     param.startTime = timeOf(time);

@@ -3,17 +3,14 @@
 #include "UCDisplayFrame.h"
 
 #include "CConfiguration.h"
-#include "DBItems.h"
 #include "EVENTDATA.h"
 #include "IDP_DATA.h"
-#include "RECONNECT_ITEM.h"
 #include "UCUtility.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QTextCodec>
 #include <QTime>
 
 #include <cstring>
@@ -31,14 +28,6 @@ void freeFrame(PUSHVIDEO* frame)
 QString two(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-void copyText(char* out, size_t size, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const size_t n = qMin(size - 1, size_t(bytes.size()));
-    std::memcpy(out, bytes.constData(), n);
-    out[n] = '\0';
 }
 
 } // namespace
@@ -117,22 +106,24 @@ void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
             if (configuration.ENABLE_LIVE_META_DATA) {
                 const OPENSITEPARAM* param = frame->site->getOpenSiteParam();
                 EVENTDATA event;
-                event.type = EVENTDATA::TYPE_METADATA;
-                event.metaKind = EVENTDATA::META_THERMAL;
+                event.dataType = EVENTDATA::DATA_METADATA;
+                event.eventCode = EVENTDATA::META_THERMAL;
                 if (param) {
                     event.siteId = param->siteId;
-                    event.siteUrl = QString::fromStdString(param->siteUrl);
-                    event.siteName = QString::fromStdString(param->siteName);
-                    event.siteMac = QString::fromStdString(param->mac);
-                    event.value1 = param->port;
-                    event.value2 = param->channelCount;
+                    event.siteAddress = param->siteUrl;
+                    event.siteName = param->siteName;
+                    event.siteMac = param->mac;
+                    event.sitePort = param->port;
+                    event.xml.name = param->siteName;
+                    event.xml.port = param->port;
+                    event.xml.totalCamera = param->channelCount;
                 }
                 event.channel = frame->channel;
-                EVENTDATA::META_ITEM item;
-                item.thermalAvg = data.thermalAvg;
-                item.thermalMax = data.thermalMax;
-                item.thermalMin = data.thermalMin;
-                event.metaItems.append(item);
+                METADATA_ITEM item;
+                item.block2[METADATA_ITEM::THERMAL_AVG].f = data.thermalAvg;
+                item.block2[METADATA_ITEM::THERMAL_MAX].f = data.thermalMax;
+                item.block2[METADATA_ITEM::THERMAL_MIN].f = data.thermalMin;
+                event.xml.items.push_back(item);
                 metaDataDBSave(&event);
             }
             if (site == frame->site)
@@ -286,115 +277,6 @@ void UCDisplayFrame::receiveRecordInfo(RECORDTABLEINFO* info)
 void UCDisplayFrame::receiveCalendar(unsigned long long key)
 {
     emit signalReceiveCalendar(key);
-}
-
-void UCDisplayFrame::receiveChannelError(CHANNEL_ERROR* error)
-{
-    emit signalChannelError(error);
-}
-
-void UCDisplayFrame::receiveEvent(EVENTDATA* event)
-{
-    if (!event)
-        return;
-    auto* copy = new EVENTDATA(*event);
-    if (configuration.ENABLE_LIVE_META_DATA && event->type == EVENTDATA::TYPE_METADATA)
-        metaDataDBSave(event);
-    emit signalArriveEvent(copy);
-}
-
-void UCDisplayFrame::metaDataDBSave(EVENTDATA* event)
-{
-    if (!event || event->metaItems.isEmpty())
-        return;
-    const QDateTime now = QDateTime::currentDateTime();
-    const int second = now.time().hour() * 10000 + now.time().minute() * 100 + now.time().second();
-    if (mLastMetaTime.exchange(second) == second)
-        return;
-    const QDate today = now.date();
-    for (const EVENTDATA::META_ITEM& item : qAsConst(event->metaItems)) {
-        META_DB_ITEM row;
-        row.log_date = today.year() * 10000 + today.month() * 100 + today.day();
-        row.log_time = second;
-        copyText(row.site_name, sizeof row.site_name, event->siteName);
-        copyText(row.site_ip, sizeof row.site_ip, event->siteUrl);
-        copyText(row.site_mac, sizeof row.site_mac, event->siteMac);
-        row.site_channel = event->channel;
-        row.site_port = event->value1;
-        row.site_totalcam = event->value2;
-        switch (event->metaKind) {
-        case EVENTDATA::META_THERMAL:
-            row.thm_avg = item.thermalAvg;
-            row.thm_max = item.thermalMax;
-            row.thm_min = item.thermalMin;
-            mDBMetaLogManager.insertMetaThermal(mDBMetaLogManager.getDB(false), &row);
-            break;
-        case EVENTDATA::META_ENV_SENSOR:
-            row.temperature = item.temperature;
-            row.humidity = item.humidity;
-            row.tvoc = item.tvoc;
-            row.co2 = item.co2;
-            row.pm2 = item.pm2_5;
-            row.pm10 = item.pm10;
-            mDBMetaLogManager.insertMetaEnvSensor(mDBMetaLogManager.getDB(false), &row);
-            break;
-        case EVENTDATA::META_GPS: {
-            row.gps_valid = item.gpsValid;
-            row.gps_lat = item.latitude;
-            row.gps_lng = item.longitude;
-            copyText(row.gps_time, sizeof row.gps_time, item.text);
-            row.gps_spd = item.value;
-            if (item.gpsValid != 1)
-                break;
-            mDBMetaLogManager.insertMetaGps(mDBMetaLogManager.getDB(false), &row);
-            SITE_DB_ITEM site;
-            if (!mDBManager.getSiteItem(event->siteId, &site))
-                return;
-            for (CHANNEL_DB_ITEM* channel : qAsConst(site.channelList)) {
-                CHANNEL_DB_ITEM stored;
-                if (!mDBManager.getChannelItem(channel->id, &stored))
-                    continue;
-                stored.channel_lat = item.latitude;
-                stored.channel_lng = item.longitude;
-                CDBManager::updateChannelItem(&mDBManager.db, &stored);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-}
-
-void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text,
-                                      int sourceType, unsigned long long site)
-{
-    if (sourceType == 1) {
-        bool toUser = !configuration.ENABLE_RECONNECT || (code >= 6 && code <= 9);
-        if (configuration.ENABLE_RECONNECT && !toUser) {
-            if (code > 13 || code == 0 || code == 11)
-                return;
-            if ((code >= 1 && code <= 5) || code == 10 || code == 12) {
-                auto* item = new RECONNECT_ITEM;
-                item->site = reinterpret_cast<ISite*>(site);
-                {
-                    QMutexLocker lock(&mReconnectMutex);
-                    mReconnectList.append(item);
-                }
-                emit signalReconnectStart();
-                return;
-            }
-            if (code == 13) {
-                emit signalReopenP2PChannel(site, channelMask);
-                return;
-            }
-        }
-        if (toUser)
-            emit signalNetworkError(siteId, code, text ? QString::fromLocal8Bit(text) : QString());
-        return;
-    }
-    if (sourceType == 16 && (code == 11 || code == 6))
-        emit signalFileError(code, text ? QString::fromLatin1(text) : QString());
 }
 
 void UCDisplayFrame::slotFileError(int code, QString text)

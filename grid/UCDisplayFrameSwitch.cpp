@@ -66,9 +66,16 @@ QString UCDisplayFrame::viewTitle(int siteNumber, const QString& siteName, int c
 void UCDisplayFrame::resetViewsOfSite(ISite* site)
 {
     QMutexLocker lock(&mWidgetMutex);
-    for (IDPWidget* view : qAsConst(mWidgetList))
-        if (view->getISitePtr(0) == site)
+    // Every picture of a view: a panorama shows a site at any of its items.
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        if (view->getISitePtr(0) == site) {
             view->setSiteInfo(nullptr, 0, -1);
+            continue;
+        }
+        for (int i = 1; i < view->getTextureItemNum(); ++i)
+            if (view->getISitePtr(i) == site)
+                view->setSiteInfo(nullptr, 0, i);
+    }
     noteAudioFocus();
 }
 

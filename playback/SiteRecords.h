@@ -53,11 +53,15 @@ struct RECDATEINFO
     uint16_t* entries = nullptr;    // count entries
 };
 
+// A channel fault of a recorder site: which site and channel, and what went wrong.
 struct CHANNEL_ERROR
 {
-    uint64_t value = 0;
-    int32_t values[4] = {0, 0, 0, 0};
-    int32_t errorType = 0;
+    uint64_t siteId = 0;
+    int32_t channel = 0;
+    int32_t playback = 0;           // above 0 for a playback site
+    int32_t code = 0;
+    int32_t subCode = 0;
+    int32_t type = 0;               // 2 to 11: which text the views show
 };
 
 // Passed on by pointer only.

@@ -7,6 +7,7 @@ struct TOVDATA
 {
     enum KIND : int { NETWORK = 3, RESOURCES = 8 };
 
+    int channel = -1;          // the tiles whose first channel it is show it
     int kind = 0;
     long long cpuUsed = 0;
     long long cpuTotal = 0;

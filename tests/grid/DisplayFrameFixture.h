@@ -49,6 +49,15 @@ public:
     using UCDisplayFrame::mRecDateInfoList;
     using UCDisplayFrame::mDBManager;
     using UCDisplayFrame::mDBLogManager;
+    // Recorder roads, reconnection and site reports.
+    using UCDisplayFrame::closeWidget;
+    using UCDisplayFrame::mReconnectList;
+    using UCDisplayFrame::mReconnectMutex;
+    using UCDisplayFrame::mReconnectTimer;
+    using UCDisplayFrame::mSiteIdList;
+    using UCDisplayFrame::pendingSiteReports;
+    using UCDisplayFrame::RECONNECT_QUEUE_LIMIT;
+    using UCDisplayFrame::SITE_REPORT_LIMIT;
 };
 
 // A site that records seeks and wants every frame.

@@ -31,8 +31,7 @@ const QSet<QByteArray> kMainWindowLacks = {"slotPtzControl(int,PTZCMD::CMD)", "s
 const QSet<QByteArray> kTabSlotsNotYetBuilt = {
     "slotDoubleClickOnView(IDPWidget*)",       "slotWidgetMousePress(IDPWidget*,bool,bool)",
     "slotWidgetMouseRelease(IDPWidget*,bool)", "slotWidgetEnterEvent(IDPWidget*,QEvent*)",
-    "slotWidgetLeaveEvent(IDPWidget*,QEvent*)", "slotWidgetEndOfData(IDPWidget*,bool)",
-    "slotDPWidgetEvent(IDP_AI_DATA)",          "slotChangeChannelDB(IDPWidget*,int)",
+    "slotWidgetLeaveEvent(IDPWidget*,QEvent*)",
 };
 
 class MainWindowSitesTest : public MainWindowTest

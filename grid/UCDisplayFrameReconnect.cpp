@@ -1,0 +1,296 @@
+// Network failures of recorder sites: the error callback queues a reconnection, a channel
+// reopen or an error for the user; the GUI thread replaces a failed site by a new one of the
+// same model, or drops it and leaves its views with a message. A site the tab frees takes every
+// request still queued for it along, so no later pass reaches a freed site.
+#include "UCDisplayFrame.h"
+
+#include "CConfiguration.h"
+#include "DBItems.h"
+#include "RECONNECT_ITEM.h"
+
+#include <QMutexLocker>
+#include <QtDebug>
+
+namespace {
+
+// Network errors waiting for the GUI thread beyond this are dropped: the first ones already
+// take the site away.
+constexpr int kNetworkErrorQueueLimit = 64;
+
+bool isReconnectCode(int code)
+{
+    return (code >= 1 && code <= 5) || code == 10 || code == 12;
+}
+
+} // namespace
+
+void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text,
+                                      int sourceType, unsigned long long site)
+{
+    if (sourceType == 16) {
+        if (code == 11 || code == 6)
+            emit signalFileError(code, text ? QString::fromLatin1(text) : QString());
+        return;
+    }
+    if (sourceType != 1)
+        return;
+    const bool toUser = !configuration.ENABLE_RECONNECT || (code >= 6 && code <= 9);
+    if (!toUser) {
+        if (isReconnectCode(code)) {
+            bool wake = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+                if (mReconnectList.size() >= RECONNECT_QUEUE_LIMIT)
+                    return;
+                auto* item = new RECONNECT_ITEM;
+                item->site = reinterpret_cast<ISite*>(site);
+                mReconnectList.append(item);
+                // One start request waits for the GUI thread at a time.
+                wake = !mReconnectStartQueued;
+                mReconnectStartQueued = true;
+            }
+            if (wake)
+                emit signalReconnectStart();
+        } else if (code == 13) {
+            auto* failed = reinterpret_cast<ISite*>(site);
+            bool first = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+                first = !mReopenPending.contains(failed);
+                mReopenPending[failed] |= unsigned(channelMask);
+            }
+            if (first)
+                emit signalReopenP2PChannel(site, channelMask);
+        }
+        return;
+    }
+    if (mNetworkErrorsQueued.fetch_add(1) >= kNetworkErrorQueueLimit) {
+        mNetworkErrorsQueued.fetch_sub(1);
+        return;
+    }
+    emit signalNetworkError(siteId, code, text ? QString::fromLocal8Bit(text) : QString());
+}
+
+void UCDisplayFrame::slotReconnectStart()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        mReconnectStartQueued = false;
+    }
+    if (mIsClosing)
+        return;
+    mReconnectTimer.start(mReconnectIntervalMs >= 0 ? mReconnectIntervalMs : configuration.RECONNECT_INTERVAL * 1000);
+}
+
+void UCDisplayFrame::forgetSiteRequests(ISite* site)
+{
+    std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+    for (int i = mReconnectList.size() - 1; i >= 0; --i)
+        if (mReconnectList[i]->site == site)
+            delete mReconnectList.takeAt(i);
+    for (RECONNECT_ITEM* item : qAsConst(mReconnectPass))
+        if (item->site == site)
+            item->site = nullptr;
+    mReopenPending.remove(site);
+}
+
+void UCDisplayFrame::releaseSite(ISite* site)
+{
+    if (!site)
+        return;
+    QMutexLocker lock(&mWidgetMutex);
+    site->EndRead();
+    site->Destroy();
+    // Its threads are joined: nothing more can be queued for it.
+    forgetSiteRequests(site);
+    removeSiteIdList(site);
+    DestroySite(&site);
+}
+
+void UCDisplayFrame::rebindViews(ISite* from, ISite* to)
+{
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        for (int i = 0; i < view->getTextureItemNum(); ++i) {
+            if (view->getISitePtr(i) != from)
+                continue;
+            const int channel = view->getChannel(i);
+            view->setSiteInfo(to, channel, i);
+            view->setBottomText(UCScreenBottomMenu::MODE, tr("Try reconnecting"));
+            const QRect rect = view->geometry();
+            to->setResizeDisplay(true, channel, rect.width(), rect.height());
+            view->uploadBlank(true);
+        }
+}
+
+ISite* UCDisplayFrame::replaceFailedSite(RECONNECT_ITEM* item)
+{
+    ISite* failed = item->site;
+    const QList<IDPWidget*> views = mWidgetList;
+    for (IDPWidget* view : views) {
+        if (view->getISitePtr(0) != failed)
+            continue;
+        const OPENSITEPARAM* param = failed->getOpenSiteParam();
+        if (!param)
+            return nullptr;
+        const OPENSITEPARAM copy = *param;
+        SITE_DB_ITEM row;
+        if (!mDBManager.getSiteItem(copy.siteId, &row)) {
+            // Without its row the site cannot be made again; waiting would hold up the others.
+            qWarning().noquote() << QStringLiteral("Display tab: site %1 is no longer in the site database; "
+                                                   "it is not reconnected")
+                                        .arg(copy.siteId);
+            return nullptr;
+        }
+        ISite* replacement = makeSite(row.modelgroup);
+        if (!replacement)
+            continue;
+        rebindViews(failed, replacement);
+        releaseSite(failed);
+        {
+            QMutexLocker ids(&mSiteIdMutex);
+            mSiteIdList.append(replacement);
+        }
+        item->param = copy;
+        return replacement;
+    }
+    return nullptr;
+}
+
+void UCDisplayFrame::slotReconnect()
+{
+    mReconnectTimer.stop();
+    if (mIsClosing)
+        return;
+    // Taken out whole: the failing sites' threads may queue again while this pass joins them.
+    {
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        mReconnectPass.swap(mReconnectList);
+    }
+    QMutexLocker views(&mWidgetMutex);
+    for (int i = 0; i < mReconnectPass.size(); ++i) {
+        RECONNECT_ITEM* item = mReconnectPass[i];
+        if (item->site)
+            item->site = replaceFailedSite(item);
+    }
+    QList<RECONNECT_ITEM*> pass;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        pass.swap(mReconnectPass);
+    }
+    for (RECONNECT_ITEM* item : qAsConst(pass)) {
+        if (ISite* site = item->site) {
+            site->Initialize(mNetworkService);
+            site->Open(&item->param);
+            site->setEnableAudio(mEnableAudio);
+            site->startAudio(0);
+            site->setLiveStorage(configuration.LIVESTORAGEPATH.toStdWString(), configuration.ENABLE_LIVE_STORAGE,
+                                 configuration.LIVE_STORAGE_I_FRAME);
+            SITE_DB_ITEM row;
+            if (mDBManager.getSiteItem(item->param.siteId, &row))
+                setDetectionAreas(site, row);
+        }
+        delete item;
+    }
+}
+
+void UCDisplayFrame::slotReopenP2PChannel(unsigned long long site, int)
+{
+    auto* target = reinterpret_cast<ISite*>(site);
+    unsigned mask = 0;
+    {
+        // Only a request still pending names a site the tab holds; a freed site took its own along.
+        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        if (!mReopenPending.contains(target))
+            return;
+        mask = mReopenPending.take(target);
+    }
+    if (mIsClosing || !target)
+        return;
+    const QList<IDPWidget*> views = mWidgetList;
+    // The error reports a mask of channels; each is reopened on the first view that shows it.
+    for (int channel = 0; channel < 32; ++channel) {
+        if (!(mask & (1u << channel)))
+            continue;
+        for (IDPWidget* view : views) {
+            if (view->getISitePtr(0) != target || view->getChannel(0) != channel)
+                continue;
+            const OPENSITEPARAM* param = target->getOpenSiteParam();
+            const OPENSITEPARAM copy = param ? *param : OPENSITEPARAM();
+            const unsigned long long bit = 1ull << channel;
+            target->closeChannel(channel);
+            target->requestStream(bit, bit, copy.startDate, copy.startTime);
+            view->setBottomText(UCScreenBottomMenu::MODE, tr("Try reconnecting P2P"));
+            view->uploadBlank(true);
+            break;
+        }
+    }
+}
+
+void UCDisplayFrame::slotNetworkError(unsigned long long siteId, int code, QString text)
+{
+    int queued = mNetworkErrorsQueued.load();
+    while (queued > 0 && !mNetworkErrorsQueued.compare_exchange_weak(queued, queued - 1)) {
+    }
+    if (mIsClosing)
+        return;
+    QString message = text;
+    if (code == 6)
+        message = tr("Password incorrect");
+    else if (code == 7)
+        message = tr("No permission");
+    else if (code == 8)
+        message = tr("User count exceeded");
+
+    QMutexLocker lock(&mWidgetMutex);
+    // Every site of that id (live and playback alike) goes; each view picture that showed one
+    // is cleared first, so no view keeps a freed site.
+    QList<ISite*> failed;
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        for (int i = 0; i < view->getTextureItemNum(); ++i) {
+            ISite* site = view->getISitePtr(i);
+            const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
+            if (param && param->siteId == siteId && !failed.contains(site))
+                failed.append(site);
+        }
+    if (failed.isEmpty())
+        return;
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        for (int i = 0; i < view->getTextureItemNum(); ++i)
+            if (failed.contains(view->getISitePtr(i))) {
+                view->setSiteInfo(nullptr, 0, i);
+                view->setBottomText(UCScreenBottomMenu::MODE, message);
+            }
+    for (ISite* site : qAsConst(failed))
+        releaseSite(site);
+}
+
+ISite* UCDisplayFrame::siteOfId(unsigned long long siteId)
+{
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        ISite* site = view->getISitePtr(0);
+        const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
+        if (param && param->siteId == siteId)
+            return site;
+    }
+    return nullptr;
+}
+
+void UCDisplayFrame::freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)())
+{
+    if (mIsClosing)
+        return;
+    QMutexLocker lock(&mWidgetMutex);
+    ISite* site = siteOfId(siteId);
+    if (site && (site->*queued)() == 0)
+        (site->*free)();
+}
+
+void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned long long)
+{
+    freeIdleSource(siteId, &ISite::getSnapshotQueueCount, &ISite::destroySnapshotSource);
+}
+
+void UCDisplayFrame::slotDestroyRecDateInfoSession(unsigned long long siteId, unsigned long long)
+{
+    freeIdleSource(siteId, &ISite::getRecordDateInfoQueueCount, &ISite::destroyRecordDateInfoSource);
+}
