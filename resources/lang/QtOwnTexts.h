@@ -1,6 +1,6 @@
-// Texts of Qt's own message-box buttons, in Qt's own contexts, that both programs show (the
-// generic theme's and GNOME's). Nothing compiles this file: scripts/update-translations reads it
-// so that the translation files carry these texts beside ours.
+// Texts of Qt's own widgets, in Qt's own contexts, that both programs show: the message-box
+// buttons (the generic theme's and GNOME's) and the close button of a tab. Nothing compiles this
+// file: scripts/update-translations reads it so that the translation files carry these texts.
 #pragma once
 
 #include <QtGlobal>
@@ -14,4 +14,5 @@
     QT_TRANSLATE_NOOP("QGnomeTheme", "&OK"),
     QT_TRANSLATE_NOOP("QGnomeTheme", "&Cancel"),
     QT_TRANSLATE_NOOP("QGnomeTheme", "&Close"),
+    QT_TRANSLATE_NOOP("CloseButton", "Close Tab"),
 };

@@ -95,6 +95,13 @@
     </message>
 </context>
 <context>
+    <name>CloseButton</name>
+    <message>
+        <source>Close Tab</source>
+        <translation>Close Tab</translation>
+    </message>
+</context>
+<context>
     <name>LoginDialog</name>
     <message>
         <source>slpash</source>
