@@ -377,7 +377,7 @@ void Vantor::createTabbar()
 void Vantor::slotCreateDisplay(QString _name)
 {
     auto* header = new QWidget(ui->tabbar);
-    const QString name = _name.isEmpty() ? QStringLiteral("Layout %1").arg(ui->twDisplay->count() + 1) : _name;
+    const QString name = _name.isEmpty() ? tr("Layout %1").arg(ui->twDisplay->count() + 1) : _name;
     ui->tabbar->addTab(header, name);
 
     auto* tab = new UCDisplayFrame(this);

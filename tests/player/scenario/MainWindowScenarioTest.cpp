@@ -7,6 +7,7 @@
 #include "PlayerRecording.h"
 #include "UCUtility.h"
 #include "Vantor.h"
+#include "XcbDisplay.h"
 #include "ui_Vantor.h"
 
 #include <gtest/gtest.h>
@@ -25,32 +26,9 @@
 
 namespace {
 
-// Set before Qt starts when the run asks for an X server that is not there: the application is
-// then made offscreen, so that the test can fail (or skip) instead of the process aborting.
-bool g_noDisplay = false;
-
-bool displayReachable(const char* display)
-{
-    if (!display || !*display)
-        return false;
-    const std::string name(display);
-    const size_t colon = name.find(':');
-    if (colon == std::string::npos)
-        return false;
-    // A local display ":n" or ":n.s" listens on its socket; a remote one is taken on trust.
-    if (colon > 0)
-        return true;
-    const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
-    return QFileInfo::exists(QString::fromStdString("/tmp/.X11-unix/X" + number));
-}
-
 __attribute__((constructor(102))) void checkDisplay()
 {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string(platform).rfind("xcb", 0) == 0 && !displayReachable(std::getenv("DISPLAY"))) {
-        g_noDisplay = true;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    XcbDisplay::fallBackWhenMissing();
 }
 
 int colours(const QImage& image, int enough)
@@ -78,7 +56,7 @@ QImage onScreen(QWidget& window, const QRect& area)
 
 TEST(MainWindowScenario, TheShownWindowAndItsFirstTabAreDrawn)
 {
-    if (g_noDisplay) {
+    if (XcbDisplay::missing()) {
         if (TestEnvironment::strict())
             FAIL() << "no X display for the scenario (QT_QPA_PLATFORM=xcb, DISPLAY unset or unreachable)";
         GTEST_SKIP() << "no X display";
