@@ -55,6 +55,7 @@ void Vantor::showFileTree()
         tree->expand(streaming);
         tree->setCurrentIndex(streaming);
     }
+    tree->setHeaderHidden(true);
     tree->setAnimated(false);
     tree->setIndentation(20);
     tree->setSortingEnabled(true);
