@@ -5,9 +5,11 @@
 #include "CConfiguration.h"
 #include "IDPWidget.h"
 #include "ISite.h"
+#include "UCDisplayFrame.h"
 #include "UCDlgCaptureMasking.h"
 #include "UCUtility.h"
 
+#include <QAction>
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
@@ -22,17 +24,24 @@ int Vantor::runDialog(QDialog* dialog)
     return mDialogRunner ? mDialogRunner(dialog) : dialog->exec();
 }
 
-// Not yet offered by the display tab: the focused view (getFocusedDPWidget) these commands act on.
-void Vantor::slotChannelCapture() {}
-void Vantor::slotChannelPrint() {}
+void Vantor::slotChannelCapture()
+{
+    if (mCurrentDisplay)
+        slotCaptureClicked(nullptr, mCurrentDisplay->getFocusedDPWidget());
+}
+
+void Vantor::slotChannelPrint()
+{
+    if (mCurrentDisplay)
+        slotPrintClicked(nullptr, mCurrentDisplay->getFocusedDPWidget());
+}
 
 void Vantor::slotChannelExport()
 {
-    // A tile's recording button names the tile and records AVI. The menus' commands (MP4 for
-    // "Original image recording (MP4)") take the focused view, which the display tab does not
-    // offer yet.
-    if (IDPWidget* view = sendingView())
-        slotMp4ExportClicked(nullptr, view, 1);
+    // On the focused view: MP4 from the menus' MP4 action, AVI from every other sender (the AVI
+    // action and a tile's recording button).
+    if (mCurrentDisplay)
+        slotMp4ExportClicked(nullptr, mCurrentDisplay->getFocusedDPWidget(), sender() == mActMp4 ? 0 : 1);
 }
 
 void Vantor::slotCaptureClicked(QWidget*, IDPWidget* view)
