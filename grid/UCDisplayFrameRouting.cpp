@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSaveFile>
 #include <QTextCodec>
 #include <QTime>
 
@@ -230,7 +231,9 @@ void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
         painter.end();
     }
     freeFrame(frame);
-    if (!image.save(fileName, "PNG")) {
+    // Written whole or not at all: a full disk leaves no broken picture behind.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
         emit signalAutoCloseMessage(tr("Capture"), tr("Capture image failed.\r\n%1").arg(fileName), 5, QString());
         return;
     }

@@ -45,6 +45,7 @@ const RecVideoClip* BackupFolderWriter::clip(const FolderPlan& plan, RecVideoCod
         p.bitrateKbps = plan.bitrateKbps;
         p.seed = std::get<1>(key);
         p.label = plan.sameClipForAll ? -1 : seed + 1;
+        p.parameterSetsPerGop = plan.parameterSetsPerGop;
         if (!c->encode(p)) {
             m_error = c->error();
             return nullptr;

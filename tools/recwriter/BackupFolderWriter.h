@@ -30,6 +30,7 @@ struct FolderPlan {
     QList<RecAudioCodec> audio{RecAudioCodec::ALaw};    // by channel, the last one repeats
     int width = 320, height = 240, fps = 25, gop = 25, bitrateKbps = 400;
     int clipSeconds = 2;            // encoded once per channel and repeated
+    bool parameterSetsPerGop = false; // new parameter sets at every key frame (RecVideoClip)
     bool sameClipForAll = false;    // one clip for every channel (large folders)
     QString password;               // empty: no password
     bool protectKeyFrames = false;

@@ -22,6 +22,10 @@ public:
         int bitrateKbps = 800;
         int seed = 0;              // colours and motion differ per seed
         int label = -1;            // a number drawn in the corner (the channel), -1 for none
+        // Every group of pictures from an encoder of its own with other settings (H.264: the
+        // ids and reference count alternate), so that the parameter sets change at every key
+        // frame, as some cameras send them.
+        bool parameterSetsPerGop = false;
     };
 
     struct Frame {
