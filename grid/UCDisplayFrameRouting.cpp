@@ -231,9 +231,10 @@ void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
         painter.end();
     }
     freeFrame(frame);
-    // Written whole or not at all: a full disk leaves no broken picture behind.
+    // Written whole or not at all: a full disk leaves no broken picture behind. The PNG writer
+    // does not look at what a write answers; the flush does (and commit would lose its error).
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush() || !file.commit()) {
         emit signalAutoCloseMessage(tr("Capture"), tr("Capture image failed.\r\n%1").arg(fileName), 5, QString());
         return;
     }

@@ -49,6 +49,9 @@ public:
     const std::vector<WrittenFile>& files() const { return m_files; }
     QString siteFolder() const { return m_siteFolder; }
     QString error() const { return m_error; }
+    // The clip the last write made a channel's video of (repeated for longer recordings), null
+    // for a channel it did not write.
+    const RecVideoClip* videoClip(int channel) const;
 
     static QString siteFolderName(const QString& name, const QString& address);
     static QString fileName(const QTime& start, int channel, bool flagD);
@@ -59,6 +62,7 @@ private:
 
     std::map<std::tuple<int, int>, std::unique_ptr<RecVideoClip>> m_clips;
     std::map<int, std::unique_ptr<RecAudioClip>> m_sounds;
+    std::map<int, const RecVideoClip*> m_channelClips;
     std::vector<WrittenFile> m_files;
     QString m_siteFolder;
     QString m_error;
