@@ -70,9 +70,7 @@ TEST_F(MainWindowExportTest, NewParameterSetsAtEveryKeyFrameExportToAnMp4ThatPla
     const QStringList files = outputs();
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
     EXPECT_TRUE(files[0].endsWith("_ch01.mp4")) << files[0].toStdString();
-    const FfmpegCommand::Decoded d = FfmpegCommand::decode(output(files[0]));
-    EXPECT_EQ(d.exitCode, 0);
-    EXPECT_EQ(d.errorOutput, "");
+    const FfmpegCommand::Decoded d = decodeWhole(output(files[0]), QSize(160, 96));
     // From the first key frame after the start to the last frame: whole groups of pictures, and
     // at least two of them, so that the parameter sets change inside the file.
     EXPECT_GE(d.frames, 2 * rec.gop);
@@ -105,18 +103,9 @@ TEST_P(MainWindowExportSizeChange, ContinuesInANumberedFileAndBothPlayWhole)
     ASSERT_TRUE(files.contains(second)) << files.join(' ').toStdString();
     ASSERT_TRUE(first.endsWith(extension(fileType)));
 
-    const FfmpegCommand::Decoded before = FfmpegCommand::decode(output(first));
-    EXPECT_EQ(before.exitCode, 0);
-    EXPECT_EQ(before.errorOutput, "");
-    EXPECT_EQ(before.width, 160);
-    EXPECT_EQ(before.height, 96);
-    EXPECT_GT(before.frames, 0);
+    const FfmpegCommand::Decoded before = decodeWhole(output(first), QSize(160, 96));
     EXPECT_LE(before.frames, 60);
-    const FfmpegCommand::Decoded after = FfmpegCommand::decode(output(second));
-    EXPECT_EQ(after.exitCode, 0);
-    EXPECT_EQ(after.errorOutput, "");
-    EXPECT_EQ(after.width, 128);
-    EXPECT_EQ(after.height, 64);
+    const FfmpegCommand::Decoded after = decodeWhole(output(second), QSize(128, 64));
     EXPECT_EQ(after.frames, 30);
     if (fileType == 0) {
         // A stream copy: exactly the recorded pictures, from a key frame on.
@@ -242,10 +231,7 @@ TEST_P(MainWindowExportFailure, IsToldWithTheReasonAndLeavesNothingBrokenAsDone)
     for (const QString& name : files) {
         EXPECT_TRUE(name.endsWith(extension(c.fileType))) << name.toStdString();
         EXPECT_LE(QFileInfo(output(name)).size(), 40 * 1024);
-        const FfmpegCommand::Decoded d = FfmpegCommand::decode(output(name));
-        EXPECT_EQ(d.exitCode, 0);
-        EXPECT_EQ(d.errorOutput, "");
-        EXPECT_GT(d.frames, 0);
+        decodeWhole(output(name), QSize(160, 96));
     }
 }
 

@@ -184,6 +184,17 @@ inline bool playedTo(ISite* site, const QDateTime& t)
     });
 }
 
+// Decodes a file with the ffmpeg command, expecting it to play whole at the given size.
+inline FfmpegCommand::Decoded decodeWhole(const QString& path, const QSize& size)
+{
+    const FfmpegCommand::Decoded d = FfmpegCommand::decode(path);
+    EXPECT_EQ(d.exitCode, 0) << path.toStdString();
+    EXPECT_EQ(d.errorOutput, "") << path.toStdString();
+    EXPECT_EQ(QSize(d.width, d.height), size) << path.toStdString();
+    EXPECT_GT(d.frames, 0) << path.toStdString();
+    return d;
+}
+
 // A PDF file as the PDF tools of the system read it: its page count and its first page drawn.
 struct PdfFile {
     int pages = 0;
