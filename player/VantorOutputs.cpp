@@ -1,5 +1,6 @@
-// What a view shows turned into files and paper: captures, exports and prints of a view, and the
-// masking editor on the last capture a display tab saved.
+// What a view shows turned into files and paper: the output commands of a view, the capture that
+// asks the engine first, and the masking editor on the last capture a display tab saved. The grab,
+// the export and the print are in VantorCapture.cpp, VantorExport.cpp and VantorPrint.cpp.
 #include "Vantor.h"
 
 #include "CConfiguration.h"
