@@ -306,6 +306,7 @@ private:
     void slotExportWatch();
     // Tells the user how the export of a view ended and takes its "Recording" mark away.
     void reportExportEnd(IDPWidget* view, int fileType, const QStringList& failures);
+
     // The file browser's folders.
     QString mRootPath;
     QString mCurrentPath;

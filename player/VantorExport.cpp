@@ -132,8 +132,7 @@ void Vantor::slotExportWatch()
     const QList<ExportRun> runs = mExports;
     for (const ExportRun& r : runs) {
         auto* view = dynamic_cast<IDPWidget*>(r.view.data());
-        auto current = std::find_if(mExports.begin(), mExports.end(),
-                                    [&](const ExportRun& e) { return e.view == r.view && e.channels == r.channels; });
+        auto current = std::find_if(mExports.begin(), mExports.end(), [&](const ExportRun& e) { return e.view == r.view; });
         if (current == mExports.end())
             continue;
         if (!view) {
