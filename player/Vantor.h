@@ -77,6 +77,16 @@ public:
     QString maskingPath() const { return mMaskingPath; }
     int messageCount() const { return mMsgCount; }
 
+    // Outputs of a view (VantorCapture.cpp, VantorExport.cpp, VantorPrint.cpp).
+    // Saves a grab of the view's widget in CAPTUREPATH; false when the picture was not saved.
+    bool captureScreen(IDPWidget* view);
+    // Starts the named program with no arguments; answers false. Nothing calls it.
+    bool openProcess(QString program, QString, bool);
+    // Views whose exports this window started and watches until they end.
+    int watchedExportCount() const { return int(mExports.size()); }
+    // How often running exports are checked for a failure of their files (milliseconds).
+    static constexpr int EXPORT_WATCH_MS = 500;
+
     // The actions of the context menus, by their untranslated text (the time-table and drive
     // "Refresh" are "Refresh" and "Refresh Drives").
     QAction* action(const QString& text) const;
@@ -374,6 +384,25 @@ private:
     std::atomic<bool> mBuildCancel{true};
     bool mBuildAutoFind = false;
     QString mBuildFolder;
+
+    // Exports started from a view: the channels still exporting. The engine keeps the state of
+    // each export; this list only lets the window tell the user when one ends by itself.
+    struct ExportRun {
+        QPointer<QWidget> view;
+        int fileType = 0;
+        QList<int> channels;
+    };
+    QList<ExportRun> mExports;
+    QTimer* mExportWatch = nullptr;
+    void watchExport(IDPWidget* view, int fileType, const QList<int>& channels);
+    void slotExportWatch();
+    // Tells the user how the export of a view ended and takes its "Recording" mark away.
+    void reportExportEnd(IDPWidget* view, int fileType, const QStringList& failures);
+
+    // The file browser's folders.
+    QString mRootPath;
+    QString mCurrentPath;
+    QString mSelectedPath;
 
     UCSizeGrip* mTopGrip = nullptr;
     QSizeGrip* mTopLeftGrip = nullptr;
