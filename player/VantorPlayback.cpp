@@ -171,6 +171,8 @@ void Vantor::checkPBControlUI()
             return;
         setNavigationLook(false);
         ui->hsPBSpeed->setEnabled(false);
+        // The greyed x0 belongs to the disabled slider.
+        ui->labelSpeed->setEnabled(false);
         QPushButton* b = ui->tbPBPauseContinue;
         b->setIcon(QIcon(kPlayImages + QStringLiteral("bt_play_nor_32.png")));
         b->setToolTip(tr("Play"));
@@ -183,6 +185,7 @@ void Vantor::checkPBControlUI()
     if (mode != 2 || !mCurrentDisplay->getPlaySpeed(index))
         return;
     ui->hsPBSpeed->setEnabled(true);
+    ui->labelSpeed->setEnabled(true);
     setSpeedSliderQuietly(index);
     setSpeedText(mPBSpeedValue[qBound(mMinSpeedValue, index, mMaxSpeedValue)], "#BBBBBB");
     setPauseContinueLook(mCurrentDisplay->getIsPBPaused());

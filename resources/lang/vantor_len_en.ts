@@ -1570,6 +1570,60 @@
         <source>Masking image success</source>
         <translation>Masking image success</translation>
     </message>
+    <message>
+        <source>The folder %1 cannot be created.</source>
+        <translation>The folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>Channel %1 is not playing.</source>
+        <translation>Channel %1 is not playing.</translation>
+    </message>
+    <message>
+        <source>%1 export failed.<byte value="xd"/>
+%2</source>
+        <translation>%1 export failed.<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>It is an encrypted file. Please enter your password.</source>
+        <translation>It is an encrypted file. Please enter your password.</translation>
+    </message>
+    <message>
+        <source>First Play</source>
+        <translation>First Play</translation>
+    </message>
+    <message>
+        <source>Last Play</source>
+        <translation>Last Play</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>Rewind Speed</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>Back Frame</translation>
+    </message>
+    <message>
+        <source>Forword Frame</source>
+        <translation>Forword Frame</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>Fast Speed</translation>
+    </message>
+    <message>
+        <source>No Date</source>
+        <translation>No Date</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
 </context>
 <context>
     <name>ucmsgbox</name>

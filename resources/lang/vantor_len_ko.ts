@@ -1570,6 +1570,60 @@
         <source>Masking image success</source>
         <translation>마스킹 이미지를 저장했습니다</translation>
     </message>
+    <message>
+        <source>The folder %1 cannot be created.</source>
+        <translation>%1 폴더를 만들 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Channel %1 is not playing.</source>
+        <translation>채널 %1이(가) 재생 중이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>%1 export failed.<byte value="xd"/>
+%2</source>
+        <translation>%1 내보내기에 실패했습니다.<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>It is an encrypted file. Please enter your password.</source>
+        <translation>암호화된 파일입니다. 비밀번호를 입력하세요.</translation>
+    </message>
+    <message>
+        <source>First Play</source>
+        <translation>처음부터 재생</translation>
+    </message>
+    <message>
+        <source>Last Play</source>
+        <translation>마지막부터 재생</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>되감기 속도</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>이전 프레임</translation>
+    </message>
+    <message>
+        <source>Forword Frame</source>
+        <translation>다음 프레임</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>빨리 감기 속도</translation>
+    </message>
+    <message>
+        <source>No Date</source>
+        <translation>날짜 없음</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>재생</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>일시정지</translation>
+    </message>
 </context>
 <context>
     <name>ucmsgbox</name>

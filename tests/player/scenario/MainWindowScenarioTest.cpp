@@ -155,7 +155,7 @@ class RoadScenario : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (g_noDisplay) {
+        if (XcbDisplay::missing()) {
             if (TestEnvironment::strict())
                 FAIL() << "no X display for the scenario (QT_QPA_PLATFORM=xcb, DISPLAY unset or unreachable)";
             GTEST_SKIP() << "no X display";
