@@ -35,9 +35,11 @@ bool profileHas(const char* key)
     return configuration.getOEMString(-1).contains(QLatin1String(key), Qt::CaseSensitive);
 }
 
+} // namespace
+
 // The folder of a branding or skin's own images, first match wins: "solvane/", "lumis/",
 // "gray/" (skin 2), "light/" (skin 1), or none.
-QString skinFolder()
+QString Vantor::skinFolder()
 {
     if (profileHas("solvane"))
         return QStringLiteral("solvane/");
@@ -49,8 +51,6 @@ QString skinFolder()
         return QStringLiteral("light/");
     return QString();
 }
-
-} // namespace
 
 Vantor::Vantor(QWidget* parent)
     : QMainWindow(parent, Qt::WindowFlags()), ui(std::make_unique<Ui::Vantor>())
@@ -404,8 +404,6 @@ void Vantor::slotCreateDisplay(QString _name)
 
 void Vantor::connectDisplay(UCDisplayFrame* tab)
 {
-    // The tab does not declare signalCloseDisplay, signalDoubleClickOnView(UCDisplayFrame*,
-    // IDPWidget*) and the bar questions (signalLeftBarVisible() and the like) yet.
     connect(tab, &UCDisplayFrame::signalSetDisplayFocused, this, &Vantor::slotSetDisplayFocused);
     connect(tab, &UCDisplayFrame::signalReceiveCalendar, this, &Vantor::slotRecvCalendar);
     connect(tab, &UCDisplayFrame::signalChangeFocus, this, &Vantor::slotFocusChange);
@@ -418,6 +416,17 @@ void Vantor::connectDisplay(UCDisplayFrame* tab)
     connect(tab, &UCDisplayFrame::signalLoadingSetValue, this, &Vantor::slotLoadingSetValue);
     connect(tab, &UCDisplayFrame::signalAutoCloseMessage, this, &Vantor::signalAutoCloseMessage);
     connect(tab, &UCDisplayFrame::signalMaskingSendPath, this, &Vantor::slotMaskingGetPath);
+
+    // The tab's questions about the bars, answered at once (both live on the GUI thread).
+    connect(tab, &UCDisplayFrame::signalLeftBarVisible, this, &Vantor::slotLeftBarVisible);
+    connect(tab, &UCDisplayFrame::signalRightBarVisible, this, &Vantor::slotRightBarVisible);
+    connect(tab, &UCDisplayFrame::signalBottomBarVisible, this, &Vantor::slotBottomBarVisible);
+    connect(tab, &UCDisplayFrame::signalCalendarVisible, this, &Vantor::slotCalendarVisible);
+    connect(tab, &UCDisplayFrame::signalLeftBarGeometry, this, &Vantor::slotLeftBarGeometry);
+    connect(tab, &UCDisplayFrame::signalRightBarGeometry, this, &Vantor::slotRightBarGeometry);
+    connect(tab, &UCDisplayFrame::signalBottomBarGeometry, this, &Vantor::slotBottomBarGeometry);
+    connect(tab, &UCDisplayFrame::signalCloseDisplay, this, &Vantor::slotCloseDisplay);
+    connect(tab, &UCDisplayFrame::signalDoubleClickOnView, this, &Vantor::slotDoubleClickOnView);
 }
 
 void Vantor::setupConnect()

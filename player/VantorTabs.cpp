@@ -91,13 +91,18 @@ void Vantor::slotCloseDisplay(UCDisplayFrame* tab)
     mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
 }
 
-void Vantor::slotDisplayFrameToMain(UCDisplayFrame*, int code, unsigned long long)
+void Vantor::slotDisplayFrameToMain(UCDisplayFrame* tab, int code, unsigned long long)
 {
     if (code == 1)
         ui->tabbar->repaint();
-    // Not yet offered by the display tab: setGlwidgetStopDisplay(false, nullptr) on the sending tab
-    // for codes 1 and 2, and the sum of getChannelCount() over all tabs handed to each with
-    // setOtherFrameChannel.
+    // Views created or grouped: the tab's stopped views draw again.
+    if (tab && (code == 1 || code == 2))
+        tab->setGlwidgetStopDisplay(false, nullptr);
+    int total = 0;
+    for (UCDisplayFrame* each : qAsConst(mDisplayFrames))
+        total += each->getChannelCount();
+    for (UCDisplayFrame* each : qAsConst(mDisplayFrames))
+        each->setOtherFrameChannel(total);
     if (mLoadingDlg)
         mLoadingDlg->close();
 }

@@ -28,12 +28,7 @@ const QSet<QByteArray> kMainWindowLacks = {"slotPtzControl(int,PTZCMD::CMD)", "s
 
 // Slots of the display tab that the tiles connect to and the tab does not declare yet. An entry
 // the tab has gained must leave this list (the test says which).
-const QSet<QByteArray> kTabSlotsNotYetBuilt = {
-    "slotDoubleClickOnView(IDPWidget*)",       "slotWidgetMousePress(IDPWidget*,bool,bool)",
-    "slotWidgetMouseRelease(IDPWidget*,bool)", "slotWidgetEnterEvent(IDPWidget*,QEvent*)",
-    "slotWidgetLeaveEvent(IDPWidget*,QEvent*)", "slotWidgetEndOfData(IDPWidget*,bool)",
-    "slotDPWidgetEvent(IDP_AI_DATA)",          "slotChangeChannelDB(IDPWidget*,int)",
-};
+const QSet<QByteArray> kTabSlotsNotYetBuilt = {};
 
 class MainWindowSitesTest : public MainWindowTest
 {
