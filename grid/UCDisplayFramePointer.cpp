@@ -435,7 +435,7 @@ void UCDisplayFrame::setLayoutGeometry(bool keep, QSize size)
         return;
     }
     QRect g = r;
-    if (size.width() != 0 && size.height() != 0) {
+    if (!size.isEmpty()) {
         g = QRect(r.topLeft(), size);
     } else if (keep) {
         emit signalLeftBarVisible();
