@@ -473,6 +473,8 @@ public:
     void setOneChannel(bool on, unsigned long long siteId, QPoint point, QString path, QDateTime time, int channel,
                        QString password);
     bool isOneChannel() const { return mIsOneChannel; }
+    // Views open in all tabs, as the main window last reported them.
+    int getOtherFrameChannel() const { return mOtherFrameChannel; }
 
 signals:
     void signalCreateSiteItem(unsigned long long siteId, QPoint point);
@@ -544,4 +546,6 @@ protected:
     QPoint mResizeParentPress;
     // The tab's own drag runs: a drop now comes from this tab.
     bool mOwnDragRunning = false;
+    // A view took the double click that reaches the tab next.
+    bool mViewDoubleClicked = false;
 };

@@ -237,7 +237,12 @@ void UCDisplayFrame::mouseReleaseEvent(QMouseEvent* event)
 
 void UCDisplayFrame::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    fitDisplay(mAnimationGroup2, QEasingCurve::OutCubic);
+    // A view's double click reaches the tab too; the refit would show again the views that its
+    // full screen has just stopped.
+    if (mViewDoubleClicked)
+        mViewDoubleClicked = false;
+    else
+        fitDisplay(mAnimationGroup2, QEasingCurve::OutCubic);
     QWidget::mouseDoubleClickEvent(event);
 }
 
@@ -315,6 +320,7 @@ void UCDisplayFrame::slotDoubleClickOnView(IDPWidget* view)
     if (!view)
         return;
     mFullScreenWidget = view->isFullScreen() ? nullptr : view;
+    mViewDoubleClicked = true;
     emit signalDoubleClickOnView(this, view);
 }
 

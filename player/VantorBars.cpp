@@ -268,9 +268,10 @@ void Vantor::slotResizeEndTimer()
     if (mMaximized) {
         const QRect s = UCUtility::getCurrentScreenRect(this, ui->pbLayoutFull->isChecked());
         const QRect g = geometry();
-        // A window the window manager keeps maximized fills the screen whatever its last row.
-        const bool fills = g.left() == s.left() && g.right() == s.right() && g.top() == s.top()
-                           && (g.bottom() == s.bottom() + 1 || isMaximized());
+        // A window the window manager keeps maximized fills its screen whatever its edges.
+        const bool fills = isMaximized()
+                           || (g.left() == s.left() && g.right() == s.right() && g.top() == s.top()
+                               && g.bottom() == s.bottom() + 1);
         if (fills) {
             setMaximizeLook(true);
             ui->pbMaximize->setToolTip(tr("Restore to previous size"));

@@ -101,6 +101,8 @@ void Vantor::slotLayoutFullMode(bool _checked)
     }
     if (mCurrentDisplay)
         mCurrentDisplay->setFullLayout(_checked);
+    // The grid takes the room of the hidden bars now, also when the window's size stays.
+    refitCurrentTab();
     mResizeEndTimer.start(1000);
 }
 
