@@ -117,23 +117,8 @@ void UCDisplayFrame::setScreenModeNP_Preload(int direction, int start)
         first = pageBefore(start, page, n);
     else
         first = qMax(0, start + page < n ? start + page : start + page - n - 1);
-    for (int i = first; i < first + page && i < n; ++i) {
-        IDPWidget* view = mWidgetList[i];
-        const QRect g = view->geometry();
-        for (int t = 0; t < view->getTextureItemNum(); ++t) {
-            ISite* site = view->getISitePtr(t);
-            if (!site)
-                continue;
-            const int channel = view->getChannel(t);
-            if (view->isAutoStream()) {
-                const int wanted = view->checkMainStream(false) ? 1 : 2;
-                site->setStopReadStream(channel, false);
-                if (site->getStreamNum(channel) != wanted)
-                    site->changeStreamNum(wanted, channel, 0, 0);
-            }
-            site->setResizeDisplay(true, channel, g.width(), g.height());
-        }
-    }
+    for (int i = first; i < first + page && i < n; ++i)
+        UCDisplayLayout::preparePageStreams(mWidgetList[i], mWidgetList[i]->geometry().size());
 }
 
 void UCDisplayFrame::getFavoriteChannelInfo(FAVORITE_DB_ITEM* item, bool keepViews, bool selectedOnly)

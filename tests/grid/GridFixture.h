@@ -18,6 +18,18 @@
 
 #include <memory>
 
+// The layout settings at their defaults: native ratio, the five spaces, free resizing.
+inline void useDefaultLayoutSettings()
+{
+    configuration.SCREEN_RATIO = 0;
+    configuration.TOP_SPACE = 10;
+    configuration.BOTTOM_SPACE = 15;
+    configuration.LEFT_SPACE = 20;
+    configuration.RIGHT_SPACE = 20;
+    configuration.CELL_SPACE = 8;
+    configuration.FREE_RESIZE = true;
+}
+
 class GridTest : public ::testing::Test
 {
 protected:
@@ -28,13 +40,7 @@ protected:
                                               configuration.RIGHT_SPACE, configuration.CELL_SPACE,
                                               configuration.FREE_RESIZE, configuration.EVENTALARM_DURATION,
                                               configuration.VIDEOLOSS_DISPLAY});
-        configuration.SCREEN_RATIO = 0;
-        configuration.TOP_SPACE = 10;
-        configuration.BOTTOM_SPACE = 15;
-        configuration.LEFT_SPACE = 20;
-        configuration.RIGHT_SPACE = 20;
-        configuration.CELL_SPACE = 8;
-        configuration.FREE_RESIZE = true;
+        useDefaultLayoutSettings();
         configuration.EVENTALARM_DURATION = 3;
         configuration.VIDEOLOSS_DISPLAY = true;
         tab = std::make_unique<QWidget>();

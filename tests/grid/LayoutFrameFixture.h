@@ -129,13 +129,7 @@ protected:
                       {c.SHOW_TEXT_MODE, c.SHOW_TEXT_PTZ, c.SHOW_TEXT_DZOOM, c.SHOW_TEXT_DATETIME,
                        c.SHOW_TEXT_RESOLUTION, c.SHOW_TEXT_SITENAME, c.SHOW_TEXT_CHANNEL_TITLE, c.SHOW_TEXT_FPS,
                        c.SHOW_TEXT_BACKGROUND}};
-        configuration.SCREEN_RATIO = 0;
-        configuration.TOP_SPACE = 10;
-        configuration.BOTTOM_SPACE = 15;
-        configuration.LEFT_SPACE = 20;
-        configuration.RIGHT_SPACE = 20;
-        configuration.CELL_SPACE = 8;
-        configuration.FREE_RESIZE = true;
+        useDefaultLayoutSettings();
         tab.reset();
         auto made = std::make_unique<LayoutFrame>();
         frame = made.get();

@@ -78,23 +78,38 @@ QImage onScreen(QWidget& window, const QRect& area)
 
 } // namespace
 
-TEST(MainWindowScenario, TheShownWindowAndItsFirstTabAreDrawn)
+// Every scenario needs its X server; without one it fails in CI and is skipped elsewhere.
+class MainWindowScenario : public ::testing::Test
 {
-    if (g_noDisplay) {
-        if (TestEnvironment::strict())
-            FAIL() << "no X display for the scenario (QT_QPA_PLATFORM=xcb, DISPLAY unset or unreachable)";
-        GTEST_SKIP() << "no X display";
+protected:
+    void SetUp() override
+    {
+        if (g_noDisplay) {
+            if (TestEnvironment::strict())
+                FAIL() << "no X display for the scenario (QT_QPA_PLATFORM=xcb, DISPLAY unset or unreachable)";
+            GTEST_SKIP() << "no X display";
+        }
     }
+
+    // The flat layout beside a program of the test's own, with the default branding.
+    static QString flatAppDir(const QString& prefix)
+    {
+        const QString appDir = TestEnvironment::makeTempDir(prefix);
+        QDir().mkpath(appDir + "/css");
+        QFile brand(appDir + "/ostrel.dat");
+        if (!brand.open(QIODevice::WriteOnly))
+            ADD_FAILURE() << "cannot write " << brand.fileName().toStdString();
+        brand.write(UCUtility::crypt_encode(QStringLiteral("oem_0")).toUtf8());
+        return appDir;
+    }
+};
+
+TEST_F(MainWindowScenario, TheShownWindowAndItsFirstTabAreDrawn)
+{
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     ASSERT_FALSE(playertest::recording().isEmpty());
 
-    // The flat layout beside a program of the test's own.
-    const QString appDir = TestEnvironment::makeTempDir(QStringLiteral("player"));
-    {
-        QFile brand(appDir + "/ostrel.dat");
-        ASSERT_TRUE(brand.open(QIODevice::WriteOnly));
-        brand.write(UCUtility::crypt_encode(QStringLiteral("oem_0")).toUtf8());
-    }
+    const QString appDir = flatAppDir(QStringLiteral("player"));
     playertest::resetSettings();
     CPlayerStartUp startUp(appDir);
     startUp.setSplashMs(50);
@@ -178,13 +193,8 @@ bool near(QRgb a, const QColor& b)
 
 } // namespace
 
-TEST(MainWindowScenario, EachSkinPaintsTheBarsInTheColoursOfItsStyleSheet)
+TEST_F(MainWindowScenario, EachSkinPaintsTheBarsInTheColoursOfItsStyleSheet)
 {
-    if (g_noDisplay) {
-        if (TestEnvironment::strict())
-            FAIL() << "no X display for the scenario (QT_QPA_PLATFORM=xcb, DISPLAY unset or unreachable)";
-        GTEST_SKIP() << "no X display";
-    }
     struct Look {
         int skin;
         const char* sheet;
@@ -193,13 +203,7 @@ TEST(MainWindowScenario, EachSkinPaintsTheBarsInTheColoursOfItsStyleSheet)
     QList<QRgb> topBars;
     for (const Look& look : looks) {
         SCOPED_TRACE(look.sheet);
-        const QString appDir = TestEnvironment::makeTempDir(QStringLiteral("look"));
-        QDir().mkpath(appDir + "/css");
-        {
-            QFile brand(appDir + "/ostrel.dat");
-            ASSERT_TRUE(brand.open(QIODevice::WriteOnly));
-            brand.write(UCUtility::crypt_encode(QStringLiteral("oem_0")).toUtf8());
-        }
+        const QString appDir = flatAppDir(QStringLiteral("look"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_SHEETS_DIR "/") + look.sheet, appDir + "/css/" + look.sheet));
         playertest::resetSettings();
         configuration.SKIN = look.skin;
