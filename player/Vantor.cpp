@@ -35,6 +35,12 @@ const int Vantor::mPBSpeedValue[15] = {-64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4
 using VantorLook::profileHas;
 using VantorLook::skinFolder;
 
+// The folder of a branding or skin's own images.
+QString Vantor::skinFolder()
+{
+    return VantorLook::skinFolder();
+}
+
 Vantor::Vantor(QWidget* parent)
     : QMainWindow(parent, Qt::WindowFlags()), ui(std::make_unique<Ui::Vantor>()),
       mBackupFileStatusPack(std::make_unique<BackupFileStatusPack>())
@@ -400,9 +406,6 @@ void Vantor::slotCreateDisplay(QString _name)
 
 void Vantor::connectDisplay(UCDisplayFrame* tab)
 {
-    // The tab does not declare signalDoubleClickOnView(UCDisplayFrame*, IDPWidget*) and the
-    // value-returning bar questions (signalLeftBarVisible() and the like) yet.
-    connect(tab, &UCDisplayFrame::signalCloseDisplay, this, &Vantor::slotCloseDisplay);
     connect(tab, &UCDisplayFrame::signalSetDisplayFocused, this, &Vantor::slotSetDisplayFocused);
     connect(tab, &UCDisplayFrame::signalReceiveCalendar, this, &Vantor::slotRecvCalendar);
     connect(tab, &UCDisplayFrame::signalChangeFocus, this, &Vantor::slotFocusChange);
@@ -415,6 +418,17 @@ void Vantor::connectDisplay(UCDisplayFrame* tab)
     connect(tab, &UCDisplayFrame::signalLoadingSetValue, this, &Vantor::slotLoadingSetValue);
     connect(tab, &UCDisplayFrame::signalAutoCloseMessage, this, &Vantor::signalAutoCloseMessage);
     connect(tab, &UCDisplayFrame::signalMaskingSendPath, this, &Vantor::slotMaskingGetPath);
+
+    // The tab's questions about the bars, answered at once (both live on the GUI thread).
+    connect(tab, &UCDisplayFrame::signalLeftBarVisible, this, &Vantor::slotLeftBarVisible);
+    connect(tab, &UCDisplayFrame::signalRightBarVisible, this, &Vantor::slotRightBarVisible);
+    connect(tab, &UCDisplayFrame::signalBottomBarVisible, this, &Vantor::slotBottomBarVisible);
+    connect(tab, &UCDisplayFrame::signalCalendarVisible, this, &Vantor::slotCalendarVisible);
+    connect(tab, &UCDisplayFrame::signalLeftBarGeometry, this, &Vantor::slotLeftBarGeometry);
+    connect(tab, &UCDisplayFrame::signalRightBarGeometry, this, &Vantor::slotRightBarGeometry);
+    connect(tab, &UCDisplayFrame::signalBottomBarGeometry, this, &Vantor::slotBottomBarGeometry);
+    connect(tab, &UCDisplayFrame::signalCloseDisplay, this, &Vantor::slotCloseDisplay);
+    connect(tab, &UCDisplayFrame::signalDoubleClickOnView, this, &Vantor::slotDoubleClickOnView);
 }
 
 void Vantor::setupConnect()

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
+#include <QEasingCurve>
 
 #include <atomic>
 #include <functional>
@@ -28,9 +30,12 @@ class CTimeoutMsg;
 class QDialog;
 class IDPWidget;
 class IUtility;
+class QAbstractButton;
 class QAction;
 class QFileSystemModel;
 class QMenu;
+class QPropertyAnimation;
+class QTranslator;
 class QPrinter;
 class QSizeGrip;
 class QThread;
@@ -452,4 +457,46 @@ private:
 
     MenuRunner mMenuRunner;
     DialogRunner mDialogRunner;
+
+    // ---- Bars and window layout, display options, screen modes, full layout and sequences ----
+public:
+    // The layout pass: bars, go-to panel and grips placed by the bar flags.
+    void reArrangeUi();
+    void changeRatio(int ratio, bool all);
+    void changeFontsize(int size);
+    void changeShowText(bool flag);
+    void changeLanguage(int language);
+    void changeSkin(int type);
+    QTimer* sequenceTimer() { return &mSequenceTimer; }
+    QTimer* resizeEndTimer() { return &mResizeEndTimer; }
+    QTimer* fullScreenTimer() { return &mFullScreenTimer; }
+
+public slots:
+    void slotShowTextPtz();
+    void slotShowTextDZoom();
+    void slotRatio();
+    void slotLayoutSequenceTimer();
+    void slotTabSequenceTimer();
+    void slotCloseAll();
+    void slotMovedTabHeader(int from, int to);
+
+private:
+    // The image folder of the branding or skin (the hover folder rule), or none.
+    static QString skinFolder();
+    // A toggle's image; a hidden bar's from the skin's folder.
+    static QString barIcon(const char* name, bool hidden);
+    QPropertyAnimation* barAnimation(QWidget* target, const char* property, const QVariant& from, const QVariant& to,
+                                     int ms, QEasingCurve::Type easing);
+    // Height the bottom bar takes from the left bar (with the go-to panel, or the file tree).
+    int reservedBottom(bool withFileTree) const;
+    void placeGotoPanel();
+    void placeGrips();
+    void refitCurrentTab();
+    void toggleBottomText(int position);
+    void toggleTopText(int position);
+    void startSequence(void (Vantor::*step)(), QAbstractButton* other);
+
+    bool mBottomToggleShown = false;
+    bool mConfigBusy = false;
+    QTranslator* mTranslator = nullptr;
 };

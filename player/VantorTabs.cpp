@@ -100,13 +100,14 @@ void Vantor::slotDisplayFrameToMain(UCDisplayFrame* tab, int code, unsigned long
 {
     if (code == 1)
         ui->tabbar->repaint();
+    // Views created or grouped: the tab's stopped views draw again.
     if (tab && (code == 1 || code == 2))
         tab->setGlwidgetStopDisplay(false, nullptr);
-    int views = 0;
+    int total = 0;
     for (UCDisplayFrame* each : qAsConst(mDisplayFrames))
-        views += each->getChannelCount();
+        total += each->getChannelCount();
     for (UCDisplayFrame* each : qAsConst(mDisplayFrames))
-        each->setOtherFrameChannel(views);
+        each->setOtherFrameChannel(total);
     if (mLoadingDlg)
         mLoadingDlg->close();
 }

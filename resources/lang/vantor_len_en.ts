@@ -1624,6 +1624,14 @@
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
+    <message>
+        <source>Skin changed.</source>
+        <translation>Skin changed.</translation>
+    </message>
+    <message>
+        <source>Skin changes require redo.</source>
+        <translation>Skin changes require redo.</translation>
+    </message>
 </context>
 <context>
     <name>ucmsgbox</name>

@@ -1624,6 +1624,14 @@
         <source>Pause</source>
         <translation>일시정지</translation>
     </message>
+    <message>
+        <source>Skin changed.</source>
+        <translation>스킨이 변경되었습니다.</translation>
+    </message>
+    <message>
+        <source>Skin changes require redo.</source>
+        <translation>스킨 변경을 적용하려면 다시 시작해야 합니다.</translation>
+    </message>
 </context>
 <context>
     <name>ucmsgbox</name>

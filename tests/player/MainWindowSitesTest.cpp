@@ -27,11 +27,7 @@ const QSet<QByteArray> kMainWindowLacks = {"slotPtzControl(int,PTZCMD::CMD)", "s
 
 // Slots of the display tab that the tiles connect to and the tab does not declare yet. An entry
 // the tab has gained must leave this list (the test says which).
-const QSet<QByteArray> kTabSlotsNotYetBuilt = {
-    "slotDoubleClickOnView(IDPWidget*)",       "slotWidgetMousePress(IDPWidget*,bool,bool)",
-    "slotWidgetMouseRelease(IDPWidget*,bool)", "slotWidgetEnterEvent(IDPWidget*,QEvent*)",
-    "slotWidgetLeaveEvent(IDPWidget*,QEvent*)",
-};
+const QSet<QByteArray> kTabSlotsNotYetBuilt = {};
 
 class MainWindowSitesTest : public playertest::OutputsTest
 {

@@ -26,12 +26,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -517,4 +519,121 @@ TEST_F(RoadScenario, AProtectedFolderPlaysWithTheRightPasswordOnly)
     QTest::keyClicks(f->leSSFPassword, b.password);
     openItem(0);
     EXPECT_TRUE(playertest::waitUntil([&] { return allPictured(2); }, 30000));
+}
+
+namespace {
+
+// The background colour a rule of the style sheet gives a widget by its object name.
+QColor sheetBackground(QString sheet, const QString& name)
+{
+    sheet.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    const QRegularExpression rule(QStringLiteral("(?:^|[,}])\\s*QWidget#%1\\s*(?=[,{])[^{]*\\{([^}]*)\\}").arg(name));
+    const QRegularExpression colour(QStringLiteral("background-color:\\s*(#[0-9a-fA-F]{6})"));
+    const QRegularExpressionMatch body = rule.match(sheet);
+    if (!body.hasMatch())
+        return QColor();
+    const QRegularExpressionMatch c = colour.match(body.captured(1));
+    return c.hasMatch() ? QColor(c.captured(1)) : QColor();
+}
+
+bool near(QRgb a, const QColor& b)
+{
+    return std::abs(qRed(a) - b.red()) <= 2 && std::abs(qGreen(a) - b.green()) <= 2 && std::abs(qBlue(a) - b.blue()) <= 2;
+}
+
+} // namespace
+
+// Each look on its X server; without one it fails in CI and is skipped elsewhere.
+class LookScenario : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (XcbDisplay::missing()) {
+            if (TestEnvironment::strict())
+                FAIL() << "no X display for the scenario (QT_QPA_PLATFORM=xcb, DISPLAY unset or unreachable)";
+            GTEST_SKIP() << "no X display";
+        }
+    }
+
+    // The flat layout beside a program of the test's own, with the default branding.
+    static QString flatAppDir(const QString& prefix)
+    {
+        const QString appDir = TestEnvironment::makeTempDir(prefix);
+        QDir().mkpath(appDir + "/css");
+        QFile brand(appDir + "/ostrel.dat");
+        if (!brand.open(QIODevice::WriteOnly))
+            ADD_FAILURE() << "cannot write " << brand.fileName().toStdString();
+        brand.write(UCUtility::crypt_encode(QStringLiteral("oem_0")).toUtf8());
+        return appDir;
+    }
+};
+
+TEST_F(LookScenario, EachSkinPaintsTheBarsInTheColoursOfItsStyleSheet)
+{
+    struct Look {
+        int skin;
+        const char* sheet;
+    };
+    const Look looks[] = {{0, "style.css"}, {1, "style_light.css"}, {2, "style_gray.css"}};
+    QList<QRgb> topBars;
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.sheet);
+        const QString appDir = flatAppDir(QStringLiteral("look"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_SHEETS_DIR "/") + look.sheet, appDir + "/css/" + look.sheet));
+        playertest::resetSettings();
+        configuration.SKIN = look.skin;
+        configuration.saveSettings();
+        CPlayerStartUp startUp(appDir);
+        startUp.setSplashMs(50);
+        ASSERT_TRUE(startUp.prepare());
+        {
+            Vantor window;
+            startUp.showWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            Ui::Vantor* f = window.form();
+            const QString sheet = configuration.styleSheetText;
+            ASSERT_FALSE(sheet.isEmpty());
+            // Points where nothing but the bar's own background shows.
+            const int W = window.width();
+            const int H = window.height();
+            const struct {
+                const char* bar;
+                const char* rule;
+                QPoint at;
+            } points[] = {
+                {"top bar", "wgTopBar", f->wgMoveArea->mapTo(&window, f->wgMoveArea->rect().center())},
+                {"left bar", "wgFileTree", f->wgFileTree->mapTo(&window, QPoint(3, f->wgFileTree->height() / 2))},
+                {"right bar's handle", "wgRightBar", QPoint(W - 6, f->wgRightBar->y() + 200)},
+                {"bottom bar's handle", "wgBottomBar", QPoint(100, H - 8)},
+            };
+            QImage shot;
+            auto painted = [&] {
+                shot = onScreen(window, window.rect());
+                for (const auto& p : points)
+                    if (!near(shot.pixel(p.at), sheetBackground(sheet, QLatin1String(p.rule))))
+                        return false;
+                return true;
+            };
+            const bool ok = playertest::waitUntil(painted, 10000);
+            if (const char* dir = std::getenv("VANTOR_SCENARIO_SHOT_DIR"))
+                shot.save(QString::fromLocal8Bit(dir) + "/" + look.sheet + ".png");
+            for (const auto& p : points) {
+                const QColor expected = sheetBackground(sheet, QLatin1String(p.rule));
+                ASSERT_TRUE(expected.isValid()) << p.rule;
+                EXPECT_TRUE(near(shot.pixel(p.at), expected))
+                    << p.bar << " at " << p.at.x() << "," << p.at.y() << ": "
+                    << QColor(shot.pixel(p.at)).name().toStdString() << " instead of " << expected.name().toStdString();
+            }
+            EXPECT_TRUE(ok);
+            topBars << shot.pixel(points[0].at);
+            window.close();
+        }
+        QCoreApplication::removeTranslator(startUp.translator());
+    }
+    // Three looks, three top bars.
+    ASSERT_EQ(topBars.size(), 3);
+    EXPECT_NE(topBars[0], topBars[1]);
+    EXPECT_NE(topBars[1], topBars[2]);
+    playertest::resetSettings();
 }
