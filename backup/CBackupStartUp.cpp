@@ -1,6 +1,8 @@
 // Choices of the backup tool's start-up.
 #include "CBackupStartUp.h"
 
+#include "TranslationFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,10 +13,7 @@ QString CBackupStartUp::translationName(int language)
 
 QString CBackupStartUp::translationFolder(const QString& appDir, const QString& name)
 {
-    const QString upper = appDir + QStringLiteral("/../res/lang");
-    if (QFileInfo::exists(upper + "/" + name + QStringLiteral(".qm")))
-        return upper;
-    return appDir + QStringLiteral("/res/lang");
+    return ::translationFolder(appDir, name);
 }
 
 QString CBackupStartUp::brandingSheet(const QString& profile)

@@ -1,6 +1,8 @@
 // The player's start-up steps.
 #include "CPlayerStartUp.h"
 
+#include "TranslationFolder.h"
+
 #include "CBrandingFile.h"
 #include "CConfiguration.h"
 #include "UCDlgLogin.h"
@@ -95,10 +97,7 @@ QString CPlayerStartUp::translationName(int language)
 
 QString CPlayerStartUp::translationFolder(const QString& appDir, const QString& name)
 {
-    const QString bundle = appDir + QStringLiteral("/../res/lang");
-    if (QFileInfo::exists(bundle + "/" + name + QStringLiteral(".qm")))
-        return bundle;
-    return appDir + QStringLiteral("/res/lang");
+    return ::translationFolder(appDir, name);
 }
 
 void CPlayerStartUp::installTranslation()
