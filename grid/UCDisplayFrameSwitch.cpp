@@ -25,28 +25,6 @@ int timeOf(const QDateTime& t)
     return c.hour() * 10000 + c.minute() * 100 + c.second();
 }
 
-// The site kind a recorder's row asks for; false for a model group the tab knows no site for.
-bool modelOfGroup(int modelgroup, ISite::MODEL& model)
-{
-    switch (modelgroup) {
-    case 1:
-        model = ISite::MODEL_RECORDER_0;
-        return true;
-    case 2:
-    case 10:
-        model = ISite::MODEL_RECORDER_1;
-        return true;
-    case 200:
-        model = ISite::MODEL_RECORDER_3;
-        return true;
-    case 300:
-        model = ISite::MODEL_RECORDER_6;
-        return true;
-    default:
-        return false;
-    }
-}
-
 void endAndDestroy(ISite* site)
 {
     site->EndRead();
@@ -116,7 +94,7 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
         const bool isNew = !site;
         if (isNew) {
             ISite::MODEL model = ISite::MODEL_RECORDER_0;
-            if (!modelOfGroup(row.modelgroup, model))
+            if (!siteModelOf(row.modelgroup, model))
                 return false;
             CreateSite(&site, model, ISite::SITE_TYPE_DEFAULT);
             // The player builds no recorder site: the road ends here.
