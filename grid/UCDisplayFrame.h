@@ -42,6 +42,7 @@ class QIODevice;
 class QMainWindow;
 class QParallelAnimationGroup;
 class QDrag;
+class QMimeData;
 class QShortcut;
 struct EVENTDATA;
 struct CHANNEL_DB_ITEM;
@@ -571,6 +572,8 @@ public:
     // The requests of an outside drop text, in order; unknown kinds and items too short for their
     // kind are left out.
     static QList<DropItem> parseDropText(const QString& text);
+    // The items of an outside drop: its file URLs, then what its text names besides files.
+    static QList<DropItem> dropItems(const QMimeData& mime);
     // Source row and column of a view dragged inside a tab; false for a text that names none.
     static bool parseMoveText(const QString& text, int& row, int& col);
 
@@ -666,8 +669,8 @@ protected:
     // Connections of the pointer, drop and layout work, made once by the constructor.
     void connectLayoutWork();
     // A dropped view text from this tab moves the view; anything else is read as requests.
-    void dropMove(QDropEvent* event, const QString& text);
-    void dropRequests(QDropEvent* event, const QString& text);
+    void dropMove(QDropEvent* event, const QString& text, IDPWidget* dragged);
+    void dropRequests(QDropEvent* event, const QList<DropItem>& items);
     // Asks each site of the hovered view for the stream its size calls for.
     void rechooseHoverStreams();
     void setAllResizeLock(bool on);

@@ -13,12 +13,15 @@
 #include <QMimeData>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 QList<UCDisplayFrame::DropItem> UCDisplayFrame::parseDropText(const QString& text)
 {
     QList<DropItem> items;
-    const QStringList entries = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // Line breaks part items too: several file URLs come one per line.
+    const QStringList entries = text.split(QRegularExpression(QStringLiteral("[;\r\n]")), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
         const QStringList f = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (f.isEmpty())
@@ -132,17 +135,19 @@ void UCDisplayFrame::dropEvent(QDropEvent* event)
         return;
     mIsDragEnter = false;
     const bool own = event->source() == this || mOwnDragRunning;
+    IDPWidget* dragged = mDragWidget;
     mDragWidget = nullptr;
     setCursor(Qt::ArrowCursor);
     update();
     if (!mLayout || !mAnimationGroup)
         return;
-    const QString text = event->mimeData() ? event->mimeData()->text() : QString();
-    if (!text.isEmpty()) {
-        if (own)
-            dropMove(event, text);
-        else
-            dropRequests(event, text);
+    const QMimeData* mime = event->mimeData();
+    const QString text = mime ? mime->text() : QString();
+    if (own) {
+        if (!text.isEmpty())
+            dropMove(event, text, dragged);
+    } else if (mime) {
+        dropRequests(event, dropItems(*mime));
     }
     // Also after an empty or refused drop: no view keeps its drop highlight.
     if (mLayout)
@@ -150,11 +155,37 @@ void UCDisplayFrame::dropEvent(QDropEvent* event)
     QWidget::dropEvent(event);
 }
 
-void UCDisplayFrame::dropMove(QDropEvent* event, const QString& text)
+QList<UCDisplayFrame::DropItem> UCDisplayFrame::dropItems(const QMimeData& mime)
+{
+    if (!mime.hasUrls())
+        return parseDropText(mime.text());
+    // File managers give their files as URLs: each taken whole, so that no character of a path
+    // (";", "#", "%") can part it or change it. The text's own file items would repeat them.
+    QList<DropItem> items;
+    for (const QUrl& url : mime.urls()) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+            continue;
+        DropItem item;
+        item.path = url.toLocalFile();
+        item.kind = DropItem::FILE;
+        item.channels = item.path.contains(QLatin1String(".ssf")) ? 1 : 16;
+        items.append(item);
+    }
+    for (const DropItem& item : parseDropText(mime.text()))
+        if (item.kind != DropItem::FILE)
+            items.append(item);
+    return items;
+}
+
+void UCDisplayFrame::dropMove(QDropEvent* event, const QString& text, IDPWidget* dragged)
 {
     int fromRow = -1;
     int fromCol = -1;
     if (!parseMoveText(text, fromRow, fromCol))
+        return;
+    // The drag ran its own event loop: a sequence or an open may have moved the dragged view
+    // since the text was written, so its cell is looked up again.
+    if (dragged && !mLayout->findSlot(dragged, fromCol, fromRow))
         return;
     int row = -1;
     int col = -1;
@@ -229,15 +260,16 @@ void UCDisplayFrame::dropMove(QDropEvent* event, const QString& text)
     emit signalCheckCleanGrid();
 }
 
-void UCDisplayFrame::dropRequests(QDropEvent* event, const QString& text)
+void UCDisplayFrame::dropRequests(QDropEvent* event, const QList<DropItem>& items)
 {
     const QPoint at = event->posF().toPoint();
     bool first = true;
-    const QList<DropItem> items = parseDropText(text);
     for (const DropItem& item : items) {
         if (item.right && !configuration.checkPermission(CConfiguration::PERM(item.right))) {
-            // Requests queued before stay queued.
-            UCUtility::showDialog(appName2, tr("Access is denied. You do not have permission."), 1);
+            // Requests queued before stay queued. Told once the drop has returned: the message's
+            // own event loop would otherwise run those requests inside the drop, and hold up the
+            // program the drag came from.
+            QTimer::singleShot(0, this, [this] { mShowDialog(appName2, tr("Access is denied. You do not have permission."), 1); });
             return;
         }
         const QPoint point = first ? at : QPoint(-1, -1);

@@ -184,20 +184,26 @@ void UCDisplayFrame::setOneChannel(bool on, unsigned long long siteId, QPoint po
 
 void UCDisplayFrame::setPtzControl(int channel, PTZCMD::CMD command, int value1, int value2, bool flag)
 {
-    QMutexLocker lock(&mWidgetMutex);
-    const QList<IDPWidget*> selected = mSelectedWidgetList;
-    for (IDPWidget* view : selected) {
-        ISite* site = view->getISitePtr(0);
-        if (!site)
-            continue;
-        if (channel == -1)
-            channel = view->getChannel(0);
-        long long mask = 0;
-        if (site->checkPermission(ISite::PERMISSION_PTZ, mask))
-            site->requestPTZ(channel, command, value1, value2, flag);
-        else
-            UCUtility::showDialog(appName2, tr("Access is denied. You do not have permission."), 1);
+    bool refused = false;
+    {
+        QMutexLocker lock(&mWidgetMutex);
+        const QList<IDPWidget*> selected = mSelectedWidgetList;
+        for (IDPWidget* view : selected) {
+            ISite* site = view->getISitePtr(0);
+            if (!site)
+                continue;
+            if (channel == -1)
+                channel = view->getChannel(0);
+            long long mask = 0;
+            if (site->checkPermission(ISite::PERMISSION_PTZ, mask))
+                site->requestPTZ(channel, command, value1, value2, flag);
+            else
+                refused = true;
+        }
     }
+    // Once, and outside the lock the decode threads take for the views.
+    if (refused)
+        mShowDialog(appName2, tr("Access is denied. You do not have permission."), 1);
 }
 
 void UCDisplayFrame::autoCloseWidget(QDateTime now)

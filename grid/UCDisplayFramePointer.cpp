@@ -55,6 +55,9 @@ void UCDisplayFrame::mousePressEvent(QMouseEvent* event)
 {
     const QPoint local = event->localPos().toPoint();
     const QPoint global = event->screenPos().toPoint();
+    // A view's double click that the view kept for itself leaves the mark set; a new press starts
+    // afresh, so the tab's own next double click refits the grid again.
+    mViewDoubleClicked = false;
     if (event->buttons() & Qt::LeftButton) {
         if (mDeleteShortcut)
             mDeleteShortcut->setEnabled(false);

@@ -69,7 +69,8 @@ void UCDisplayFrame::setVideoStatus(int) {}
 
 void UCDisplayFrame::slotWidgetEndOfData(IDPWidget* view, bool end)
 {
-    if (!view || end)
+    // A view's last word may come after the tab's close has taken the grid away.
+    if (!view || end || !mLayout)
         return;
     ISite* site = view->getISitePtr(0);
     const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;

@@ -157,6 +157,7 @@ Vantor::~Vantor()
     mMsgTimer.stop();
     mSequenceTimer.stop();
     mFullScreenTimer.stop();
+    endCursorOverride();
     const QList<UCDisplayFrame*> tabs = mDisplayFrames;
     mDisplayFrames.clear();
     mCurrentDisplay = nullptr;

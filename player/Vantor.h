@@ -302,7 +302,10 @@ private:
     // The expand (maximize) or shrink (restore) look of pbMaximize.
     void setMaximizeLook(bool shrink);
     // Sets the application's override cursor without stacking a new one on every call.
-    static void overrideCursor(Qt::CursorShape shape);
+    // The full layout's pointer: shown while it moves, hidden after five idle seconds, and
+    // given back to the widgets when the layout ends.
+    void overrideCursor(Qt::CursorShape shape);
+    void endCursorOverride();
     // Centres a widget of the window on the window, keeping its size.
     void centreOnWindow(QWidget* widget) const;
     void runMenu(QMenu* menu, QPoint global);
@@ -454,6 +457,7 @@ private:
     QTimer mMsgTimer;
     QTimer mSequenceTimer;
     QTimer mFullScreenTimer;
+    bool mCursorOverridden = false;
 
     MenuRunner mMenuRunner;
     DialogRunner mDialogRunner;

@@ -11,10 +11,21 @@
 
 void Vantor::overrideCursor(Qt::CursorShape shape)
 {
-    if (QApplication::overrideCursor())
+    if (mCursorOverridden) {
         QApplication::changeOverrideCursor(QCursor(shape));
-    else
+    } else {
         QApplication::setOverrideCursor(QCursor(shape));
+        mCursorOverridden = true;
+    }
+}
+
+void Vantor::endCursorOverride()
+{
+    // Left set, the full layout's cursor would hide every widget's own (grips, edges, drags).
+    if (mCursorOverridden) {
+        QApplication::restoreOverrideCursor();
+        mCursorOverridden = false;
+    }
 }
 
 bool Vantor::eventFilter(QObject* object, QEvent* event)

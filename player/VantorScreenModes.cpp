@@ -93,6 +93,8 @@ void Vantor::slotLayoutFullMode(bool _checked)
         if (!mMaximized)
             slotShowMaximize(corner, false);
     } else {
+        mFullScreenTimer.stop();
+        endCursorOverride();
         // Toggles back from the maximized state, also when it was maximized before.
         if (mMaximized)
             slotShowMaximize(corner, false);
@@ -175,7 +177,8 @@ void Vantor::slotMovedTabHeader(int from, int to)
 
 void Vantor::slotCloseAllCurrentPage()
 {
-    // Not yet offered by the display tab: closeAll() on the current tab.
+    if (mCurrentDisplay)
+        mCurrentDisplay->closeAll();
     ui->timetableView->clear();
     emit signalLoadingDialogClose();
 }

@@ -115,6 +115,38 @@ TEST(DropText, ItemsAreReadByKindAndMalformedOnesAreLeftOut)
     }
 }
 
+TEST(DropText, FileManagersUrlsAreTakenWholeAndLinesPartTextItems)
+{
+    // Several file URLs one per line, as file managers write their text.
+    const QList<UCDisplayFrame::DropItem> lines =
+        UCDisplayFrame::parseDropText(QStringLiteral("file:///rec/a.ssf\r\nfile:///rec/b\nSITE:7:x:-1"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].path, "/rec/a.ssf");
+    EXPECT_EQ(lines[1].path, "/rec/b");
+    EXPECT_EQ(lines[2].kind, Kind::SITE);
+
+    // Paths with characters the text form would part or read as a URL's own.
+    const QStringList paths = {QStringLiteral("/rec/day;2/x.ssf"), QStringLiteral("/rec/cam #1/100%"),
+                               QStringLiteral("/rec/what?/b")};
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    urls << QUrl(QStringLiteral("https://example.invalid/x.ssf"));
+    mime.setUrls(urls);
+    // The text a source writes beside its URLs: its files again, and a site.
+    mime.setText(QStringLiteral("file:///rec/day;SITE:7:x:-1"));
+    const QList<UCDisplayFrame::DropItem> items = UCDisplayFrame::dropItems(mime);
+    ASSERT_EQ(items.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(items[i].kind, Kind::FILE);
+        EXPECT_EQ(items[i].path, paths[i]);
+    }
+    EXPECT_EQ(items[0].channels, 1);
+    EXPECT_EQ(items[1].channels, 16);
+    EXPECT_EQ(items[3].kind, Kind::SITE);
+}
+
 TEST(DropText, MoveTextsNameTheSourceCell)
 {
     struct Case {
@@ -172,6 +204,9 @@ TEST_F(LayoutTest, OutsideDropsQueueOneRequestPerItemWhileTheRightsAllow)
         Requests seen(tab.get());
         BoxAnswerer answerer(QMessageBox::Ok);
         dropOn(tab.get(), QString::fromLatin1(c.text), QPoint(321, 123));
+        // A refusal is told once the drop has returned.
+        EXPECT_EQ(answerer.answers, 0);
+        QCoreApplication::processEvents();
         EXPECT_EQ(seen.total(), c.requests);
         EXPECT_EQ(answerer.answers, c.refusals);
         if (c.refusals) {
@@ -300,6 +335,31 @@ TEST_F(LayoutTest, AViewDraggedInsideTheTabMovesByWhereItIsDropped)
         EXPECT_FALSE(frame->mIsPressed);
         frame->onDrag = nullptr;
     }
+}
+
+TEST_F(LayoutTest, AViewMovedWhileItIsDraggedIsTheOneThatMoves)
+{
+    const QList<IDPWidget*> views = placeViews(4);
+    ASSERT_EQ(cells(views), "0:1x1 1:1x1 / 2:1x1 3:1x1");
+    const QPoint at = centre(views[3]);
+    frame->onDrag = [&](QDrag* drag) {
+        // A sequence step while the drag runs: views 0 and 1 change places.
+        grid()->changeWidget(frame->mAnimationGroup, 0, 0, 0, 1);
+        finish();
+        QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tab.get(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tab.get(), &drop);
+    };
+    const QPoint from = centre(views[0]);
+    press(from, Qt::LeftButton, dynamic_cast<QWidget*>(views[0]));
+    moveHeld(from + QPoint(QApplication::startDragDistance(), 0));
+    ASSERT_EQ(frame->drags, 1);
+    EXPECT_EQ(frame->dragText, "ROW:0:COL:0");
+    finish();
+    EXPECT_EQ(cells(views), "1:1x1 3:1x1 / 2:1x1 0:1x1");
+    EXPECT_TRUE(gridConsistent(grid()));
+    frame->onDrag = nullptr;
 }
 
 TEST_F(LayoutTest, AViewFromAnotherTabOpensNothingInEitherTab)

@@ -187,14 +187,20 @@ TEST_F(LayoutTest, PtzCommandsGoToTheSelectedSitesThatAllowThem)
     refused->ptzAllowed = false;
     IDPWidget* first = addView(allowed, 3);
     IDPWidget* second = addView(refused, 5);
+    auto* refusedToo = new AskedSite(4);
+    refusedToo->ptzAllowed = false;
+    IDPWidget* third = addView(refusedToo, 6);
     tab->setWidgetSelected(first);
     tab->setWidgetSelected(second);
+    tab->setWidgetSelected(third);
+    // Two refusals, one message.
     BoxAnswerer answerer(QMessageBox::Ok);
     tab->setPtzControl(-1, PTZCMD::LEFT, 1, 2, false);
     // -1 takes the channel of the first view visited for every view.
     ASSERT_EQ(allowed->ptz.size(), 1u);
     EXPECT_EQ(allowed->ptz[0], std::make_pair(3, int(PTZCMD::LEFT)));
     EXPECT_TRUE(refused->ptz.empty());
+    EXPECT_TRUE(refusedToo->ptz.empty());
     EXPECT_EQ(answerer.answers, 1);
     EXPECT_EQ(answerer.text, "Access is denied. You do not have permission.");
 }

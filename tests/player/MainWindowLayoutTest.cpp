@@ -296,6 +296,9 @@ TEST_F(MainWindowLayoutTest, TheFullLayoutHidesEveryBarAndEscapeEndsIt)
 
     QApplication::sendEvent(window.get(), &escape);
     EXPECT_FALSE(f->pbLayoutFull->isChecked());
+    // The widgets get their own pointers back.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(window->fullScreenTimer()->isActive());
     EXPECT_FALSE(window->isMaximizedByButton());
     EXPECT_FALSE(f->wgTopBar->isHidden());
     EXPECT_FALSE(tab->layout()->getFullScreen());
@@ -368,6 +371,26 @@ TEST_F(MainWindowLayoutTest, ADoubleClickShowsAViewAloneAndASecondBringsTheOther
     finishAnimations();
     EXPECT_FALSE(views[0]->isFullScreen());
     EXPECT_FALSE(views[1]->isStopDisplay());
+}
+
+TEST_F(MainWindowLayoutTest, CloseAllEmptiesTheFocusedTabOnly)
+{
+    auto viewsOf = [](UCDisplayFrame* frame) {
+        int n = 0;
+        for (QObject* child : frame->children())
+            n += dynamic_cast<IDPWidget*>(child) != nullptr;
+        return n;
+    };
+    openViews(3);
+    window->slotCreateDisplay(QString());
+    UCDisplayFrame* second = window->currentDisplay();
+    ASSERT_NE(second, tab);
+    second->openFolderItem(1, QPoint(-1, -1), playertest::recording(), playertest::kRecordingStart, 2, QString());
+    ASSERT_EQ(viewsOf(second), 2);
+    window->slotCloseAllCurrentPage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(viewsOf(second), 0);
+    EXPECT_EQ(viewsOf(tab), 3);
 }
 
 TEST_F(MainWindowLayoutTest, ViewsOpenedOrClosedAreCountedForEveryTab)
