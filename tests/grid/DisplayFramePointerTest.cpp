@@ -292,6 +292,15 @@ TEST_F(LayoutTest, ADoubleClickOnAViewIsPassedOnWithTheViewToShowAlone)
     views[1]->setFullScreen(true, QRect(0, 0, 1000, 800));
     tab->slotDoubleClickOnView(views[1]);
     EXPECT_EQ(tab->mFullScreenWidget, nullptr);
+    views[1]->setRestoreGeometry();
+
+    // The view kept its double click; the tab's own next one, on its free area, refits the grid.
+    grid()->setGeometry(QRect(10, 10, 300, 300));
+    press(QPoint(3, 3));
+    release(QPoint(3, 3));
+    mouse(tab.get(), QEvent::MouseButtonDblClick, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+    finish();
+    EXPECT_EQ(tab->getLayoutGeometry(), QRect(0, 0, 1000, 800));
 }
 
 TEST_F(LayoutTest, APickedViewPopsUpOverItsNeighboursAtHalfTheTab)
