@@ -218,6 +218,8 @@ private:
     // Routing, on the decode threads.
     void endVideoDecode(int channel);
     void emptyDataCallback(int channel);
+    // True once the channel's reader has passed its last frame (or there is none).
+    bool channelDataEnded(int channel);
 
     // Clock.
     void startGlobalTime();

@@ -40,6 +40,12 @@ void CVideoDecodeItem::setEmptyDataCallback(ChannelCallback callback)
     emptyDataCallback = std::move(callback);
 }
 
+void CVideoDecodeItem::setDataEndedCallback(DataEndedCallback callback)
+{
+    std::lock_guard<std::mutex> lock(callbackMutex);
+    dataEndedCallback = std::move(callback);
+}
+
 void CVideoDecodeItem::Initialize(GetTimeCallback getTime, SetTimeCallback setTime)
 {
     if (!decodeThread.joinable()) {
@@ -222,6 +228,7 @@ void CVideoDecodeItem::End()
         // Waits for a call in progress: none reaches the site after this.
         std::lock_guard<std::mutex> lock(callbackMutex);
         emptyDataCallback = nullptr;
+        dataEndedCallback = nullptr;
     }
     std::lock_guard<std::mutex> lock(queueMutex);
     queueCondition.notify_all();

@@ -6,6 +6,7 @@
 #include "DecodeFixtures.h"
 
 #include "CConfiguration.h"
+#include "ISite.h"
 #include "UCThermalImaging.h"
 
 #include <gtest/gtest.h>
@@ -522,6 +523,118 @@ TEST(VideoDecodeItem, CaptureDeliversThePictureOnScreenAtFullSize)
     ASSERT_TRUE(probe.waitCaptures(2));
     EXPECT_TRUE(probe.captures()[1].image == full[9]);
     EXPECT_EQ(probe.captures().size(), 2u);
+}
+
+// On frame threads the codec holds the last few units' pictures. A step after play shows the
+// picture right after the one on screen, the next step the one after it, and a capture the
+// picture of the step; pictures and times are each unit's own.
+TEST(VideoDecodeItem, OnFrameThreadsAStepShowsThePictureRightAfterTheOneOnScreen)
+{
+    const Recording& rec = recording();
+    const std::vector<QByteArray> expected = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
+    constexpr size_t kFed = 20;
+    TestClock clock(at(23, 0, 0));
+    VideoProbe probe;
+    SiteCalls calls;
+    ItemPtr item = makeItem(probe, clock, &calls);
+    item->setFrameThreadPixels(1);
+    for (size_t i = 0; i < kFed; ++i)
+        item->readStreamNoSkip(rec.copy(i).release());
+    ASSERT_TRUE(calls.waitEnded(int(kFed)));
+    ASSERT_TRUE(calls.waitEmpty(calls.emptyCount() + 1));
+    ASSERT_TRUE(item->decodesOnFrameThreads());
+    const size_t onScreen = probe.count();
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_LT(onScreen, kFed) << "pictures are in flight";
+    }
+    ASSERT_GT(onScreen, 0u);
+    EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames[onScreen - 1]));
+    EXPECT_EQ(item->getNextPlayTime(), timeOf(*rec.frames[onScreen])) << "the next picture is the first in flight";
+
+    // As the site steps: the clock goes to the channel's next play time, then the mode changes.
+    for (size_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const size_t due = onScreen + step;
+        ASSERT_LT(due, kFed);
+        ASSERT_EQ(item->getNextPlayTime(), timeOf(*rec.frames[due]));
+        clock.put(item->getNextPlayTime());
+        item->setPlayMode(playMode(ISite::PB_STEP_FORWARD));
+        ASSERT_TRUE(probe.waitPictures(due + 1));
+        // The next frame leads by 40 ms and waits: several passes over it show nothing more.
+        ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+        const std::vector<Picture> pictures = probe.pictures();
+        ASSERT_EQ(pictures.size(), due + 1);
+        EXPECT_EQ(pictures.back().when(), timeOf(*rec.frames[due]));
+        EXPECT_TRUE(pictures.back().image == expected[due]) << "not the picture of the due frame";
+        EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames[due]));
+    }
+    EXPECT_TRUE(item->setImageCapture());
+    ASSERT_TRUE(probe.waitCaptures(1));
+    EXPECT_EQ(probe.captures()[0].when(), timeOf(*rec.frames[onScreen + 3]));
+    EXPECT_TRUE(probe.captures()[0].image == expected[onScreen + 3]) << "the capture is the step's picture";
+    const std::vector<Picture> pictures = probe.pictures();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].when(), timeOf(*rec.frames[i])) << i;
+        EXPECT_TRUE(pictures[i].image == expected[i]) << i;
+    }
+}
+
+// When a channel's data end on frame threads, the pictures the codec still holds are shown, each
+// with its own time and only when the clock has come near it.
+TEST(VideoDecodeItem, OnFrameThreadsTheEndOfTheDataShowsTheLastPicturesInTheirTime)
+{
+    const Recording& rec = recording();
+    const std::vector<QByteArray> expected = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
+    const size_t total = rec.frames.size();
+    TestClock clock(at(23, 0, 0));
+    VideoProbe probe;
+    SiteCalls calls;
+    std::atomic<bool> ended{false};
+    std::atomic<int> asked{0};
+    ItemPtr item = makeItem(probe, clock, &calls);
+    item->setDataEndedCallback([&](int channel) {
+        EXPECT_EQ(channel, 0);
+        ++asked;
+        return ended.load();
+    });
+    item->setFrameThreadPixels(1);
+    for (size_t i = 0; i < total; ++i)
+        item->readStreamNoSkip(rec.copy(i).release());
+    ASSERT_TRUE(calls.waitEnded(int(total)));
+    // While the data go on, the held pictures wait for more units.
+    ASSERT_TRUE(waitUntil([&] { return asked.load() >= 3; }));
+    const size_t held = total - probe.count();
+    if (std::thread::hardware_concurrency() > 1) {
+        ASSERT_GT(held, 0u);
+    }
+    const Time firstHeld = timeOf(*rec.frames[total - held]);
+    EXPECT_EQ(item->getNextPlayTime(), held ? firstHeld : invalidTime());
+
+    // The data end with the clock a second before the first held picture: it waits for it.
+    clock.put(firstHeld - pt::seconds(1));
+    ended.store(true);
+    ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+    EXPECT_EQ(probe.count(), total - held);
+    clock.put(firstHeld);
+    ASSERT_TRUE(probe.waitPictures(total - held + 1));
+    clock.put(timeOf(*rec.frames.back()));
+    ASSERT_TRUE(probe.waitPictures(total));
+    ASSERT_TRUE(waitUntil([&] { return item->getNextPlayTime().is_not_a_date_time(); }));
+    const std::vector<Picture> pictures = probe.pictures();
+    ASSERT_EQ(pictures.size(), total) << "every picture once";
+    for (size_t i = 0; i < total; ++i) {
+        EXPECT_EQ(pictures[i].when(), timeOf(*rec.frames[i])) << i;
+        EXPECT_TRUE(pictures[i].image == expected[i]) << i;
+    }
+    EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames.back()));
+
+    // New data after the end (a seek back) play from their key frame.
+    clock.put(at(23, 0, 0));
+    for (size_t i = 0; i < 10; ++i)
+        item->readStreamNoSkip(rec.copy(i).release());
+    ASSERT_TRUE(probe.waitPictures(total + 10));
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_TRUE(probe.pictures()[total + i].image == expected[i]) << i;
 }
 
 TEST(VideoDecodeItem, BrokenFramesGiveNoPictureAndTheNextFramesPlay)
