@@ -160,6 +160,8 @@ private:
     // a few units late; the units still in flight go back to the queue, in front, when each must
     // give its own picture at once, and are drained when the channel's data end.
     bool onePicturePerUnit() const;
+    // The time of the next picture to show: the first one in flight, else the head frame's.
+    Time nextPictureTime(const Time& headTime) const;
     void keepInFlight(std::unique_ptr<READVSTREAM> frame, unsigned long long generation);
     // Under queueMutex. current (if any) goes back in front of the queue, the units in flight
     // before it.

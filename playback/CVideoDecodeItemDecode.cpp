@@ -42,9 +42,7 @@ void CVideoDecodeItem::DoDecode()
             if (!inFlight.empty() && (inFlightClear != clearCount || onePicturePerUnit()))
                 giveBackInFlight(nullptr);
             if (frameQueue.empty()) {
-                setNextPlayTime(inFlight.empty() ? Time(boost::posix_time::not_a_date_time)
-                                                 : frameTime(inFlight.front()->date, inFlight.front()->time,
-                                                             inFlight.front()->millisecond));
+                setNextPlayTime(nextPictureTime(Time(boost::posix_time::not_a_date_time)));
                 // The site's handler asks the media source about its files: no queue lock is held
                 // meanwhile, so the pump can always queue.
                 lock.unlock();
@@ -73,7 +71,9 @@ void CVideoDecodeItem::DoDecode()
             headTime = frameTime(head->date, head->time, head->millisecond);
         }
 
-        if (!freeRun.load() && isPB.load() && pace(headTime) == Pace::Wait) {
+        // On frame threads the unit given now brings out the first picture still in flight: that
+        // picture is the one paced.
+        if (!freeRun.load() && isPB.load() && pace(nextPictureTime(headTime)) == Pace::Wait) {
             pause(WAIT_MS);
             continue;
         }
@@ -122,10 +122,7 @@ CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
         return Pace::Go;
 
     clock = getTimeCallback ? getTimeCallback() : Time(boost::posix_time::not_a_date_time);
-    // On frame threads the next picture is the first one still in flight.
-    setNextPlayTime(inFlight.empty() ? frameTime
-                                     : CVideoDecodeItem::frameTime(inFlight.front()->date, inFlight.front()->time,
-                                                                   inFlight.front()->millisecond));
+    setNextPlayTime(frameTime);
     if (!valid || clock.is_not_a_date_time())
         return Pace::Go;
     const bool forward = mode == ISite::PB_FORWARD || mode == ISite::PB_STEP_FORWARD;

@@ -15,6 +15,14 @@ bool CVideoDecodeItem::onePicturePerUnit() const
     return mode != ISite::PB_PAUSE && (mode != ISite::PB_FORWARD || speed.load() != 8);
 }
 
+CVideoDecodeItem::Time CVideoDecodeItem::nextPictureTime(const Time& headTime) const
+{
+    if (inFlight.empty())
+        return headTime;
+    const READVSTREAM& first = *inFlight.front();
+    return frameTime(first.date, first.time, first.millisecond);
+}
+
 void CVideoDecodeItem::keepInFlight(std::unique_ptr<READVSTREAM> frame, unsigned long long generation)
 {
     if (generation != inFlightClear)

@@ -383,6 +383,244 @@ TEST_F(FileSitePlayback, FrameStepsShowOneFrameAtATimeForwardAndBackward)
 
 namespace {
 
+// Every channel shows the picture of its play time and waits with a later frame: a step or a
+// pause given now meets no picture halfway.
+bool betweenPictures(SiteSession& s, const SiteProbe& probe)
+{
+    for (int channel : kAll) {
+        CSSFFileSite::Time play, next;
+        if (!s.file()->getChannelTimes(channel, &play, &next) || play.is_special() || next.is_special()
+            || next <= play)
+            return false;
+        const std::vector<Picture> shown = probe.picturesOf(channel);
+        if (shown.empty() || shown.back().stamp != stampOf(play))
+            return false;
+    }
+    return true;
+}
+
+std::map<int, qint64> lastShown(const SiteProbe& probe)
+{
+    std::map<int, qint64> out;
+    for (int channel : kAll)
+        out[channel] = probe.picturesOf(channel).back().stamp;
+    return out;
+}
+
+// Pictures of a slice-thread run by their time, against which a frame-thread run's are compared.
+using Identities = std::map<qint64, quint64>;
+
+void expectSameIdentities(const SiteProbe& probe, Identities& reference, bool record)
+{
+    size_t compared = 0;
+    for (const Picture& p : probe.pictures()) {
+        if (p.capture)
+            continue;
+        if (record) {
+            reference[p.stamp] = p.hash;
+        } else if (reference.count(p.stamp)) {
+            ++compared;
+            EXPECT_EQ(p.hash, reference[p.stamp]) << "the picture shown at " << p.stamp - at(kStart)
+                                                   << " is another frame's";
+        }
+    }
+    if (!record) {
+        EXPECT_GT(compared, 0u);
+    }
+}
+
+} // namespace
+
+// On frame threads as on slice threads: the first step after play, or right after a seek, shows
+// the picture right after the one on screen, each further step the next one, a capture the
+// step's picture, and a step back goes to the key frames before it (all that reverse reading
+// gives).
+TEST_F(FileSitePlayback, AStepAfterPlayOrASeekShowsThePictureRightAfterTheOneOnScreen)
+{
+    Identities reference;
+    for (const int frameThreadPixels : {-1, 1}) {
+        for (const bool afterSeek : {false, true}) {
+            SCOPED_TRACE(frameThreadPixels > 0 ? "frame threads" : "slice threads");
+            SCOPED_TRACE(afterSeek ? "after a seek" : "after play");
+            SiteProbe probe;
+            SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93005), frameThreadPixels);
+            ASSERT_TRUE(probe.waitForPictures(kAll, 12));
+            ASSERT_EQ(s.file()->decodesOnFrameThreads(0), frameThreadPixels > 0);
+            if (afterSeek) {
+                const size_t sought = probe.pictureMark();
+                ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 12, false), 0);
+                ASSERT_TRUE(waitForFresh(probe, kAll, sought, at(93012), 3));
+            }
+            ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe); })) << stepState(s, probe);
+            std::map<int, qint64> shown = lastShown(probe);
+
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(k);
+                const size_t mark = probe.pictureMark();
+                ASSERT_EQ(s->requestPBFFStep(), 0);
+                ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true); })) << stepState(s, probe);
+                for (int channel : kAll) {
+                    SCOPED_TRACE(channel);
+                    const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, mark));
+                    ASSERT_FALSE(stamps.empty());
+                    // A picture due as the first step came may still have been shown with it.
+                    ASSERT_LE(stamps.size(), k == 0 ? 2u : 1u);
+                    for (size_t i = 0; i < stamps.size(); ++i)
+                        EXPECT_EQ(stamps[i], shown[channel] + qint64(i + 1) * kFrameMs)
+                            << "not the picture right after the one on screen";
+                    shown[channel] = stamps.back();
+                }
+            }
+            const size_t beforeCapture = probe.pictureMark();
+            ASSERT_TRUE(s->setImageCapture(1));
+            ASSERT_TRUE(probe.waitFor([&] {
+                for (const Picture& p : probe.pictures(beforeCapture))
+                    if (p.capture)
+                        return true;
+                return false;
+            }));
+            const Picture stepped = probe.picturesOf(1).back();
+            for (const Picture& p : probe.pictures(beforeCapture)) {
+                if (p.capture) {
+                    EXPECT_EQ(p.stamp, stepped.stamp) << "the capture is the step's picture";
+                }
+            }
+
+            const size_t back = probe.pictureMark();
+            ASSERT_EQ(s->requestPBBWStep(), 0);
+            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, false); })) << stepState(s, probe);
+            for (int channel : kAll) {
+                SCOPED_TRACE(channel);
+                const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, back));
+                ASSERT_FALSE(stamps.empty());
+                EXPECT_LE(stamps.front(), shown[channel]);
+                for (size_t i = 0; i < stamps.size(); ++i) {
+                    EXPECT_EQ((stamps[i] - at(kStart)) % kKeyMs, 0) << "backward the readers give key frames";
+                    if (i > 0) {
+                        EXPECT_LT(stamps[i], stamps[i - 1]);
+                    }
+                }
+            }
+            expectSameIdentities(probe, reference, frameThreadPixels < 0);
+        }
+    }
+}
+
+// A step while paused starts again at the key frame of the second on screen (the readers move
+// there, on either kind of threads) and shows every picture from it without a gap; each further
+// step then shows the next one.
+TEST_F(FileSitePlayback, AStepWhilePausedGoesOnFromTheKeyFrameOfTheSecondShownWithoutAGap)
+{
+    for (const int frameThreadPixels : {-1, 1}) {
+        SCOPED_TRACE(frameThreadPixels > 0 ? "frame threads" : "slice threads");
+        SiteProbe probe;
+        SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93005), frameThreadPixels);
+        ASSERT_TRUE(probe.waitForPictures(kAll, 12));
+        ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe); })) << stepState(s, probe);
+        s->requestPBPause();
+        const std::map<int, qint64> paused = lastShown(probe);
+        qint64 earliest = -1;
+        for (const auto& entry : paused)
+            earliest = earliest < 0 ? entry.second : std::min(earliest, entry.second);
+        const qint64 key = earliest - (earliest - at(kStart)) % 1000;
+
+        const size_t mark = probe.pictureMark();
+        ASSERT_EQ(s->requestPBFFStep(), 0);
+        ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true); })) << stepState(s, probe);
+        std::map<int, qint64> shown;
+        for (int channel : kAll) {
+            SCOPED_TRACE(channel);
+            const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, mark));
+            ASSERT_FALSE(stamps.empty()) << "the step shows a picture";
+            EXPECT_EQ(stamps.front(), key);
+            for (size_t i = 1; i < stamps.size(); ++i)
+                EXPECT_EQ(stamps[i], stamps[i - 1] + kFrameMs);
+            shown[channel] = stamps.back();
+        }
+        for (int k = 0; k < 2; ++k) {
+            const size_t next = probe.pictureMark();
+            ASSERT_EQ(s->requestPBFFStep(), 0);
+            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true); })) << stepState(s, probe);
+            for (int channel : kAll) {
+                const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, next));
+                ASSERT_EQ(stamps.size(), 1u) << channel;
+                EXPECT_EQ(stamps.front(), shown[channel] + kFrameMs) << channel;
+                shown[channel] = stamps.front();
+            }
+        }
+    }
+}
+
+namespace {
+
+struct EndCase {
+    const char* name;
+    int width, height;
+    int frameThreadPixels; // -1: the site's own limits
+    bool frameThreads;     // what the site chooses
+};
+
+// One channel of two seconds, every picture a different one.
+const QString& endFolder(int width, int height)
+{
+    static std::map<std::pair<int, int>, QString> folders;
+    QString& folder = folders[{width, height}];
+    if (folder.isEmpty()) {
+        FolderPlan plan = smallPlan(TestEnvironment::makeTempDir(QStringLiteral("end")));
+        plan.channels = 1;
+        plan.durationSeconds = 2;
+        plan.clipSeconds = 2;
+        plan.width = width;
+        plan.height = height;
+        plan.gop = 10;
+        plan.bitrateKbps = width > 1920 ? 4000 : 120;
+        plan.audio = {RecAudioCodec::None};
+        folder = writeFolder(plan);
+    }
+    return folder;
+}
+
+} // namespace
+
+// Played to its end, a recording shows every picture once, each with its own time and never
+// more than the pacing allows ahead of the clock; on frame threads the codec's last pictures
+// too.
+TEST_F(FileSitePlayback, ARecordingPlayedToItsEndShowsEveryPicture)
+{
+    const EndCase cases[] = {
+        {"slice threads", 160, 96, 0, false},
+        {"frame threads", 160, 96, 1, true},
+        {"one 3840x2160 channel", 3840, 2160, -1, true},
+    };
+    Identities reference;
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString& folder = endFolder(c.width, c.height);
+        SiteProbe probe;
+        SiteSession s(probe.folderParam(folder, 1, kDate, kStart), c.frameThreadPixels);
+        constexpr size_t kPictures = 20;
+        ASSERT_TRUE(probe.waitFor([&] { return probe.countOf(0) >= kPictures; }))
+            << probe.countOf(0) << " pictures shown";
+        EXPECT_EQ(s.file()->decodesOnFrameThreads(0), c.frameThreads);
+        const std::vector<Picture> pictures = probe.picturesOf(0);
+        ASSERT_EQ(pictures.size(), kPictures);
+        for (size_t i = 0; i < kPictures; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pictures[i].stamp, at(kStart) + qint64(i) * kFrameMs);
+            EXPECT_EQ(pictures[i].width, c.width);
+            EXPECT_TRUE(pictures[i].rgbaOk);
+            EXPECT_LE(pictures[i].lead, CVideoDecodeItem::LEAD_LIMIT_US / 1000) << "shown before its time";
+        }
+        if (c.width == 160)
+            expectSameIdentities(probe, reference, !c.frameThreads);
+        int date = 0, time = 0;
+        ASSERT_TRUE(s->getPlayTimeByChannel(0, &date, &time));
+        EXPECT_EQ(time, kStart + 1) << "the play time is the last picture's";
+    }
+}
+
+namespace {
+
 struct SeekCase {
     const char* name;
     int openTime;

@@ -525,29 +525,29 @@ TEST(VideoDecodeItem, CaptureDeliversThePictureOnScreenAtFullSize)
     EXPECT_EQ(probe.captures().size(), 2u);
 }
 
-// On frame threads the codec holds the last few units' pictures. A step after play shows the
-// picture right after the one on screen, the next step the one after it, and a capture the
-// picture of the step; pictures and times are each unit's own.
+// On frame threads the codec holds the last few units' pictures. Pictures are still paced by
+// their own times; a step after play shows the picture right after the one on screen, the next
+// step the one after it, and a capture the picture of the step.
 TEST(VideoDecodeItem, OnFrameThreadsAStepShowsThePictureRightAfterTheOneOnScreen)
 {
     const Recording& rec = recording();
     const std::vector<QByteArray> expected = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
     constexpr size_t kFed = 20;
-    TestClock clock(at(23, 0, 0));
+    TestClock clock(timeOf(*rec.frames[0]));
     VideoProbe probe;
-    SiteCalls calls;
-    ItemPtr item = makeItem(probe, clock, &calls);
+    ItemPtr item = makeItem(probe, clock);
     item->setFrameThreadPixels(1);
     for (size_t i = 0; i < kFed; ++i)
         item->readStreamNoSkip(rec.copy(i).release());
-    ASSERT_TRUE(calls.waitEnded(int(kFed)));
-    ASSERT_TRUE(calls.waitEmpty(calls.emptyCount() + 1));
+    // Frames 40 ms apart, the clock at the first: those up to 240 ms ahead show, as on slice threads.
+    constexpr size_t onScreen = 7;
+    ASSERT_TRUE(probe.waitPictures(onScreen));
+    ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+    ASSERT_EQ(probe.count(), onScreen);
     ASSERT_TRUE(item->decodesOnFrameThreads());
-    const size_t onScreen = probe.count();
     if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_LT(onScreen, kFed) << "pictures are in flight";
+        EXPECT_LT(item->getQueueCount(), int(kFed - onScreen)) << "units are given ahead of their pictures";
     }
-    ASSERT_GT(onScreen, 0u);
     EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames[onScreen - 1]));
     EXPECT_EQ(item->getNextPlayTime(), timeOf(*rec.frames[onScreen])) << "the next picture is the first in flight";
 
