@@ -3,7 +3,6 @@
 // must give its own picture at once.
 #include "VCodec_FFMpeg_Core.h"
 
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>

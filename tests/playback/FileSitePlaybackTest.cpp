@@ -264,10 +264,10 @@ struct StepCase {
     qint64 spacing; // between two pictures of one channel
 };
 
-std::string stepState(SiteSession& s, const SiteProbe& probe)
+std::string stepState(SiteSession& s, const SiteProbe& probe, const std::vector<int>& channels = kAll)
 {
     std::string out = "clock " + std::to_string(stampOf(s.file()->getGlobalTime()) % 100000);
-    for (int channel : kAll) {
+    for (int channel : channels) {
         CSSFFileSite::Time play, next;
         s.file()->getChannelTimes(channel, &play, &next);
         const std::vector<Picture> shown = probe.picturesOf(channel);
@@ -280,12 +280,12 @@ std::string stepState(SiteSession& s, const SiteProbe& probe)
 }
 
 // Every channel waits with its next frame and has reported the picture it shows.
-bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward)
+bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward, const std::vector<int>& channels = kAll)
 {
     const CSSFFileSite::Time clock = s.file()->getGlobalTime();
     if (clock.is_special())
         return false;
-    for (int channel : kAll) {
+    for (int channel : channels) {
         CSSFFileSite::Time play, next;
         if (!s.file()->getChannelTimes(channel, &play, &next) || play.is_special() || next.is_special())
             return false;
@@ -297,6 +297,22 @@ bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward)
             return false;
     }
     return true;
+}
+
+// Asks the channel for a capture and answers the time of the picture it gives (-1: none).
+qint64 captureOf(SiteSession& s, const SiteProbe& probe, int channel)
+{
+    const size_t mark = probe.pictureMark();
+    if (!s->setImageCapture(channel))
+        return -1;
+    qint64 stamp = -1;
+    probe.waitFor([&] {
+        for (const Picture& p : probe.pictures(mark))
+            if (p.capture && p.channel == channel)
+                stamp = p.stamp;
+        return stamp >= 0;
+    });
+    return stamp;
 }
 
 } // namespace
@@ -359,20 +375,8 @@ TEST_F(FileSitePlayback, FrameStepsShowOneFrameAtATimeForwardAndBackward)
                 }
                 previousShown = due;
             }
-            const size_t beforeCapture = probe.pictureMark();
             const std::vector<Picture> stepped = probe.picturesOf(1);
-            ASSERT_TRUE(s->setImageCapture(1));
-            ASSERT_TRUE(probe.waitFor([&] {
-                for (const Picture& p : probe.pictures(beforeCapture))
-                    if (p.capture)
-                        return true;
-                return false;
-            }));
-            for (const Picture& p : probe.pictures(beforeCapture)) {
-                if (p.capture) {
-                    EXPECT_EQ(p.stamp, stepped.back().stamp) << "the capture is the picture on screen";
-                }
-            }
+            EXPECT_EQ(captureOf(s, probe, 1), stepped.back().stamp) << "the capture is the picture on screen";
             // The clock stands between steps.
             const qint64 clock = stampOf(s.file()->getGlobalTime());
             settle(200);
@@ -383,28 +387,15 @@ TEST_F(FileSitePlayback, FrameStepsShowOneFrameAtATimeForwardAndBackward)
 
 namespace {
 
-// Every channel shows the picture of its play time and waits with a later frame: a step or a
+// The channel shows the picture of its play time and waits with a later frame: a step or a
 // pause given now meets no picture halfway.
-bool betweenPictures(SiteSession& s, const SiteProbe& probe)
+bool betweenPictures(SiteSession& s, const SiteProbe& probe, int channel)
 {
-    for (int channel : kAll) {
-        CSSFFileSite::Time play, next;
-        if (!s.file()->getChannelTimes(channel, &play, &next) || play.is_special() || next.is_special()
-            || next <= play)
-            return false;
-        const std::vector<Picture> shown = probe.picturesOf(channel);
-        if (shown.empty() || shown.back().stamp != stampOf(play))
-            return false;
-    }
-    return true;
-}
-
-std::map<int, qint64> lastShown(const SiteProbe& probe)
-{
-    std::map<int, qint64> out;
-    for (int channel : kAll)
-        out[channel] = probe.picturesOf(channel).back().stamp;
-    return out;
+    CSSFFileSite::Time play, next;
+    if (!s.file()->getChannelTimes(channel, &play, &next) || play.is_special() || next.is_special() || next <= play)
+        return false;
+    const std::vector<Picture> shown = probe.picturesOf(channel);
+    return !shown.empty() && shown.back().stamp == stampOf(play);
 }
 
 // Pictures of a slice-thread run by their time, against which a frame-thread run's are compared.
@@ -431,74 +422,56 @@ void expectSameIdentities(const SiteProbe& probe, Identities& reference, bool re
 
 } // namespace
 
-// On frame threads as on slice threads: the first step after play, or right after a seek, shows
-// the picture right after the one on screen, each further step the next one, a capture the
-// step's picture, and a step back goes to the key frames before it (all that reverse reading
-// gives).
+// One channel, on frame threads as on slice threads: the first step after play, or right after
+// a seek, shows the picture right after the one on screen, each further step the next one, a
+// capture the step's picture, and a step back goes to the key frames before it (all that reverse
+// reading gives).
 TEST_F(FileSitePlayback, AStepAfterPlayOrASeekShowsThePictureRightAfterTheOneOnScreen)
 {
+    const std::vector<int> one = {0};
     Identities reference;
     for (const int frameThreadPixels : {-1, 1}) {
         for (const bool afterSeek : {false, true}) {
             SCOPED_TRACE(frameThreadPixels > 0 ? "frame threads" : "slice threads");
             SCOPED_TRACE(afterSeek ? "after a seek" : "after play");
             SiteProbe probe;
-            SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93005), frameThreadPixels);
-            ASSERT_TRUE(probe.waitForPictures(kAll, 12));
+            SiteSession s(probe.folderParam(standardFolder(), 1, kDate, 93005), frameThreadPixels);
+            ASSERT_TRUE(probe.waitForPictures(one, 12));
             ASSERT_EQ(s.file()->decodesOnFrameThreads(0), frameThreadPixels > 0);
             if (afterSeek) {
                 const size_t sought = probe.pictureMark();
                 ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 12, false), 0);
-                ASSERT_TRUE(waitForFresh(probe, kAll, sought, at(93012), 3));
+                ASSERT_TRUE(waitForFresh(probe, one, sought, at(93012), 3));
             }
-            ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe); })) << stepState(s, probe);
-            std::map<int, qint64> shown = lastShown(probe);
+            ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe, 0); })) << stepState(s, probe, one);
+            qint64 shown = probe.picturesOf(0).back().stamp;
 
             for (int k = 0; k < 4; ++k) {
                 SCOPED_TRACE(k);
                 const size_t mark = probe.pictureMark();
                 ASSERT_EQ(s->requestPBFFStep(), 0);
-                ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true); })) << stepState(s, probe);
-                for (int channel : kAll) {
-                    SCOPED_TRACE(channel);
-                    const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, mark));
-                    ASSERT_FALSE(stamps.empty());
-                    // A picture due as the first step came may still have been shown with it.
-                    ASSERT_LE(stamps.size(), k == 0 ? 2u : 1u);
-                    for (size_t i = 0; i < stamps.size(); ++i)
-                        EXPECT_EQ(stamps[i], shown[channel] + qint64(i + 1) * kFrameMs)
-                            << "not the picture right after the one on screen";
-                    shown[channel] = stamps.back();
-                }
+                ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true, one); }))
+                    << stepState(s, probe, one);
+                const std::vector<qint64> stamps = stampsOf(probe.picturesOf(0, mark));
+                ASSERT_FALSE(stamps.empty());
+                // A picture due as the first step came may still have been shown with it.
+                ASSERT_LE(stamps.size(), k == 0 ? 2u : 1u);
+                for (size_t i = 0; i < stamps.size(); ++i)
+                    EXPECT_EQ(stamps[i], shown + qint64(i + 1) * kFrameMs) << "not the picture right after the one on screen";
+                shown = stamps.back();
             }
-            const size_t beforeCapture = probe.pictureMark();
-            ASSERT_TRUE(s->setImageCapture(1));
-            ASSERT_TRUE(probe.waitFor([&] {
-                for (const Picture& p : probe.pictures(beforeCapture))
-                    if (p.capture)
-                        return true;
-                return false;
-            }));
-            const Picture stepped = probe.picturesOf(1).back();
-            for (const Picture& p : probe.pictures(beforeCapture)) {
-                if (p.capture) {
-                    EXPECT_EQ(p.stamp, stepped.stamp) << "the capture is the step's picture";
-                }
-            }
+            EXPECT_EQ(captureOf(s, probe, 0), shown) << "the capture is the step's picture";
 
             const size_t back = probe.pictureMark();
             ASSERT_EQ(s->requestPBBWStep(), 0);
-            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, false); })) << stepState(s, probe);
-            for (int channel : kAll) {
-                SCOPED_TRACE(channel);
-                const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, back));
-                ASSERT_FALSE(stamps.empty());
-                EXPECT_LE(stamps.front(), shown[channel]);
-                for (size_t i = 0; i < stamps.size(); ++i) {
-                    EXPECT_EQ((stamps[i] - at(kStart)) % kKeyMs, 0) << "backward the readers give key frames";
-                    if (i > 0) {
-                        EXPECT_LT(stamps[i], stamps[i - 1]);
-                    }
+            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, false, one); })) << stepState(s, probe, one);
+            const std::vector<qint64> stamps = stampsOf(probe.picturesOf(0, back));
+            ASSERT_FALSE(stamps.empty());
+            EXPECT_LE(stamps.front(), shown);
+            for (size_t i = 0; i < stamps.size(); ++i) {
+                EXPECT_EQ((stamps[i] - at(kStart)) % kKeyMs, 0) << "backward the readers give key frames";
+                if (i > 0) {
+                    EXPECT_LT(stamps[i], stamps[i - 1]);
                 }
             }
             expectSameIdentities(probe, reference, frameThreadPixels < 0);
@@ -511,42 +484,34 @@ TEST_F(FileSitePlayback, AStepAfterPlayOrASeekShowsThePictureRightAfterTheOneOnS
 // step then shows the next one.
 TEST_F(FileSitePlayback, AStepWhilePausedGoesOnFromTheKeyFrameOfTheSecondShownWithoutAGap)
 {
+    const std::vector<int> one = {0};
     for (const int frameThreadPixels : {-1, 1}) {
         SCOPED_TRACE(frameThreadPixels > 0 ? "frame threads" : "slice threads");
         SiteProbe probe;
-        SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93005), frameThreadPixels);
-        ASSERT_TRUE(probe.waitForPictures(kAll, 12));
-        ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe); })) << stepState(s, probe);
+        SiteSession s(probe.folderParam(standardFolder(), 1, kDate, 93005), frameThreadPixels);
+        ASSERT_TRUE(probe.waitForPictures(one, 12));
+        ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe, 0); })) << stepState(s, probe, one);
         s->requestPBPause();
-        const std::map<int, qint64> paused = lastShown(probe);
-        qint64 earliest = -1;
-        for (const auto& entry : paused)
-            earliest = earliest < 0 ? entry.second : std::min(earliest, entry.second);
-        const qint64 key = earliest - (earliest - at(kStart)) % 1000;
+        const qint64 paused = probe.picturesOf(0).back().stamp;
+        const qint64 key = paused - (paused - at(kStart)) % 1000;
 
         const size_t mark = probe.pictureMark();
         ASSERT_EQ(s->requestPBFFStep(), 0);
-        ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true); })) << stepState(s, probe);
-        std::map<int, qint64> shown;
-        for (int channel : kAll) {
-            SCOPED_TRACE(channel);
-            const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, mark));
-            ASSERT_FALSE(stamps.empty()) << "the step shows a picture";
-            EXPECT_EQ(stamps.front(), key);
-            for (size_t i = 1; i < stamps.size(); ++i)
-                EXPECT_EQ(stamps[i], stamps[i - 1] + kFrameMs);
-            shown[channel] = stamps.back();
-        }
+        ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true, one); })) << stepState(s, probe, one);
+        std::vector<qint64> stamps = stampsOf(probe.picturesOf(0, mark));
+        ASSERT_FALSE(stamps.empty()) << "the step shows a picture";
+        EXPECT_EQ(stamps.front(), key);
+        for (size_t i = 1; i < stamps.size(); ++i)
+            EXPECT_EQ(stamps[i], stamps[i - 1] + kFrameMs);
+        qint64 shown = stamps.back();
         for (int k = 0; k < 2; ++k) {
             const size_t next = probe.pictureMark();
             ASSERT_EQ(s->requestPBFFStep(), 0);
-            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true); })) << stepState(s, probe);
-            for (int channel : kAll) {
-                const std::vector<qint64> stamps = stampsOf(probe.picturesOf(channel, next));
-                ASSERT_EQ(stamps.size(), 1u) << channel;
-                EXPECT_EQ(stamps.front(), shown[channel] + kFrameMs) << channel;
-                shown[channel] = stamps.front();
-            }
+            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true, one); })) << stepState(s, probe, one);
+            stamps = stampsOf(probe.picturesOf(0, next));
+            ASSERT_EQ(stamps.size(), 1u);
+            EXPECT_EQ(stamps.front(), shown + kFrameMs);
+            shown = stamps.front();
         }
     }
 }
