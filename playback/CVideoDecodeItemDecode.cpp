@@ -78,6 +78,12 @@ void CVideoDecodeItem::DoDecode()
             continue;
         }
         if (drain) {
+            {
+                // A seek meanwhile: the held pictures are of the old position.
+                std::lock_guard<std::mutex> lock(queueMutex);
+                if (generation != clearCount)
+                    continue;
+            }
             decodeFrame(*inFlight.front(), headTime, std::chrono::steady_clock::now(), false, true);
             keepInFlight(nullptr, generation);
             continue;

@@ -454,8 +454,9 @@ TEST_F(FileSitePlayback, AStepAfterPlayOrASeekShowsThePictureRightAfterTheOneOnS
                     << stepState(s, probe, one);
                 const std::vector<qint64> stamps = stampsOf(probe.picturesOf(0, mark));
                 ASSERT_FALSE(stamps.empty());
-                // A picture due as the first step came may still have been shown with it.
-                ASSERT_LE(stamps.size(), k == 0 ? 2u : 1u);
+                // Forward play may still show a picture or two of the lead it allows while the
+                // first step reaches the channel; never one out of turn.
+                ASSERT_LE(stamps.size(), k == 0 ? 3u : 1u);
                 for (size_t i = 0; i < stamps.size(); ++i)
                     EXPECT_EQ(stamps[i], shown + qint64(i + 1) * kFrameMs) << "not the picture right after the one on screen";
                 shown = stamps.back();

@@ -551,14 +551,15 @@ TEST(VideoDecodeItem, OnFrameThreadsAStepShowsThePictureRightAfterTheOneOnScreen
     EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames[onScreen - 1]));
     EXPECT_EQ(item->getNextPlayTime(), timeOf(*rec.frames[onScreen])) << "the next picture is the first in flight";
 
-    // As the site steps: the clock goes to the channel's next play time, then the mode changes.
+    // As the site steps: stepping mode, and the clock at the channel's next play time. (The mode
+    // first: at the clock of the due frame forward play would show the frames after it too.)
     for (size_t step = 0; step < 4; ++step) {
         SCOPED_TRACE(step);
         const size_t due = onScreen + step;
         ASSERT_LT(due, kFed);
         ASSERT_EQ(item->getNextPlayTime(), timeOf(*rec.frames[due]));
-        clock.put(item->getNextPlayTime());
         item->setPlayMode(playMode(ISite::PB_STEP_FORWARD));
+        clock.put(item->getNextPlayTime());
         ASSERT_TRUE(probe.waitPictures(due + 1));
         // The next frame leads by 40 ms and waits: several passes over it show nothing more.
         ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
@@ -628,10 +629,12 @@ TEST(VideoDecodeItem, OnFrameThreadsTheEndOfTheDataShowsTheLastPicturesInTheirTi
     }
     EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames.back()));
 
-    // New data after the end (a seek back) play from their key frame.
+    // A seek back gives the channel data again: they play from their key frame, and end again.
+    ended.store(false);
     clock.put(at(23, 0, 0));
     for (size_t i = 0; i < 10; ++i)
         item->readStreamNoSkip(rec.copy(i).release());
+    ended.store(true);
     ASSERT_TRUE(probe.waitPictures(total + 10));
     for (size_t i = 0; i < 10; ++i)
         EXPECT_TRUE(probe.pictures()[total + i].image == expected[i]) << i;
