@@ -24,8 +24,8 @@ std::unique_ptr<QMenu> contextMenu(QWidget* parent)
 
 bool Vantor::hasFocusedSite() const
 {
-    // Not yet offered by the display tab: getFocusedSiteId(unsigned long long&) of the current tab.
-    return false;
+    unsigned long long siteId = 0;
+    return mCurrentDisplay && mCurrentDisplay->getFocusedSiteId(siteId);
 }
 
 void Vantor::runMenu(QMenu* menu, QPoint global)
