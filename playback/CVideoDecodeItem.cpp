@@ -75,6 +75,7 @@ void CVideoDecodeItem::setIsPB(bool playback)
 void CVideoDecodeItem::setPlayMode(IMediaSource::PLAYMODE mode)
 {
     playMode.store(static_cast<int>(mode));
+    modeChanges.fetch_add(1);
 }
 
 void CVideoDecodeItem::setSpeed(int speedIndex)
@@ -198,10 +199,22 @@ unsigned int CVideoDecodeItem::getRelativeTime()
     return relativeTime;
 }
 
+void CVideoDecodeItem::getTimes(Time* play, Time* next, bool* waiting)
+{
+    std::lock_guard<std::mutex> lock(timeMutex);
+    if (play)
+        *play = playTime;
+    if (next)
+        *next = nextPlayTime;
+    if (waiting)
+        *waiting = holding && holdingChange == modeChanges.load();
+}
+
 void CVideoDecodeItem::setNextPlayTime(const Time& time)
 {
     std::lock_guard<std::mutex> lock(timeMutex);
     nextPlayTime = time;
+    holding = false;
 }
 
 bool CVideoDecodeItem::setImageCapture()

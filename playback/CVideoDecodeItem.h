@@ -104,6 +104,10 @@ public:
     void resetPlayTime();
     Time getPlayTime();
     Time getNextPlayTime();
+    // Both times read at once, and whether the next frame waits for the clock as paced in the
+    // play mode set last: no picture is then on its way (a frame that went before the change may
+    // still be decoding).
+    void getTimes(Time* play, Time* next, bool* waiting);
     unsigned int getRelativeTime();
     // Asks for a full-size capture picture (videoCallback with capture true). True when one will
     // come: the picture on screen, or the first one decoded when none has been yet.
@@ -152,6 +156,9 @@ private:
 
     void DoDecode();
     Pace pace(const Time& frameTime);
+    // Under timeMutex: the next play time (when given) and whether its frame waits, decided with
+    // the play mode of the change count given.
+    void notePace(const Time* next, Pace decision, unsigned long long change);
     // Decodes the frame (drain: takes a picture the codec still holds, the frame being its unit)
     // and shows what comes out; true when the frame was given to the codec.
     bool decodeFrame(READVSTREAM& frame, const Time& frameTime, std::chrono::steady_clock::time_point taken,
@@ -195,10 +202,13 @@ private:
     std::condition_variable queueCondition;
     bool txSpeedFlag = false;
     bool* txSpeedTarget = nullptr;
-    std::mutex timeMutex;           // playTime, nextPlayTime, relativeTime
+    std::mutex timeMutex;           // playTime, nextPlayTime, relativeTime, holding, holdingChange
     Time playTime;
     Time nextPlayTime;
     unsigned int relativeTime = 0;
+    bool holding = false;           // the frame of nextPlayTime waits for the clock
+    unsigned long long holdingChange = 0; // modeChanges when that was decided
+    std::atomic<unsigned long long> modeChanges{0}; // setPlayMode calls
     GetTimeCallback getTimeCallback;
     SetTimeCallback setTimeCallback;
     std::atomic<bool> refilling{false};

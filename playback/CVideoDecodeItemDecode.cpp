@@ -73,9 +73,13 @@ void CVideoDecodeItem::DoDecode()
 
         // On frame threads the unit given now brings out the first picture still in flight: that
         // picture is the one paced.
-        if (!freeRun.load() && isPB.load() && pace(nextPictureTime(headTime)) == Pace::Wait) {
-            pause(WAIT_MS);
-            continue;
+        if (!freeRun.load() && isPB.load()) {
+            if (pace(nextPictureTime(headTime)) == Pace::Wait) {
+                pause(WAIT_MS);
+                continue;
+            }
+        } else {
+            notePace(nullptr, Pace::Go, 0);
         }
         if (drain) {
             {
@@ -121,21 +125,38 @@ CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
     if (clock.is_not_a_date_time() && valid && setTimeCallback)
         setTimeCallback(frameTime);
 
+    // Counted before the mode is read: a decision dated with the latest change saw the latest mode.
+    const unsigned long long change = modeChanges.load();
     const int mode = playMode.load();
-    if (mode == ISite::PB_PAUSE)
+    if (mode == ISite::PB_PAUSE) {
+        notePace(nullptr, Pace::Wait, change);
         return Pace::Wait;
-    if (mode < ISite::PB_FORWARD || mode > ISite::PB_STEP_BACKWARD)
+    }
+    if (mode < ISite::PB_FORWARD || mode > ISite::PB_STEP_BACKWARD) {
+        notePace(nullptr, Pace::Go, change);
         return Pace::Go;
+    }
 
     clock = getTimeCallback ? getTimeCallback() : Time(boost::posix_time::not_a_date_time);
-    setNextPlayTime(frameTime);
-    if (!valid || clock.is_not_a_date_time())
-        return Pace::Go;
-    const bool forward = mode == ISite::PB_FORWARD || mode == ISite::PB_STEP_FORWARD;
-    const long long lead = (forward ? frameTime - clock : clock - frameTime).total_microseconds();
-    const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
-    // Frames behind the clock are shown at once: a late frame is never dropped.
-    return lead > (stepping ? STEP_LEAD_LIMIT_US : LEAD_LIMIT_US) ? Pace::Wait : Pace::Go;
+    Pace decision = Pace::Go;
+    if (valid && !clock.is_not_a_date_time()) {
+        const bool forward = mode == ISite::PB_FORWARD || mode == ISite::PB_STEP_FORWARD;
+        const long long lead = (forward ? frameTime - clock : clock - frameTime).total_microseconds();
+        const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
+        // Frames behind the clock are shown at once: a late frame is never dropped.
+        decision = lead > (stepping ? STEP_LEAD_LIMIT_US : LEAD_LIMIT_US) ? Pace::Wait : Pace::Go;
+    }
+    notePace(&frameTime, decision, change);
+    return decision;
+}
+
+void CVideoDecodeItem::notePace(const Time* next, Pace decision, unsigned long long change)
+{
+    std::lock_guard<std::mutex> lock(timeMutex);
+    if (next)
+        nextPlayTime = *next;
+    holding = decision == Pace::Wait;
+    holdingChange = change;
 }
 
 void CVideoDecodeItem::pause(int milliseconds)

@@ -269,17 +269,20 @@ std::string stepState(SiteSession& s, const SiteProbe& probe, const std::vector<
     std::string out = "clock " + std::to_string(stampOf(s.file()->getGlobalTime()) % 100000);
     for (int channel : channels) {
         CSSFFileSite::Time play, next;
-        s.file()->getChannelTimes(channel, &play, &next);
+        bool waiting = false;
+        s.file()->getChannelTimes(channel, &play, &next, &waiting);
         const std::vector<Picture> shown = probe.picturesOf(channel);
         out += " | ch" + std::to_string(channel) + " play " + std::to_string(stampOf(play) % 100000) + " next "
-               + std::to_string(stampOf(next) % 100000) + " shown "
+               + std::to_string(stampOf(next) % 100000) + (waiting ? " waiting" : " going") + " shown "
                + std::to_string(shown.empty() ? -1 : shown.back().stamp % 100000) + " queue "
                + std::to_string(s.file()->getVideoQueueCount(channel));
     }
     return out;
 }
 
-// Every channel waits with its next frame and has reported the picture it shows.
+// Every channel waits with its next frame and has reported the picture it shows. A frame that
+// went before the step (forward play lets it run ahead of the step's clock) may still be on its
+// way while the times look the same: only the waiting the channel itself reports rules it out.
 bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward, const std::vector<int>& channels = kAll)
 {
     const CSSFFileSite::Time clock = s.file()->getGlobalTime();
@@ -287,7 +290,9 @@ bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward, const std
         return false;
     for (int channel : channels) {
         CSSFFileSite::Time play, next;
-        if (!s.file()->getChannelTimes(channel, &play, &next) || play.is_special() || next.is_special())
+        bool waiting = false;
+        if (!s.file()->getChannelTimes(channel, &play, &next, &waiting) || !waiting || play.is_special()
+            || next.is_special())
             return false;
         const long long lead = (forward ? next - clock : clock - next).total_milliseconds();
         if (lead <= 33)
@@ -392,7 +397,9 @@ namespace {
 bool betweenPictures(SiteSession& s, const SiteProbe& probe, int channel)
 {
     CSSFFileSite::Time play, next;
-    if (!s.file()->getChannelTimes(channel, &play, &next) || play.is_special() || next.is_special() || next <= play)
+    bool waiting = false;
+    if (!s.file()->getChannelTimes(channel, &play, &next, &waiting) || !waiting || play.is_special()
+        || next.is_special() || next <= play)
         return false;
     const std::vector<Picture> shown = probe.picturesOf(channel);
     return !shown.empty() && shown.back().stamp == stampOf(play);

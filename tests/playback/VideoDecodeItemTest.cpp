@@ -280,6 +280,150 @@ TEST(VideoDecodeItem, FramesWaitWhileTheyLeadTheClockBeyondTheLimitOfThePlayMode
     }
 }
 
+namespace {
+
+// Holds the thread that passes it for the n-th time since it was armed until it is opened, so a
+// test can act at that point of the decode loop.
+class Stall
+{
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (++m_passes != m_stallAt)
+            return;
+        m_stalled = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_open; });
+    }
+    void arm(long long n)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stallAt = m_passes + n;
+        m_stalled = false;
+        m_open = false;
+    }
+    bool waitStalled()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, kPatience, [&] { return m_stalled; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    long long m_passes = 0;
+    long long m_stallAt = -1;
+    bool m_stalled = false;
+    bool m_open = false;
+};
+
+struct Times {
+    Time play, next;
+    bool waiting = false;
+};
+
+Times timesOf(CVideoDecodeItem& item)
+{
+    Times t;
+    item.getTimes(&t.play, &t.next, &t.waiting);
+    return t;
+}
+
+} // namespace
+
+// A caller that changes the play mode (a step) learns from the item whether the next frame waits
+// for the clock in that mode: a frame being paced in the old mode, or decoded after it went, has
+// the same times as a held one.
+TEST(VideoDecodeItem, OnlyAFrameHeldInThePlayModeSetLastIsReportedAsWaiting)
+{
+    const Recording& rec = recording();
+    const Time t0 = at(10, 0, 0);
+    const Time t1 = t0 + pt::milliseconds(300);
+    const Time t2 = t1 + pt::milliseconds(100);
+    TestClock clock(t0);
+    Stall reading;  // the clock's reads
+    Stall decoding; // between a decode and its picture
+    VideoProbe probe;
+    SiteCalls calls;
+    OPENSITEPARAM param = probe.param();
+    ItemPtr item(new CVideoDecodeItem(0, kSite, param, false));
+    // Opened before the item is ended, also when a check fails halfway.
+    struct OpenOnExit {
+        Stall& a;
+        Stall& b;
+        ~OpenOnExit()
+        {
+            a.open();
+            b.open();
+        }
+    } openOnExit{reading, decoding};
+    item->setEmptyDataCallback([&calls](int c) { calls.empty(c); });
+    item->setEndVideoDecodeCallback([&decoding](int) { decoding.pass(); });
+    item->setIsPB(true);
+    item->setPlayMode(IMediaSource::PLAY_FORWARD);
+    item->setSpeed(8);
+    item->Initialize(
+        [&] {
+            reading.pass();
+            return clock.get();
+        },
+        clock.setter());
+
+    // Fed once the thread waits on its empty queue; it waits there again after the picture.
+    ASSERT_TRUE(calls.waitEmpty(1));
+    item->readStreamNoSkip(frameAt(rec, 0, t0).release());
+    ASSERT_TRUE(probe.waitPictures(1));
+    ASSERT_TRUE(calls.waitEmpty(2));
+    // Each pacing of forward play reads the clock twice, the mode between: the second pass over
+    // the next frame stops after reading the mode.
+    reading.arm(4);
+    item->readStreamNoSkip(frameAt(rec, 1, t1).release());
+    ASSERT_TRUE(reading.waitStalled());
+    Times t = timesOf(*item);
+    EXPECT_EQ(t.play, t0);
+    EXPECT_EQ(t.next, t1);
+    EXPECT_TRUE(t.waiting) << "forward play holds a frame 300 ms ahead";
+
+    // A step comes; the pass in progress read forward play, and the clock it reads now lets the
+    // frame go there.
+    item->setPlayMode(playMode(ISite::PB_STEP_FORWARD));
+    clock.put(t0 + pt::milliseconds(100));
+    t = timesOf(*item);
+    EXPECT_EQ(t.next, t1);
+    EXPECT_FALSE(t.waiting) << "held in forward play, not yet paced for the step";
+    reading.open();
+    ASSERT_TRUE(probe.waitPictures(2));
+    EXPECT_EQ(probe.pictures()[1].when(), t1);
+
+    // The frame after it is held in the step's mode.
+    item->readStreamNoSkip(frameAt(rec, 2, t2).release());
+    ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+    t = timesOf(*item);
+    EXPECT_EQ(t.play, t1);
+    EXPECT_EQ(t.next, t2);
+    EXPECT_TRUE(t.waiting);
+    EXPECT_EQ(probe.count(), 2u);
+
+    // Let go by the step's clock, it is on its way until its picture is out.
+    decoding.arm(1);
+    clock.put(t2);
+    ASSERT_TRUE(decoding.waitStalled());
+    t = timesOf(*item);
+    EXPECT_EQ(t.play, t1);
+    EXPECT_EQ(t.next, t2);
+    EXPECT_FALSE(t.waiting) << "its picture is on its way";
+    decoding.open();
+    ASSERT_TRUE(probe.waitPictures(3));
+    EXPECT_EQ(probe.pictures()[2].when(), t2);
+}
+
 TEST(VideoDecodeItem, InvalidClockIsStartedByTheFirstFrameAndPauseHoldsEverything)
 {
     const Recording& rec = recording();
