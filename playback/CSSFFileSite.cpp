@@ -90,15 +90,12 @@ bool CSSFFileSite::hasDecodeItem(int channel)
     return itemAt(channel) != nullptr;
 }
 
-bool CSSFFileSite::getChannelTimes(int channel, Time* playTime, Time* nextTime)
+bool CSSFFileSite::getChannelTimes(int channel, Time* playTime, Time* nextTime, bool* waiting)
 {
     const ItemPtr item = itemAt(channel);
     if (!item)
         return false;
-    if (playTime)
-        *playTime = item->getPlayTime();
-    if (nextTime)
-        *nextTime = item->getNextPlayTime();
+    item->getTimes(playTime, nextTime, waiting);
     return true;
 }
 

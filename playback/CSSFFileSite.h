@@ -169,9 +169,10 @@ public:
     std::size_t getAudioQueueCount();
     int getVideoQueueCount(int channel);
     bool hasDecodeItem(int channel);
-    // The time of the channel's last picture and of the frame it waits with; false without a
-    // decode item.
-    bool getChannelTimes(int channel, Time* playTime, Time* nextTime);
+    // The time of the channel's last picture and of the frame it waits with, read at once, and
+    // whether that frame waits for the clock in the play mode set last (no picture on its way);
+    // false without a decode item.
+    bool getChannelTimes(int channel, Time* playTime, Time* nextTime, bool* waiting = nullptr);
     bool isClockRunning();
     bool isAudioThreadRunning();
     unsigned long long getSourceMask() const { return sourceMask.load(); }
@@ -219,6 +220,8 @@ private:
     // Routing, on the decode threads.
     void endVideoDecode(int channel);
     void emptyDataCallback(int channel);
+    // True once the channel's reader has passed its last frame (or there is none).
+    bool channelDataEnded(int channel);
 
     // Clock.
     void startGlobalTime();

@@ -258,6 +258,7 @@ void CSSFFileSite::createDecodeItem(int channel)
     setItem(channel, item);
     item->setEndVideoDecodeCallback([this](int ch) { endVideoDecode(ch); });
     item->setEmptyDataCallback([this](int ch) { emptyDataCallback(ch); });
+    item->setDataEndedCallback([this](int ch) { return channelDataEnded(ch); });
     item->Initialize([this] { return getGlobalTime(); }, [this](Time time) { setGlobalTime(time); });
     {
         std::lock_guard<std::mutex> lock(exportLock);

@@ -103,3 +103,9 @@ void CSSFFileSite::emptyDataCallback(int channel)
     if (mediaSource && mediaSource->getIsEndOfFile(channel))
         mediaSource->requestNextFile(channel);
 }
+
+bool CSSFFileSite::channelDataEnded(int channel)
+{
+    std::shared_lock<std::shared_mutex> use(sourceUseLock);
+    return mediaSource && mediaSource->getIsEndOfFile(channel);
+}

@@ -40,6 +40,12 @@ void CVideoDecodeItem::setEmptyDataCallback(ChannelCallback callback)
     emptyDataCallback = std::move(callback);
 }
 
+void CVideoDecodeItem::setDataEndedCallback(DataEndedCallback callback)
+{
+    std::lock_guard<std::mutex> lock(callbackMutex);
+    dataEndedCallback = std::move(callback);
+}
+
 void CVideoDecodeItem::Initialize(GetTimeCallback getTime, SetTimeCallback setTime)
 {
     if (!decodeThread.joinable()) {
@@ -69,6 +75,7 @@ void CVideoDecodeItem::setIsPB(bool playback)
 void CVideoDecodeItem::setPlayMode(IMediaSource::PLAYMODE mode)
 {
     playMode.store(static_cast<int>(mode));
+    modeChanges.fetch_add(1);
 }
 
 void CVideoDecodeItem::setSpeed(int speedIndex)
@@ -192,10 +199,22 @@ unsigned int CVideoDecodeItem::getRelativeTime()
     return relativeTime;
 }
 
+void CVideoDecodeItem::getTimes(Time* play, Time* next, bool* waiting)
+{
+    std::lock_guard<std::mutex> lock(timeMutex);
+    if (play)
+        *play = playTime;
+    if (next)
+        *next = nextPlayTime;
+    if (waiting)
+        *waiting = holding && holdingChange == modeChanges.load();
+}
+
 void CVideoDecodeItem::setNextPlayTime(const Time& time)
 {
     std::lock_guard<std::mutex> lock(timeMutex);
     nextPlayTime = time;
+    holding = false;
 }
 
 bool CVideoDecodeItem::setImageCapture()
@@ -222,6 +241,7 @@ void CVideoDecodeItem::End()
         // Waits for a call in progress: none reaches the site after this.
         std::lock_guard<std::mutex> lock(callbackMutex);
         emptyDataCallback = nullptr;
+        dataEndedCallback = nullptr;
     }
     std::lock_guard<std::mutex> lock(queueMutex);
     queueCondition.notify_all();

@@ -39,6 +39,7 @@ public:
     using GetTimeCallback = std::function<Time()>;
     using SetTimeCallback = std::function<void(Time)>;
     using ChannelCallback = std::function<void(int)>;
+    using DataEndedCallback = std::function<bool(int)>;
 
     // Queue level at which the site pauses the channel; it resumes it below a third of it.
     static constexpr int QUEUE_CAPACITY = 60;
@@ -63,6 +64,9 @@ public:
     // the empty-queue handler must not call End of its own item.
     void setEndVideoDecodeCallback(ChannelCallback callback);
     void setEmptyDataCallback(ChannelCallback callback);
+    // Whether the channel's data have ended, asked when the queue is empty and the codec still
+    // holds pictures (frame threads); true lets the decode thread take them out.
+    void setDataEndedCallback(DataEndedCallback callback);
     // Stores the clock callbacks, accepts frames and starts the decode thread (once).
     void Initialize(GetTimeCallback getTime, SetTimeCallback setTime);
     void Initialize();
@@ -100,6 +104,10 @@ public:
     void resetPlayTime();
     Time getPlayTime();
     Time getNextPlayTime();
+    // Both times read at once, and whether the next frame waits for the clock as paced in the
+    // play mode set last: no picture is then on its way (a frame that went before the change may
+    // still be decoding).
+    void getTimes(Time* play, Time* next, bool* waiting);
     unsigned int getRelativeTime();
     // Asks for a full-size capture picture (videoCallback with capture true). True when one will
     // come: the picture on screen, or the first one decoded when none has been yet.
@@ -148,7 +156,24 @@ private:
 
     void DoDecode();
     Pace pace(const Time& frameTime);
-    void decodeFrame(READVSTREAM& frame, const Time& frameTime, std::chrono::steady_clock::time_point taken);
+    // Under timeMutex: the next play time (when given) and whether its frame waits, decided with
+    // the play mode of the change count given.
+    void notePace(const Time* next, Pace decision, unsigned long long change);
+    // Decodes the frame (drain: takes a picture the codec still holds, the frame being its unit)
+    // and shows what comes out; true when the frame was given to the codec.
+    bool decodeFrame(READVSTREAM& frame, const Time& frameTime, std::chrono::steady_clock::time_point taken,
+                     bool onePerUnit, bool drain);
+    // Frame threads (CVideoDecodeItemInFlight.cpp): only normal forward play may show pictures
+    // a few units late; the units still in flight go back to the queue, in front, when each must
+    // give its own picture at once, and are drained when the channel's data end.
+    bool onePicturePerUnit() const;
+    // The time of the next picture to show: the first one in flight, else the head frame's.
+    Time nextPictureTime(const Time& headTime) const;
+    void keepInFlight(std::unique_ptr<READVSTREAM> frame, unsigned long long generation);
+    // Under queueMutex. current (if any) goes back in front of the queue, the units in flight
+    // before it.
+    void giveBackInFlight(std::unique_ptr<READVSTREAM> current);
+    bool dataEnded();
     bool decipher(READVSTREAM& frame);
     void openCodec(const READVSTREAM& frame);
     void closeCodec();
@@ -177,10 +202,13 @@ private:
     std::condition_variable queueCondition;
     bool txSpeedFlag = false;
     bool* txSpeedTarget = nullptr;
-    std::mutex timeMutex;           // playTime, nextPlayTime, relativeTime
+    std::mutex timeMutex;           // playTime, nextPlayTime, relativeTime, holding, holdingChange
     Time playTime;
     Time nextPlayTime;
     unsigned int relativeTime = 0;
+    bool holding = false;           // the frame of nextPlayTime waits for the clock
+    unsigned long long holdingChange = 0; // modeChanges when that was decided
+    std::atomic<unsigned long long> modeChanges{0}; // setPlayMode calls
     GetTimeCallback getTimeCallback;
     SetTimeCallback setTimeCallback;
     std::atomic<bool> refilling{false};
@@ -191,8 +219,9 @@ private:
     std::atomic<bool> pauseContinue{false};
     std::atomic<bool> stopReadStream{true};
     ChannelCallback endVideoDecodeCallback;
-    std::mutex callbackMutex;       // emptyDataCallback and its calls
+    std::mutex callbackMutex;       // emptyDataCallback, dataEndedCallback and their calls
     ChannelCallback emptyDataCallback;
+    DataEndedCallback dataEndedCallback;
     ISite* const site;
     const OPENSITEPARAM siteParam;
     std::mutex resizeMutex;         // decodeResize, resizeWidth, resizeHeight
@@ -227,4 +256,8 @@ private:
     std::atomic<bool> hasPicture{false};
     unsigned long long clearCount = 0; // under queueMutex: changes with every clear
     LastPicture lastPicture;        // decode thread only
+    // Frame threads, decode thread only: the units given to the codec whose pictures have not
+    // come out, oldest first, and the clear count of the position they belong to.
+    std::deque<std::unique_ptr<READVSTREAM>> inFlight;
+    unsigned long long inFlightClear = 0;
 };

@@ -34,12 +34,15 @@ void CVideoDecodeItem::DoDecode()
         const READVSTREAM* head = nullptr;
         unsigned long long generation = 0;
         Time headTime;
+        bool drain = false;
         {
             std::unique_lock<std::mutex> lock(queueMutex);
             if (stopFlag.load())
                 break;
+            if (!inFlight.empty() && (inFlightClear != clearCount || onePicturePerUnit()))
+                giveBackInFlight(nullptr);
             if (frameQueue.empty()) {
-                setNextPlayTime(Time(boost::posix_time::not_a_date_time));
+                setNextPlayTime(nextPictureTime(Time(boost::posix_time::not_a_date_time)));
                 // The site's handler asks the media source about its files: no queue lock is held
                 // meanwhile, so the pump can always queue.
                 lock.unlock();
@@ -48,18 +51,45 @@ void CVideoDecodeItem::DoDecode()
                     if (emptyDataCallback)
                         emptyDataCallback(channel);
                 }
+                const bool ended = !inFlight.empty() && dataEnded();
                 lock.lock();
-                if (!stopFlag.load() && !captureRequested.load() && frameQueue.empty())
-                    queueCondition.wait(lock);
-                continue;
+                // The last pictures of a channel's data are taken out of the codec, each in its time.
+                drain = ended && frameQueue.empty() && !stopFlag.load();
+                if (!drain) {
+                    // The data may end without a word: while pictures are held the answer is asked again.
+                    if (!stopFlag.load() && !captureRequested.load() && frameQueue.empty()) {
+                        if (inFlight.empty())
+                            queueCondition.wait(lock);
+                        else
+                            queueCondition.wait_for(lock, std::chrono::milliseconds(WAIT_MS));
+                    }
+                    continue;
+                }
             }
-            head = frameQueue.front().get();
+            head = drain ? inFlight.front().get() : frameQueue.front().get();
             generation = clearCount;
             headTime = frameTime(head->date, head->time, head->millisecond);
         }
 
-        if (!freeRun.load() && isPB.load() && pace(headTime) == Pace::Wait) {
-            pause(WAIT_MS);
+        // On frame threads the unit given now brings out the first picture still in flight: that
+        // picture is the one paced.
+        if (!freeRun.load() && isPB.load()) {
+            if (pace(nextPictureTime(headTime)) == Pace::Wait) {
+                pause(WAIT_MS);
+                continue;
+            }
+        } else {
+            notePace(nullptr, Pace::Go, 0);
+        }
+        if (drain) {
+            {
+                // A seek meanwhile: the held pictures are of the old position.
+                std::lock_guard<std::mutex> lock(queueMutex);
+                if (generation != clearCount)
+                    continue;
+            }
+            decodeFrame(*inFlight.front(), headTime, std::chrono::steady_clock::now(), false, true);
+            keepInFlight(nullptr, generation);
             continue;
         }
 
@@ -73,8 +103,17 @@ void CVideoDecodeItem::DoDecode()
                 frameQueue.pop_front();
             }
         }
-        if (frame)
-            decodeFrame(*frame, headTime, std::chrono::steady_clock::now());
+        if (!frame)
+            continue;
+        const bool onePerUnit = onePicturePerUnit();
+        if (onePerUnit && !inFlight.empty()) {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            if (generation == clearCount)
+                giveBackInFlight(std::move(frame));
+            continue;
+        }
+        if (decodeFrame(*frame, headTime, std::chrono::steady_clock::now(), onePerUnit, false))
+            keepInFlight(std::move(frame), generation);
     }
 }
 
@@ -86,21 +125,38 @@ CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
     if (clock.is_not_a_date_time() && valid && setTimeCallback)
         setTimeCallback(frameTime);
 
+    // Counted before the mode is read: a decision dated with the latest change saw the latest mode.
+    const unsigned long long change = modeChanges.load();
     const int mode = playMode.load();
-    if (mode == ISite::PB_PAUSE)
+    if (mode == ISite::PB_PAUSE) {
+        notePace(nullptr, Pace::Wait, change);
         return Pace::Wait;
-    if (mode < ISite::PB_FORWARD || mode > ISite::PB_STEP_BACKWARD)
+    }
+    if (mode < ISite::PB_FORWARD || mode > ISite::PB_STEP_BACKWARD) {
+        notePace(nullptr, Pace::Go, change);
         return Pace::Go;
+    }
 
     clock = getTimeCallback ? getTimeCallback() : Time(boost::posix_time::not_a_date_time);
-    setNextPlayTime(frameTime);
-    if (!valid || clock.is_not_a_date_time())
-        return Pace::Go;
-    const bool forward = mode == ISite::PB_FORWARD || mode == ISite::PB_STEP_FORWARD;
-    const long long lead = (forward ? frameTime - clock : clock - frameTime).total_microseconds();
-    const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
-    // Frames behind the clock are shown at once: a late frame is never dropped.
-    return lead > (stepping ? STEP_LEAD_LIMIT_US : LEAD_LIMIT_US) ? Pace::Wait : Pace::Go;
+    Pace decision = Pace::Go;
+    if (valid && !clock.is_not_a_date_time()) {
+        const bool forward = mode == ISite::PB_FORWARD || mode == ISite::PB_STEP_FORWARD;
+        const long long lead = (forward ? frameTime - clock : clock - frameTime).total_microseconds();
+        const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
+        // Frames behind the clock are shown at once: a late frame is never dropped.
+        decision = lead > (stepping ? STEP_LEAD_LIMIT_US : LEAD_LIMIT_US) ? Pace::Wait : Pace::Go;
+    }
+    notePace(&frameTime, decision, change);
+    return decision;
+}
+
+void CVideoDecodeItem::notePace(const Time* next, Pace decision, unsigned long long change)
+{
+    std::lock_guard<std::mutex> lock(timeMutex);
+    if (next)
+        nextPlayTime = *next;
+    holding = decision == Pace::Wait;
+    holdingChange = change;
 }
 
 void CVideoDecodeItem::pause(int milliseconds)
@@ -123,6 +179,8 @@ bool CVideoDecodeItem::decipher(READVSTREAM& frame)
     if (plain.size() != static_cast<int>(PROTECTED_SPAN))
         return false;
     std::memcpy(frame.data, plain.constData(), PROTECTED_SPAN);
+    // Plain now: a unit given to the codec again is not deciphered twice.
+    frame.encryptType = 0;
     return true;
 }
 
@@ -135,6 +193,7 @@ void CVideoDecodeItem::closeCodec()
     codec = nullptr;
     codecKind = 0;
     hasCodec.store(false);
+    inFlight.clear();
 }
 
 void CVideoDecodeItem::openCodec(const READVSTREAM& frame)
@@ -186,13 +245,13 @@ void CVideoDecodeItem::viewSize(int frameWidth, int frameHeight, int* width, int
     }
 }
 
-void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
-                                   std::chrono::steady_clock::time_point taken)
+bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
+                                   std::chrono::steady_clock::time_point taken, bool onePerUnit, bool drain)
 {
     if (!decipher(frame)) {
         if (endVideoDecodeCallback)
             endVideoDecodeCallback(channel);
-        return;
+        return false;
     }
     int frameWidth = static_cast<int>(frame.width);
     int frameHeight = static_cast<int>(frame.height);
@@ -202,7 +261,7 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     // and a channel whose recording changes codec gets a decoder of the new kind at its key frame.
     const unsigned int codecBits = READVSTREAM::FLAG_H264 | READVSTREAM::FLAG_HEVC;
     const bool isThermal = isThermalFrame(frame);
-    if (!isThermal && frame.keyFrame == 1 && (frame.flags & codecBits)) {
+    if (!isThermal && !drain && frame.keyFrame == 1 && (frame.flags & codecBits)) {
         const VideoStreamKind::Kind kind = VideoStreamKind::ofKeyFrame(frame.data, frame.length);
         if (kind != VideoStreamKind::Kind::Unknown)
             frame.flags = (frame.flags & ~codecBits)
@@ -218,7 +277,12 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
 
     PUSHVIDEO record;
     bool got = false;
+    bool fed = false;
     VIDEOSTREAM stream;
+    // The picture's own time: on frame threads it is an earlier unit's.
+    int shownDate = frame.date;
+    int shownTime = frame.time;
+    int shownMillisecond = frame.millisecond;
     if (isThermal) {
         // The sensor grid is always 80 x 60 samples, whatever size the frame declares; a payload
         // shorter than the grid is damaged and shows nothing.
@@ -252,15 +316,21 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         stream.time = frame.time;
         stream.millisecond = frame.millisecond;
         // Frame threads only where pictures may come a few units late: normal forward play.
-        codec->setLowDelay(playMode.load() != ISite::PB_FORWARD || speed.load() != 8);
+        codec->setLowDelay(onePerUnit);
         bool atViewSize = false;
         {
             std::lock_guard<std::mutex> lock(resizeMutex);
             atViewSize = decodeResize;
         }
+        // Drained pictures are of units given (and exported) before: no payload goes with them.
+        if (drain) {
+            stream.inData = nullptr;
+            stream.inLength = 0;
+        }
+        fed = !drain;
         if (exporting.load() || !atViewSize) {
             codec->setResize(frameWidth, frameHeight);
-            codec->decode(&stream);
+            drain ? codec->drain(&stream) : codec->decode(&stream);
         } else {
             int width = 0;
             int height = 0;
@@ -269,7 +339,7 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
                 codec->setResize(width, height);
             else
                 codec->setResize(configuration.AI_EX_FIX_WIDTH, configuration.AI_EX_FIX_HEIGHT);
-            codec->decode_resize(&stream);
+            drain ? codec->drain(&stream) : codec->decode_resize(&stream);
         }
         got = stream.gotPicture && stream.outWidth > 0 && stream.outHeight > 0 && stream.outData[0];
         if (got) {
@@ -277,34 +347,33 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
             record.width = stream.outWidth;
             record.height = stream.outHeight;
             record.length = stream.outLength;
-            // The picture's own time: on frame threads it is an earlier unit's.
-            frame.date = stream.date;
-            frame.time = stream.time;
-            frame.millisecond = stream.millisecond;
+            shownDate = stream.date;
+            shownTime = stream.time;
+            shownMillisecond = stream.millisecond;
         }
     }
 
     if (endVideoDecodeCallback)
         endVideoDecodeCallback(channel);
     if (!got)
-        return;
+        return fed;
 
     lastPicture.valid = true;
     lastPicture.thermal = isThermal;
     lastPicture.image = isThermal ? record.image : nullptr;
     lastPicture.frameWidth = frameWidth;
     lastPicture.frameHeight = frameHeight;
-    lastPicture.date = frame.date;
-    lastPicture.time = frame.time;
-    lastPicture.millisecond = frame.millisecond;
+    lastPicture.date = shownDate;
+    lastPicture.time = shownTime;
+    lastPicture.millisecond = shownMillisecond;
     hasPicture.store(true);
     serveCapture();
 
     record.site = site;
     record.channel = channel;
-    record.date = frame.date;
-    record.time = frame.time;
-    record.millisecond = frame.millisecond;
+    record.date = shownDate;
+    record.time = shownTime;
+    record.millisecond = shownMillisecond;
     record.streamWidth = frameWidth;
     record.streamHeight = frameHeight;
     record.fps = frame.fps2;
@@ -344,10 +413,11 @@ void CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     }
 
     // The time of the picture shown, which frame threads may have given an earlier unit's.
-    const Time shown = isThermal ? frameTime : CVideoDecodeItem::frameTime(frame.date, frame.time, frame.millisecond);
+    const Time shown = isThermal ? frameTime : CVideoDecodeItem::frameTime(shownDate, shownTime, shownMillisecond);
     std::lock_guard<std::mutex> lock(timeMutex);
     playTime = shown.is_not_a_date_time() ? frameTime : shown;
     relativeTime = static_cast<unsigned int>(frame.timeOffset);
+    return fed;
 }
 
 void CVideoDecodeItem::pacedLive(const READVSTREAM& frame, int frameWidth,

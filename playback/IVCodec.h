@@ -70,6 +70,12 @@ public:
     // the last key frame again so that the current one's picture comes out; it goes back to frame
     // threads at the first key frame after lowDelay was cleared.
     virtual void setLowDelay(bool lowDelay) { (void)lowDelay; }
+    // With frameThreads: the access units given whose pictures have not come out yet.
+    virtual int unitsInFlight() const { return 0; }
+    // Forgets those units and answers how many they were; the caller gives them again, and the
+    // first of them continues after the last picture delivered (on slice threads, from the key
+    // frame on).
+    virtual int dropUnitsInFlight() { return 0; }
     // Delivers one picture still held by the decoder, without new input; gotPicture 0 when none is
     // left, after which the decoder starts afresh at the next key frame.
     virtual bool drain(VIDEOSTREAM* stream) = 0;

@@ -49,6 +49,8 @@ void VCodec_FFMpeg_Core::releaseContext()
     m_draining = false;
     m_havePicture = false;
     m_packetNumber = 0;
+    m_delivered = -1;
+    m_replayNext = false;
     m_frameActive = false;
 }
 
@@ -304,6 +306,7 @@ bool VCodec_FFMpeg_Core::deliverPicture(VIDEOSTREAM* stream, int result)
             stream->time = stamp.time;
             stream->date = stamp.date;
             stream->millisecond = stamp.millisecond;
+            m_delivered = std::max<int64_t>(m_delivered, picture->pts);
         }
         return true;
     }
@@ -319,7 +322,7 @@ bool VCodec_FFMpeg_Core::decode(VIDEOSTREAM* stream)
     bool got = false;
     try {
         if (m_draining) {
-            avcodec_flush_buffers(avContext);
+            flushDecoder();
             m_draining = false;
         }
         if (m_frameThreads && stream->inData && stream->inLength > 0 && beforeSend(stream))
@@ -383,7 +386,7 @@ bool VCodec_FFMpeg_Core::drain(VIDEOSTREAM* stream)
     }
     if (m_draining) {
         // Everything is out: ready for a new stream from its next key frame.
-        avcodec_flush_buffers(avContext);
+        flushDecoder();
         m_draining = false;
     }
     stream->consumed = 0;

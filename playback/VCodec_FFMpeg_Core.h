@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     void setLowDelay(bool lowDelay) override { m_lowDelay = lowDelay; }
     // True while the open decoder runs frame threads.
     bool frameThreadsActive() const { return m_frameActive; }
+    int unitsInFlight() const override;
+    int dropUnitsInFlight() override;
     bool drain(VIDEOSTREAM* stream) override;
 
     // How often a conversion context was built, for checks that a steady stream reuses it.
@@ -72,6 +75,8 @@ private:
     // the access unit was decoded there (the output is then filled).
     bool beforeSend(VIDEOSTREAM* stream);
     bool replayInSliceThreads(VIDEOSTREAM* stream);
+    // Drops the pictures in flight: none of the units given so far is then waiting.
+    void flushDecoder();
     static bool isKeyAccessUnit(const uint8_t* data, int length, bool hevc);
     static int64_t stampMs(const VIDEOSTREAM& stream);
     int decoderThreads() const;
@@ -93,9 +98,18 @@ private:
     bool m_frameActive = false;    // the open decoder's
     std::atomic<bool> m_lowDelay{false};
     int m_type = -1;               // the STREAMTYPE last opened
-    std::vector<std::vector<uint8_t>> m_group; // access units since the last key frame
+    struct GroupUnit
+    {
+        int64_t number = 0;        // the packet number it was given with
+        bool key = false;
+        std::vector<uint8_t> bytes;
+    };
+    // Access units from the key frame of the oldest unit in flight on.
+    std::deque<GroupUnit> m_group;
     std::size_t m_groupBytes = 0;
     bool m_groupWhole = false;     // holds everything from a key frame on
+    int64_t m_delivered = -1;      // packet number of the last picture out on frame threads
+    bool m_replayNext = false;     // units in flight were dropped: the next one is replayed
     int64_t m_lastStampMs = 0;
     bool m_draining = false;
     bool m_havePicture = false;

@@ -76,25 +76,35 @@ bool VCodec_FFMpeg_Core::beforeSend(VIDEOSTREAM* stream)
         // Back to frame threads only where a new group starts.
         if (m_lowDelay || !key || !openDecoder(true))
             return false;
-    } else if (m_lowDelay) {
+    } else if (m_lowDelay || m_replayNext) {
         return replayInSliceThreads(stream);
     } else if (key && (stamp <= last || stamp > last + kJumpMs)) {
         // A seek: the pictures still in flight belong to the old position.
-        avcodec_flush_buffers(avContext);
+        flushDecoder();
     }
 
-    if (key) {
+    if (key && !m_groupWhole) {
         m_group.clear();
         m_groupBytes = 0;
         m_groupWhole = true;
     }
     if (m_groupWhole) {
+        m_group.push_back({m_packetNumber, key, {stream->inData, stream->inData + stream->inLength}});
         m_groupBytes += std::size_t(stream->inLength);
-        if (m_group.size() >= kGroupUnits || m_groupBytes > kGroupBytes) {
+        // A unit still in flight may have to be decoded again: the group reaches back to its key
+        // frame, which may lie before the last one given.
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < m_group.size() && m_group[i].number <= m_delivered + 1; ++i)
+            if (m_group[i].key)
+                from = i;
+        for (; from > 0; --from) {
+            m_groupBytes -= m_group.front().bytes.size();
+            m_group.pop_front();
+        }
+        if (m_group.size() > kGroupUnits || m_groupBytes > kGroupBytes) {
             m_group.clear();
+            m_groupBytes = 0;
             m_groupWhole = false;
-        } else {
-            m_group.emplace_back(stream->inData, stream->inData + stream->inLength);
         }
     }
     return false;
@@ -102,19 +112,19 @@ bool VCodec_FFMpeg_Core::beforeSend(VIDEOSTREAM* stream)
 
 bool VCodec_FFMpeg_Core::replayInSliceThreads(VIDEOSTREAM* stream)
 {
-    std::vector<std::vector<uint8_t>> group;
+    std::deque<GroupUnit> group;
     const bool key = isKeyAccessUnit(stream->inData, stream->inLength, m_type == IVCodec::HEVC);
     if (!key && m_groupWhole)
         group = std::move(m_group);
     if (!openDecoder(false))
         return false;
     // The units since the key frame again, then this one: its picture is the last to come out.
-    group.emplace_back(stream->inData, stream->inData + stream->inLength);
+    group.push_back({0, key, {stream->inData, stream->inData + stream->inLength}});
     bool got = false;
     for (auto& unit : group) {
         av_packet_unref(packet);
-        packet->data = unit.data();
-        packet->size = static_cast<int>(unit.size());
+        packet->data = unit.bytes.data();
+        packet->size = static_cast<int>(unit.bytes.size());
         int sent = avcodec_send_packet(avContext, packet);
         if (sent == AVERROR(EAGAIN)) {
             got = receivePictures() || got;
@@ -131,4 +141,31 @@ bool VCodec_FFMpeg_Core::replayInSliceThreads(VIDEOSTREAM* stream)
     }
     m_havePicture = true;
     return deliverPicture(stream, stream->inLength);
+}
+
+void VCodec_FFMpeg_Core::flushDecoder()
+{
+    avcodec_flush_buffers(avContext);
+    m_delivered = m_packetNumber - 1;
+}
+
+int VCodec_FFMpeg_Core::unitsInFlight() const
+{
+    return m_frameActive ? static_cast<int>(m_packetNumber - 1 - m_delivered) : 0;
+}
+
+int VCodec_FFMpeg_Core::dropUnitsInFlight()
+{
+    const int count = unitsInFlight();
+    if (count <= 0)
+        return 0;
+    // The group keeps the units up to the last picture out; the next unit given is decoded
+    // after them again, whatever play mode comes.
+    while (!m_group.empty() && m_group.back().number > m_delivered) {
+        m_groupBytes -= m_group.back().bytes.size();
+        m_group.pop_back();
+    }
+    m_delivered = m_packetNumber - 1;
+    m_replayNext = true;
+    return count;
 }

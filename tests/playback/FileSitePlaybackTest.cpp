@@ -264,30 +264,35 @@ struct StepCase {
     qint64 spacing; // between two pictures of one channel
 };
 
-std::string stepState(SiteSession& s, const SiteProbe& probe)
+std::string stepState(SiteSession& s, const SiteProbe& probe, const std::vector<int>& channels = kAll)
 {
     std::string out = "clock " + std::to_string(stampOf(s.file()->getGlobalTime()) % 100000);
-    for (int channel : kAll) {
+    for (int channel : channels) {
         CSSFFileSite::Time play, next;
-        s.file()->getChannelTimes(channel, &play, &next);
+        bool waiting = false;
+        s.file()->getChannelTimes(channel, &play, &next, &waiting);
         const std::vector<Picture> shown = probe.picturesOf(channel);
         out += " | ch" + std::to_string(channel) + " play " + std::to_string(stampOf(play) % 100000) + " next "
-               + std::to_string(stampOf(next) % 100000) + " shown "
+               + std::to_string(stampOf(next) % 100000) + (waiting ? " waiting" : " going") + " shown "
                + std::to_string(shown.empty() ? -1 : shown.back().stamp % 100000) + " queue "
                + std::to_string(s.file()->getVideoQueueCount(channel));
     }
     return out;
 }
 
-// Every channel waits with its next frame and has reported the picture it shows.
-bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward)
+// Every channel waits with its next frame and has reported the picture it shows. A frame that
+// went before the step (forward play lets it run ahead of the step's clock) may still be on its
+// way while the times look the same: only the waiting the channel itself reports rules it out.
+bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward, const std::vector<int>& channels = kAll)
 {
     const CSSFFileSite::Time clock = s.file()->getGlobalTime();
     if (clock.is_special())
         return false;
-    for (int channel : kAll) {
+    for (int channel : channels) {
         CSSFFileSite::Time play, next;
-        if (!s.file()->getChannelTimes(channel, &play, &next) || play.is_special() || next.is_special())
+        bool waiting = false;
+        if (!s.file()->getChannelTimes(channel, &play, &next, &waiting) || !waiting || play.is_special()
+            || next.is_special())
             return false;
         const long long lead = (forward ? next - clock : clock - next).total_milliseconds();
         if (lead <= 33)
@@ -297,6 +302,22 @@ bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward)
             return false;
     }
     return true;
+}
+
+// Asks the channel for a capture and answers the time of the picture it gives (-1: none).
+qint64 captureOf(SiteSession& s, const SiteProbe& probe, int channel)
+{
+    const size_t mark = probe.pictureMark();
+    if (!s->setImageCapture(channel))
+        return -1;
+    qint64 stamp = -1;
+    probe.waitFor([&] {
+        for (const Picture& p : probe.pictures(mark))
+            if (p.capture && p.channel == channel)
+                stamp = p.stamp;
+        return stamp >= 0;
+    });
+    return stamp;
 }
 
 } // namespace
@@ -359,25 +380,215 @@ TEST_F(FileSitePlayback, FrameStepsShowOneFrameAtATimeForwardAndBackward)
                 }
                 previousShown = due;
             }
-            const size_t beforeCapture = probe.pictureMark();
             const std::vector<Picture> stepped = probe.picturesOf(1);
-            ASSERT_TRUE(s->setImageCapture(1));
-            ASSERT_TRUE(probe.waitFor([&] {
-                for (const Picture& p : probe.pictures(beforeCapture))
-                    if (p.capture)
-                        return true;
-                return false;
-            }));
-            for (const Picture& p : probe.pictures(beforeCapture)) {
-                if (p.capture) {
-                    EXPECT_EQ(p.stamp, stepped.back().stamp) << "the capture is the picture on screen";
-                }
-            }
+            EXPECT_EQ(captureOf(s, probe, 1), stepped.back().stamp) << "the capture is the picture on screen";
             // The clock stands between steps.
             const qint64 clock = stampOf(s.file()->getGlobalTime());
             settle(200);
             EXPECT_EQ(stampOf(s.file()->getGlobalTime()), clock);
         }
+    }
+}
+
+namespace {
+
+// The channel shows the picture of its play time and waits with a later frame: a step or a
+// pause given now meets no picture halfway.
+bool betweenPictures(SiteSession& s, const SiteProbe& probe, int channel)
+{
+    CSSFFileSite::Time play, next;
+    bool waiting = false;
+    if (!s.file()->getChannelTimes(channel, &play, &next, &waiting) || !waiting || play.is_special()
+        || next.is_special() || next <= play)
+        return false;
+    const std::vector<Picture> shown = probe.picturesOf(channel);
+    return !shown.empty() && shown.back().stamp == stampOf(play);
+}
+
+// Pictures of a slice-thread run by their time, against which a frame-thread run's are compared.
+using Identities = std::map<qint64, quint64>;
+
+void expectSameIdentities(const SiteProbe& probe, Identities& reference, bool record)
+{
+    size_t compared = 0;
+    for (const Picture& p : probe.pictures()) {
+        if (p.capture)
+            continue;
+        if (record) {
+            reference[p.stamp] = p.hash;
+        } else if (reference.count(p.stamp)) {
+            ++compared;
+            EXPECT_EQ(p.hash, reference[p.stamp]) << "the picture shown at " << p.stamp - at(kStart)
+                                                   << " is another frame's";
+        }
+    }
+    if (!record) {
+        EXPECT_GT(compared, 0u);
+    }
+}
+
+} // namespace
+
+// One channel, on frame threads as on slice threads: the first step after play, or right after
+// a seek, shows the picture right after the one on screen, each further step the next one, a
+// capture the step's picture, and a step back goes to the key frames before it (all that reverse
+// reading gives).
+TEST_F(FileSitePlayback, AStepAfterPlayOrASeekShowsThePictureRightAfterTheOneOnScreen)
+{
+    const std::vector<int> one = {0};
+    Identities reference;
+    for (const int frameThreadPixels : {-1, 1}) {
+        for (const bool afterSeek : {false, true}) {
+            SCOPED_TRACE(frameThreadPixels > 0 ? "frame threads" : "slice threads");
+            SCOPED_TRACE(afterSeek ? "after a seek" : "after play");
+            SiteProbe probe;
+            SiteSession s(probe.folderParam(standardFolder(), 1, kDate, 93005), frameThreadPixels);
+            ASSERT_TRUE(probe.waitForPictures(one, 12));
+            ASSERT_EQ(s.file()->decodesOnFrameThreads(0), frameThreadPixels > 0);
+            if (afterSeek) {
+                const size_t sought = probe.pictureMark();
+                ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 12, false), 0);
+                ASSERT_TRUE(waitForFresh(probe, one, sought, at(93012), 3));
+            }
+            ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe, 0); })) << stepState(s, probe, one);
+            qint64 shown = probe.picturesOf(0).back().stamp;
+
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(k);
+                const size_t mark = probe.pictureMark();
+                ASSERT_EQ(s->requestPBFFStep(), 0);
+                ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true, one); }))
+                    << stepState(s, probe, one);
+                const std::vector<qint64> stamps = stampsOf(probe.picturesOf(0, mark));
+                ASSERT_FALSE(stamps.empty());
+                // Forward play may still show a picture or two of the lead it allows while the
+                // first step reaches the channel; never one out of turn.
+                ASSERT_LE(stamps.size(), k == 0 ? 3u : 1u);
+                for (size_t i = 0; i < stamps.size(); ++i)
+                    EXPECT_EQ(stamps[i], shown + qint64(i + 1) * kFrameMs) << "not the picture right after the one on screen";
+                shown = stamps.back();
+            }
+            EXPECT_EQ(captureOf(s, probe, 0), shown) << "the capture is the step's picture";
+
+            const size_t back = probe.pictureMark();
+            ASSERT_EQ(s->requestPBBWStep(), 0);
+            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, false, one); })) << stepState(s, probe, one);
+            const std::vector<qint64> stamps = stampsOf(probe.picturesOf(0, back));
+            ASSERT_FALSE(stamps.empty());
+            EXPECT_LE(stamps.front(), shown);
+            for (size_t i = 0; i < stamps.size(); ++i) {
+                EXPECT_EQ((stamps[i] - at(kStart)) % kKeyMs, 0) << "backward the readers give key frames";
+                if (i > 0) {
+                    EXPECT_LT(stamps[i], stamps[i - 1]);
+                }
+            }
+            expectSameIdentities(probe, reference, frameThreadPixels < 0);
+        }
+    }
+}
+
+// A step while paused starts again at the key frame of the second on screen (the readers move
+// there, on either kind of threads) and shows every picture from it without a gap; each further
+// step then shows the next one.
+TEST_F(FileSitePlayback, AStepWhilePausedGoesOnFromTheKeyFrameOfTheSecondShownWithoutAGap)
+{
+    const std::vector<int> one = {0};
+    for (const int frameThreadPixels : {-1, 1}) {
+        SCOPED_TRACE(frameThreadPixels > 0 ? "frame threads" : "slice threads");
+        SiteProbe probe;
+        SiteSession s(probe.folderParam(standardFolder(), 1, kDate, 93005), frameThreadPixels);
+        ASSERT_TRUE(probe.waitForPictures(one, 12));
+        ASSERT_TRUE(probe.waitFor([&] { return betweenPictures(s, probe, 0); })) << stepState(s, probe, one);
+        s->requestPBPause();
+        const qint64 paused = probe.picturesOf(0).back().stamp;
+        const qint64 key = paused - (paused - at(kStart)) % 1000;
+
+        const size_t mark = probe.pictureMark();
+        ASSERT_EQ(s->requestPBFFStep(), 0);
+        ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true, one); })) << stepState(s, probe, one);
+        std::vector<qint64> stamps = stampsOf(probe.picturesOf(0, mark));
+        ASSERT_FALSE(stamps.empty()) << "the step shows a picture";
+        EXPECT_EQ(stamps.front(), key);
+        for (size_t i = 1; i < stamps.size(); ++i)
+            EXPECT_EQ(stamps[i], stamps[i - 1] + kFrameMs);
+        qint64 shown = stamps.back();
+        for (int k = 0; k < 2; ++k) {
+            const size_t next = probe.pictureMark();
+            ASSERT_EQ(s->requestPBFFStep(), 0);
+            ASSERT_TRUE(probe.waitFor([&] { return stepSettled(s, probe, true, one); })) << stepState(s, probe, one);
+            stamps = stampsOf(probe.picturesOf(0, next));
+            ASSERT_EQ(stamps.size(), 1u);
+            EXPECT_EQ(stamps.front(), shown + kFrameMs);
+            shown = stamps.front();
+        }
+    }
+}
+
+namespace {
+
+struct EndCase {
+    const char* name;
+    int width, height;
+    int frameThreadPixels; // -1: the site's own limits
+    bool frameThreads;     // what the site chooses
+};
+
+// One channel of two seconds, every picture a different one.
+const QString& endFolder(int width, int height)
+{
+    static std::map<std::pair<int, int>, QString> folders;
+    QString& folder = folders[{width, height}];
+    if (folder.isEmpty()) {
+        FolderPlan plan = smallPlan(TestEnvironment::makeTempDir(QStringLiteral("end")));
+        plan.channels = 1;
+        plan.durationSeconds = 2;
+        plan.clipSeconds = 2;
+        plan.width = width;
+        plan.height = height;
+        plan.gop = 10;
+        plan.bitrateKbps = width > 1920 ? 4000 : 120;
+        plan.audio = {RecAudioCodec::None};
+        folder = writeFolder(plan);
+    }
+    return folder;
+}
+
+} // namespace
+
+// Played to its end, a recording shows every picture once, each with its own time and never
+// more than the pacing allows ahead of the clock; on frame threads the codec's last pictures
+// too.
+TEST_F(FileSitePlayback, ARecordingPlayedToItsEndShowsEveryPicture)
+{
+    const EndCase cases[] = {
+        {"slice threads", 160, 96, 0, false},
+        {"frame threads", 160, 96, 1, true},
+        {"one 3840x2160 channel", 3840, 2160, -1, true},
+    };
+    Identities reference;
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString& folder = endFolder(c.width, c.height);
+        SiteProbe probe;
+        SiteSession s(probe.folderParam(folder, 1, kDate, kStart), c.frameThreadPixels);
+        constexpr size_t kPictures = 20;
+        ASSERT_TRUE(probe.waitFor([&] { return probe.countOf(0) >= kPictures; }))
+            << probe.countOf(0) << " pictures shown";
+        EXPECT_EQ(s.file()->decodesOnFrameThreads(0), c.frameThreads);
+        const std::vector<Picture> pictures = probe.picturesOf(0);
+        ASSERT_EQ(pictures.size(), kPictures);
+        for (size_t i = 0; i < kPictures; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pictures[i].stamp, at(kStart) + qint64(i) * kFrameMs);
+            EXPECT_EQ(pictures[i].width, c.width);
+            EXPECT_TRUE(pictures[i].rgbaOk);
+            EXPECT_LE(pictures[i].lead, CVideoDecodeItem::LEAD_LIMIT_US / 1000) << "shown before its time";
+        }
+        if (c.width == 160)
+            expectSameIdentities(probe, reference, !c.frameThreads);
+        int date = 0, time = 0;
+        ASSERT_TRUE(s->getPlayTimeByChannel(0, &date, &time));
+        EXPECT_EQ(time, kStart + 1) << "the play time is the last picture's";
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -112,6 +113,8 @@ struct Picture {
     int streamWidth = 0, streamHeight = 0;
     bool capture = false;
     bool rgbaOk = false;        // length matches width x height x 4 and the alpha bytes are opaque
+    quint64 hash = 0;           // of the picture's bytes (sampled in large pictures): its identity
+    qint64 lead = 0;            // how far its time was ahead of the site's clock when it came
     ISite* site = nullptr;
     std::thread::id thread;
 };
@@ -255,6 +258,14 @@ private:
         if (p.rgbaOk)
             for (int i = 3; i < v->length; i += 4 * 97)
                 p.rgbaOk = p.rgbaOk && v->image[i] == 255;
+        if (p.rgbaOk) {
+            const int stride = std::max(1, v->length / (1 << 18));
+            p.hash = 1469598103934665603ull;
+            for (int i = 0; i < v->length; i += stride)
+                p.hash = (p.hash ^ v->image[i]) * 1099511628211ull;
+        }
+        if (auto* file = dynamic_cast<CSSFFileSite*>(v->site))
+            p.lead = p.stamp - stampOf(file->getGlobalTime());
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_pictures.push_back(p);

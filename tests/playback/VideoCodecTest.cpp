@@ -38,18 +38,19 @@ struct Clip
 };
 
 // Clips are encoded once per run: encoding dominates the suite's time otherwise.
-const Clip& clip(Codec codec, int width = kWidth, int height = kHeight)
+const Clip& clip(Codec codec, int width = kWidth, int height = kHeight, int frames = kFrames,
+                 CodecTestEncoder::Options options = {})
 {
-    static std::map<std::tuple<int, int, int>, Clip> clips;
-    const auto key = std::make_tuple(static_cast<int>(codec), width, height);
+    if (options.gop == 0)
+        options.gop = 3;
+    static std::map<std::tuple<int, int, int, int, int>, Clip> clips;
+    const auto key = std::make_tuple(static_cast<int>(codec), width, height, frames, options.gop);
     auto found = clips.find(key);
     if (found != clips.end())
         return found->second;
     av_log_set_level(AV_LOG_ERROR);
-    CodecTestEncoder::Options options;
-    options.gop = 3;
     Clip made;
-    made.units = CodecTestEncoder::encode(codec, width, height, kFrames, options);
+    made.units = CodecTestEncoder::encode(codec, width, height, frames, options);
     made.path = (TestEnvironment::makeTempDir("clip") + "/clip." + CodecTestEncoder::ffmpegFormat(codec))
                     .toStdString();
     CodecTestEncoder::writeStream(made.path, made.units);
@@ -501,6 +502,76 @@ TEST_P(VideoCodecStreams, FrameThreadsGiveWayToOnePicturePerUnitAndToJumps)
     ASSERT_EQ(times.size(), input.units.size());
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_EQ(times[i], jumpedTo + int(i)) << "picture " << i;
+}
+
+// A step after play on frame threads must show the picture right after the one shown: the units
+// still in flight are forgotten and given again, and each gives its own picture, whether the
+// play mode then wants one picture per unit or goes on playing.
+TEST_P(VideoCodecStreams, UnitsInFlightAreGivenAgainFromTheLastPictureShown)
+{
+    CodecTestEncoder::Options options;
+    options.gop = 10;
+    const Clip& input = clip(GetParam(), kWidth, kHeight, 20, options);
+    const std::vector<QByteArray> expected = onePerUnit(GetParam(), input);
+    ASSERT_EQ(expected.size(), 20u);
+    struct Case {
+        size_t stopAfter; // the last unit given on frame threads before the step
+        bool lowDelay;    // the step's mode, or play going on at once
+    };
+    // Units 0 and 10 are key frames: a key frame may be among the units in flight, so that the
+    // units to decode again start at the one before it.
+    const Case cases[] = {{1, true}, {6, true}, {10, true}, {11, true}, {13, true},
+                          {6, false}, {11, false}, {13, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAfter);
+        SCOPED_TRACE(c.lowDelay ? "steps" : "play on");
+        CodecPtr threaded = openCodec(GetParam(), 4, true);
+        ASSERT_TRUE(threaded);
+        std::vector<int> shown;
+        auto check = [&](const VIDEOSTREAM& stream) {
+            if (!stream.gotPicture)
+                return;
+            shown.push_back(stream.time);
+            ASSERT_GE(stream.time, 0);
+            ASSERT_LT(stream.time, 20);
+            EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(stream.outData[0]), stream.outLength)
+                        == expected[size_t(stream.time)])
+                << "picture of unit " << stream.time;
+        };
+        auto feed = [&](size_t i) {
+            VIDEOSTREAM stream;
+            stream.date = 20240131;
+            stream.time = int(i);
+            EXPECT_TRUE(decodeUnit(threaded.get(), input.units[i], stream));
+            check(stream);
+            return stream;
+        };
+        for (size_t i = 0; i <= c.stopAfter; ++i)
+            feed(i);
+        const size_t next = shown.empty() ? 0 : size_t(shown.back()) + 1;
+        EXPECT_EQ(threaded->unitsInFlight(), int(c.stopAfter + 1 - next));
+        EXPECT_EQ(threaded->dropUnitsInFlight(), int(c.stopAfter + 1 - next));
+        EXPECT_EQ(threaded->unitsInFlight(), 0);
+        threaded->setLowDelay(c.lowDelay);
+        for (size_t i = next; i < input.units.size(); ++i) {
+            const VIDEOSTREAM stream = feed(i);
+            if (c.lowDelay) {
+                EXPECT_TRUE(stream.gotPicture) << "unit " << i << ": its own picture, at once";
+                EXPECT_EQ(stream.time, int(i));
+            }
+        }
+        for (int guard = 0; guard < 32; ++guard) {
+            VIDEOSTREAM stream;
+            ASSERT_TRUE(threaded->drain(&stream));
+            if (!stream.gotPicture)
+                break;
+            check(stream);
+        }
+        ASSERT_EQ(shown.size(), input.units.size()) << "every picture once, none skipped";
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], int(i));
+        EXPECT_EQ(threaded->unitsInFlight(), 0);
+    }
 }
 
 TEST_P(VideoCodecStreams, LifeCycle)

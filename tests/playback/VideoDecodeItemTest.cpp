@@ -6,6 +6,7 @@
 #include "DecodeFixtures.h"
 
 #include "CConfiguration.h"
+#include "ISite.h"
 #include "UCThermalImaging.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,150 @@ TEST(VideoDecodeItem, FramesWaitWhileTheyLeadTheClockBeyondTheLimitOfThePlayMode
     }
 }
 
+namespace {
+
+// Holds the thread that passes it for the n-th time since it was armed until it is opened, so a
+// test can act at that point of the decode loop.
+class Stall
+{
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (++m_passes != m_stallAt)
+            return;
+        m_stalled = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_open; });
+    }
+    void arm(long long n)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stallAt = m_passes + n;
+        m_stalled = false;
+        m_open = false;
+    }
+    bool waitStalled()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, kPatience, [&] { return m_stalled; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    long long m_passes = 0;
+    long long m_stallAt = -1;
+    bool m_stalled = false;
+    bool m_open = false;
+};
+
+struct Times {
+    Time play, next;
+    bool waiting = false;
+};
+
+Times timesOf(CVideoDecodeItem& item)
+{
+    Times t;
+    item.getTimes(&t.play, &t.next, &t.waiting);
+    return t;
+}
+
+} // namespace
+
+// A caller that changes the play mode (a step) learns from the item whether the next frame waits
+// for the clock in that mode: a frame being paced in the old mode, or decoded after it went, has
+// the same times as a held one.
+TEST(VideoDecodeItem, OnlyAFrameHeldInThePlayModeSetLastIsReportedAsWaiting)
+{
+    const Recording& rec = recording();
+    const Time t0 = at(10, 0, 0);
+    const Time t1 = t0 + pt::milliseconds(300);
+    const Time t2 = t1 + pt::milliseconds(100);
+    TestClock clock(t0);
+    Stall reading;  // the clock's reads
+    Stall decoding; // between a decode and its picture
+    VideoProbe probe;
+    SiteCalls calls;
+    OPENSITEPARAM param = probe.param();
+    ItemPtr item(new CVideoDecodeItem(0, kSite, param, false));
+    // Opened before the item is ended, also when a check fails halfway.
+    struct OpenOnExit {
+        Stall& a;
+        Stall& b;
+        ~OpenOnExit()
+        {
+            a.open();
+            b.open();
+        }
+    } openOnExit{reading, decoding};
+    item->setEmptyDataCallback([&calls](int c) { calls.empty(c); });
+    item->setEndVideoDecodeCallback([&decoding](int) { decoding.pass(); });
+    item->setIsPB(true);
+    item->setPlayMode(IMediaSource::PLAY_FORWARD);
+    item->setSpeed(8);
+    item->Initialize(
+        [&] {
+            reading.pass();
+            return clock.get();
+        },
+        clock.setter());
+
+    // Fed once the thread waits on its empty queue; it waits there again after the picture.
+    ASSERT_TRUE(calls.waitEmpty(1));
+    item->readStreamNoSkip(frameAt(rec, 0, t0).release());
+    ASSERT_TRUE(probe.waitPictures(1));
+    ASSERT_TRUE(calls.waitEmpty(2));
+    // Each pacing of forward play reads the clock twice, the mode between: the second pass over
+    // the next frame stops after reading the mode.
+    reading.arm(4);
+    item->readStreamNoSkip(frameAt(rec, 1, t1).release());
+    ASSERT_TRUE(reading.waitStalled());
+    Times t = timesOf(*item);
+    EXPECT_EQ(t.play, t0);
+    EXPECT_EQ(t.next, t1);
+    EXPECT_TRUE(t.waiting) << "forward play holds a frame 300 ms ahead";
+
+    // A step comes; the pass in progress read forward play, and the clock it reads now lets the
+    // frame go there.
+    item->setPlayMode(playMode(ISite::PB_STEP_FORWARD));
+    clock.put(t0 + pt::milliseconds(100));
+    t = timesOf(*item);
+    EXPECT_EQ(t.next, t1);
+    EXPECT_FALSE(t.waiting) << "held in forward play, not yet paced for the step";
+    reading.open();
+    ASSERT_TRUE(probe.waitPictures(2));
+    EXPECT_EQ(probe.pictures()[1].when(), t1);
+
+    // The frame after it is held in the step's mode.
+    item->readStreamNoSkip(frameAt(rec, 2, t2).release());
+    ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+    t = timesOf(*item);
+    EXPECT_EQ(t.play, t1);
+    EXPECT_EQ(t.next, t2);
+    EXPECT_TRUE(t.waiting);
+    EXPECT_EQ(probe.count(), 2u);
+
+    // Let go by the step's clock, it is on its way until its picture is out.
+    decoding.arm(1);
+    clock.put(t2);
+    ASSERT_TRUE(decoding.waitStalled());
+    t = timesOf(*item);
+    EXPECT_EQ(t.play, t1);
+    EXPECT_EQ(t.next, t2);
+    EXPECT_FALSE(t.waiting) << "its picture is on its way";
+    decoding.open();
+    ASSERT_TRUE(probe.waitPictures(3));
+    EXPECT_EQ(probe.pictures()[2].when(), t2);
+}
+
 TEST(VideoDecodeItem, InvalidClockIsStartedByTheFirstFrameAndPauseHoldsEverything)
 {
     const Recording& rec = recording();
@@ -522,6 +667,121 @@ TEST(VideoDecodeItem, CaptureDeliversThePictureOnScreenAtFullSize)
     ASSERT_TRUE(probe.waitCaptures(2));
     EXPECT_TRUE(probe.captures()[1].image == full[9]);
     EXPECT_EQ(probe.captures().size(), 2u);
+}
+
+// On frame threads the codec holds the last few units' pictures. Pictures are still paced by
+// their own times; a step after play shows the picture right after the one on screen, the next
+// step the one after it, and a capture the picture of the step.
+TEST(VideoDecodeItem, OnFrameThreadsAStepShowsThePictureRightAfterTheOneOnScreen)
+{
+    const Recording& rec = recording();
+    const std::vector<QByteArray> expected = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
+    constexpr size_t kFed = 20;
+    TestClock clock(timeOf(*rec.frames[0]));
+    VideoProbe probe;
+    ItemPtr item = makeItem(probe, clock);
+    item->setFrameThreadPixels(1);
+    for (size_t i = 0; i < kFed; ++i)
+        item->readStreamNoSkip(rec.copy(i).release());
+    // Frames 40 ms apart, the clock at the first: those up to 240 ms ahead show, as on slice threads.
+    constexpr size_t onScreen = 7;
+    ASSERT_TRUE(probe.waitPictures(onScreen));
+    ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+    ASSERT_EQ(probe.count(), onScreen);
+    ASSERT_TRUE(item->decodesOnFrameThreads());
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_LT(item->getQueueCount(), int(kFed - onScreen)) << "units are given ahead of their pictures";
+    }
+    EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames[onScreen - 1]));
+    EXPECT_EQ(item->getNextPlayTime(), timeOf(*rec.frames[onScreen])) << "the next picture is the first in flight";
+
+    // As the site steps: stepping mode, and the clock at the channel's next play time. (The mode
+    // first: at the clock of the due frame forward play would show the frames after it too.)
+    for (size_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const size_t due = onScreen + step;
+        ASSERT_LT(due, kFed);
+        ASSERT_EQ(item->getNextPlayTime(), timeOf(*rec.frames[due]));
+        item->setPlayMode(playMode(ISite::PB_STEP_FORWARD));
+        clock.put(item->getNextPlayTime());
+        ASSERT_TRUE(probe.waitPictures(due + 1));
+        // The next frame leads by 40 ms and waits: several passes over it show nothing more.
+        ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+        const std::vector<Picture> pictures = probe.pictures();
+        ASSERT_EQ(pictures.size(), due + 1);
+        EXPECT_EQ(pictures.back().when(), timeOf(*rec.frames[due]));
+        EXPECT_TRUE(pictures.back().image == expected[due]) << "not the picture of the due frame";
+        EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames[due]));
+    }
+    EXPECT_TRUE(item->setImageCapture());
+    ASSERT_TRUE(probe.waitCaptures(1));
+    EXPECT_EQ(probe.captures()[0].when(), timeOf(*rec.frames[onScreen + 3]));
+    EXPECT_TRUE(probe.captures()[0].image == expected[onScreen + 3]) << "the capture is the step's picture";
+    const std::vector<Picture> pictures = probe.pictures();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].when(), timeOf(*rec.frames[i])) << i;
+        EXPECT_TRUE(pictures[i].image == expected[i]) << i;
+    }
+}
+
+// When a channel's data end on frame threads, the pictures the codec still holds are shown, each
+// with its own time and only when the clock has come near it.
+TEST(VideoDecodeItem, OnFrameThreadsTheEndOfTheDataShowsTheLastPicturesInTheirTime)
+{
+    const Recording& rec = recording();
+    const std::vector<QByteArray> expected = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
+    const size_t total = rec.frames.size();
+    TestClock clock(at(23, 0, 0));
+    VideoProbe probe;
+    SiteCalls calls;
+    std::atomic<bool> ended{false};
+    std::atomic<int> asked{0};
+    ItemPtr item = makeItem(probe, clock, &calls);
+    item->setDataEndedCallback([&](int channel) {
+        EXPECT_EQ(channel, 0);
+        ++asked;
+        return ended.load();
+    });
+    item->setFrameThreadPixels(1);
+    for (size_t i = 0; i < total; ++i)
+        item->readStreamNoSkip(rec.copy(i).release());
+    ASSERT_TRUE(calls.waitEnded(int(total)));
+    // While the data go on, the held pictures wait for more units.
+    ASSERT_TRUE(waitUntil([&] { return asked.load() >= 3; }));
+    const size_t held = total - probe.count();
+    if (std::thread::hardware_concurrency() > 1) {
+        ASSERT_GT(held, 0u);
+    }
+    const Time firstHeld = timeOf(*rec.frames[total - held]);
+    EXPECT_EQ(item->getNextPlayTime(), held ? firstHeld : invalidTime());
+
+    // The data end with the clock a second before the first held picture: it waits for it.
+    clock.put(firstHeld - pt::seconds(1));
+    ended.store(true);
+    ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+    EXPECT_EQ(probe.count(), total - held);
+    clock.put(firstHeld);
+    ASSERT_TRUE(probe.waitPictures(total - held + 1));
+    clock.put(timeOf(*rec.frames.back()));
+    ASSERT_TRUE(probe.waitPictures(total));
+    ASSERT_TRUE(waitUntil([&] { return item->getNextPlayTime().is_not_a_date_time(); }));
+    const std::vector<Picture> pictures = probe.pictures();
+    ASSERT_EQ(pictures.size(), total) << "every picture once";
+    for (size_t i = 0; i < total; ++i) {
+        EXPECT_EQ(pictures[i].when(), timeOf(*rec.frames[i])) << i;
+        EXPECT_TRUE(pictures[i].image == expected[i]) << i;
+    }
+    EXPECT_EQ(item->getPlayTime(), timeOf(*rec.frames.back()));
+
+    // A seek back gives the channel data again: they play from their key frame, and end again.
+    ended.store(false);
+    clock.put(at(23, 0, 0));
+    for (size_t i = 0; i < 10; ++i)
+        item->readStreamNoSkip(rec.copy(i).release());
+    ended.store(true);
+    ASSERT_TRUE(probe.waitPictures(total + 10));
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_TRUE(probe.pictures()[total + i].image == expected[i]) << i;
 }
 
 TEST(VideoDecodeItem, BrokenFramesGiveNoPictureAndTheNextFramesPlay)
