@@ -5,6 +5,7 @@
 // in the same run, the peak resident memory of the playing process, and the time from a seek to
 // the first picture of every channel.
 #include "BenchFixtures.h"
+#include "PlaySetup.h"
 #include "CSSFFileSite.h"
 #include "ISite.h"
 
@@ -89,26 +90,13 @@ long long nowNs()
 
 int main(int argc, char** argv)
 {
-    const int written = BenchFixtures::writeIfAsked(argc, argv, folderPlan(), "bench_filesite");
-    if (written >= 0)
-        return written;
-
-    QCoreApplication app(argc, argv);
-    av_log_set_level(AV_LOG_ERROR);
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "bench_filesite: no temporary folder\n");
-        return 1;
-    }
-    const auto writeStart = Clock::now();
-    if (!BenchFixtures::writeInChild(dir.path())) {
-        std::fprintf(stderr, "bench_filesite: writing the folder failed\n");
-        return 1;
-    }
-    const QString folder = BenchFixtures::dayFolder(dir.path(), folderPlan());
+    PlaySetup<QCoreApplication> setup(argc, argv, folderPlan(), "bench_filesite");
+    if (setup.exitCode() >= 0)
+        return setup.exitCode();
+    const QString folder = setup.folder();
     std::printf("bench_filesite: %d channels of %dx%d H.264 at %d fps with G.711 sound, %d s recorded "
                 "(written in %.1f s), %u processors\n",
-                kChannels, kWidth, kHeight, kFps, kRecordSeconds, secondsSince(writeStart),
+                kChannels, kWidth, kHeight, kFps, kRecordSeconds, setup.writeSeconds(),
                 std::thread::hardware_concurrency());
 
     // ---- the site
@@ -227,7 +215,7 @@ int main(int argc, char** argv)
     const double peakMiB = self.ru_maxrss / 1024.0;
 
     // ---- the reference: the ffmpeg command decodes the same 16 streams to RGBA, side by side
-    const BenchFixtures::Reference ff = BenchFixtures::runFfmpegReference(dir.path(), folderPlan(), kDecoderThreads);
+    const BenchFixtures::Reference ff = BenchFixtures::runFfmpegReference(setup.root(), folderPlan(), kDecoderThreads);
     const bool ffOk = ff.ok;
     const double ffCpu = ff.cpu;
     const double ffWall = ff.wall;

@@ -11,6 +11,7 @@
 #include "BenchFixtures.h"
 #include "BenchLoop.h"
 #include "CConfiguration.h"
+#include "PlaySetup.h"
 #include "TileWatch.h"
 #include "UCDisplayFrame.h"
 #include "UCTimeTableWidget.h"
@@ -49,41 +50,20 @@ const QTime kSeekTo(10, 0, 5);
 
 BenchFixtures::H264Folder folderPlan()
 {
-    BenchFixtures::H264Folder f;
-    f.channels = kChannels;
-    f.fps = kFps;
-    f.recordSeconds = kRecordSeconds;
-    f.streamSeconds = kPlaySeconds;
-    f.start = kStart;
-    return f;
+    return BenchFixtures::playFolder(kRecordSeconds, kPlaySeconds, kStart);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int written = BenchFixtures::writeIfAsked(argc, argv, folderPlan(), "bench_player");
-    if (written >= 0)
-        return written;
-
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        std::fprintf(stderr, "bench_player: no temporary folder\n");
-        return 1;
-    }
-    // The window reads and writes its settings under the home folder: never the user's own.
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    av_log_set_level(AV_LOG_ERROR);
-    const auto writeStart = Clock::now();
-    if (!BenchFixtures::writeInChild(home.path())) {
-        std::fprintf(stderr, "bench_player: writing the folder failed\n");
-        return 1;
-    }
-    const QString folder = BenchFixtures::dayFolder(home.path(), folderPlan());
+    PlaySetup<QApplication> setup(argc, argv, folderPlan(), "bench_player");
+    if (setup.exitCode() >= 0)
+        return setup.exitCode();
+    const QString folder = setup.folder();
     std::printf("bench_player: %d channels of 1920x1080 H.264 at %d fps with G.711 sound, %d s recorded (written in "
                 "%.1f s), platform %s, %u processors\n",
-                kChannels, kFps, kRecordSeconds, secondsSince(writeStart), qPrintable(QGuiApplication::platformName()),
+                kChannels, kFps, kRecordSeconds, setup.writeSeconds(), qPrintable(QGuiApplication::platformName()),
                 std::thread::hardware_concurrency());
     BenchFixtures::printLoad("at start");
 
@@ -154,7 +134,7 @@ int main(int argc, char** argv)
 
     // ---- the reference: ffmpeg decodes the same 16 streams and scales them to the handed size
     const BenchFixtures::Reference ff =
-        BenchFixtures::runFfmpegReference(home.path(), folderPlan(), kDecoderThreads, handed.width(), handed.height());
+        BenchFixtures::runFfmpegReference(setup.root(), folderPlan(), kDecoderThreads, handed.width(), handed.height());
 
     std::printf("play through the file browser, %d s per channel from its first picture; tiles %dx%d, pictures "
                 "handed over at %dx%d\n",

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -95,10 +96,38 @@ inline int writeIfAsked(int argc, char** argv, const H264Folder& f, const char* 
     return -1;
 }
 
-// Writes the folder under root by running this program again; true when it was written.
-inline bool writeInChild(const QString& root)
+// The folder the playing benchmarks play: 16 channels of 1080p at 30 frames per second.
+inline H264Folder playFolder(int recordSeconds, int playSeconds, const QDateTime& start)
 {
-    return BenchProcess::succeeded(BenchProcess::spawn({"/proc/self/exe", "--write", root.toStdString()}, false));
+    H264Folder f;
+    f.recordSeconds = recordSeconds;
+    f.streamSeconds = playSeconds;
+    f.start = start;
+    return f;
+}
+
+// Makes the temporary folder the process's home, where the program keeps its settings and
+// databases: never the user's own. Before Qt starts.
+inline bool useAsHome(const QTemporaryDir& home, const char* who)
+{
+    if (!home.isValid()) {
+        std::fprintf(stderr, "%s: no temporary folder\n", who);
+        return false;
+    }
+    qputenv("HOME", home.path().toLocal8Bit());
+    return true;
+}
+
+// Writes the folder under root by running this program again; the seconds it took, or -1 (said
+// on the error output) when it was not written.
+inline double writeInChild(const QString& root, const char* who)
+{
+    const auto started = Clock::now();
+    if (!BenchProcess::succeeded(BenchProcess::spawn({"/proc/self/exe", "--write", root.toStdString()}, false))) {
+        std::fprintf(stderr, "%s: writing the folder failed\n", who);
+        return -1;
+    }
+    return secondsSince(started);
 }
 
 // The folder the writer made under root: site "Site" at 127.0.0.1, the day of f.start.

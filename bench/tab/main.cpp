@@ -6,6 +6,7 @@
 #include "BenchFixtures.h"
 #include "BenchLoop.h"
 #include "CConfiguration.h"
+#include "PlaySetup.h"
 #include "TileWatch.h"
 #include "UCDisplayFrame.h"
 
@@ -41,43 +42,20 @@ const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
 BenchFixtures::H264Folder folderPlan()
 {
-    BenchFixtures::H264Folder f;
-    f.channels = kChannels;
-    f.width = kWidth;
-    f.height = kHeight;
-    f.fps = kFps;
-    f.recordSeconds = kRecordSeconds;
-    f.streamSeconds = kPlaySeconds;
-    f.start = kStart;
-    return f;
+    return BenchFixtures::playFolder(kRecordSeconds, kPlaySeconds, kStart);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int written = BenchFixtures::writeIfAsked(argc, argv, folderPlan(), "bench_tab");
-    if (written >= 0)
-        return written;
-
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        std::fprintf(stderr, "bench_tab: no temporary folder\n");
-        return 1;
-    }
-    // The tab opens its databases under the home folder: never the user's own.
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    av_log_set_level(AV_LOG_ERROR);
-    const auto writeStart = Clock::now();
-    if (!BenchFixtures::writeInChild(home.path())) {
-        std::fprintf(stderr, "bench_tab: writing the folder failed\n");
-        return 1;
-    }
-    const QString folder = BenchFixtures::dayFolder(home.path(), folderPlan());
+    PlaySetup<QApplication> setup(argc, argv, folderPlan(), "bench_tab");
+    if (setup.exitCode() >= 0)
+        return setup.exitCode();
+    const QString folder = setup.folder();
     std::printf("bench_tab: %d channels of %dx%d H.264 at %d fps with G.711 sound, %d s recorded (written in "
                 "%.1f s), tab %dx%d on platform %s, %u processors\n",
-                kChannels, kWidth, kHeight, kFps, kRecordSeconds, secondsSince(writeStart), kTabWidth, kTabHeight,
+                kChannels, kWidth, kHeight, kFps, kRecordSeconds, setup.writeSeconds(), kTabWidth, kTabHeight,
                 qPrintable(QGuiApplication::platformName()), std::thread::hardware_concurrency());
     BenchFixtures::printLoad("at start");
 
@@ -110,7 +88,7 @@ int main(int argc, char** argv)
 
     // ---- the reference: ffmpeg decodes the same 16 streams and scales them to the tile size
     const BenchFixtures::Reference ff =
-        BenchFixtures::runFfmpegReference(home.path(), folderPlan(), kDecoderThreads, handed.width(), handed.height());
+        BenchFixtures::runFfmpegReference(setup.root(), folderPlan(), kDecoderThreads, handed.width(), handed.height());
 
     std::printf("play, %d s per channel from its first picture; tiles %dx%d, pictures handed over at %dx%d\n",
                 kPlaySeconds, tile.width(), tile.height(), handed.width(), handed.height());
