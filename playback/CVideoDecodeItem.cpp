@@ -1,6 +1,7 @@
 // Construction, wiring, the frame queue and the control operations of the decode item.
 #include "CVideoDecodeItem.h"
 #include "CThreadLedger.h"
+#include "CThreadPriority.h"
 
 #include "ISite.h"
 #include "IVCodec.h"
@@ -57,7 +58,11 @@ void CVideoDecodeItem::Initialize(GetTimeCallback getTime, SetTimeCallback setTi
     pauseContinue.store(false);
     stopReadStream.store(false);
     if (!decodeThread.joinable())
-        decodeThread = CThreadLedger::spawn(CThreadLedger::Decode, [this] { DoDecode(); });
+        decodeThread = CThreadLedger::spawn(CThreadLedger::Decode, [this] {
+            // Before the codec opens, so that its threads and the scaler's are bulk work too.
+            CThreadPriority::setBulkWork();
+            DoDecode();
+        });
 }
 
 void CVideoDecodeItem::Initialize()

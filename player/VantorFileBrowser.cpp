@@ -32,14 +32,25 @@ QStringList nameFilters(const QString& format)
     return format.toLower().contains(QLatin1String("ssf")) ? QStringList{QStringLiteral("*.ssf")} : QStringList{};
 }
 
+// The drive tree's model: folders only, from the root. It does not follow changes on disk: a
+// folder being written to (a backup under way, a busy temporary folder) would have the model
+// read the folder again and compare every entry on the GUI thread for each change, pausing the
+// playing tiles. The tree's "Refresh" reads the disk anew.
+QFileSystemModel* newDriveModel(QObject* parent)
+{
+    auto* model = new QFileSystemModel(parent);
+    model->setOption(QFileSystemModel::DontWatchForChanges);
+    model->setRootPath(QString());
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    return model;
+}
+
 } // namespace
 
 void Vantor::showFileTree()
 {
     if (!mFileSystemModel)
-        mFileSystemModel = new QFileSystemModel(this);
-    mFileSystemModel->setRootPath(QString());
-    mFileSystemModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+        mFileSystemModel = newDriveModel(this);
     QTreeView* tree = ui->trDriveList;
     tree->setModel(mFileSystemModel);
     for (int c = 1; c < mFileSystemModel->columnCount(); ++c)
@@ -97,9 +108,7 @@ void Vantor::slotDriveRefreshClicked()
     if (mFileSystemModel)
         mFileSystemModel->deleteLater();
     // The window frees the model with itself when no later refresh replaces it.
-    mFileSystemModel = new QFileSystemModel(this);
-    mFileSystemModel->setRootPath(QString());
-    mFileSystemModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    mFileSystemModel = newDriveModel(this);
     tree->setModel(mFileSystemModel);
     for (int c = 1; c < mFileSystemModel->columnCount(); ++c)
         tree->hideColumn(c);

@@ -4,6 +4,7 @@
 #include "CConfiguration.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace TileImages {
 
@@ -29,6 +30,24 @@ QString path(const QString& name)
         return branded;
     const QString plain = base + name;
     return QFile::exists(plain) ? plain : branded;
+}
+
+QImage rgbaPicture(const QString& path)
+{
+    static QHash<QString, QImage> read;
+    auto found = read.constFind(path);
+    if (found == read.constEnd())
+        found = read.insert(path, QImage(path).convertToFormat(QImage::Format_RGBA8888));
+    return found.value();
+}
+
+QIcon icon(const QString& path)
+{
+    static QHash<QString, QIcon> read;
+    auto found = read.constFind(path);
+    if (found == read.constEnd())
+        found = read.insert(path, QIcon(path));
+    return found.value();
 }
 
 } // namespace TileImages

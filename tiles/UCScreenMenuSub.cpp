@@ -13,10 +13,36 @@
 
 using TileConnections::connectIfDeclared;
 
+namespace {
+
+const QString kButtonImages = QStringLiteral(":/OSTREL/images/vorn/btn_play/");
+
+// The buttons' pictures: set here from the shared icons rather than by the form, which would
+// read every picture again for each of the tiles opened together.
+const struct {
+    QPushButton* Ui::UCScreenMenuSub::*button;
+    const char* picture;
+} kButtonPictures[] = {
+    {&Ui::UCScreenMenuSub::pbSubBack10s, "bt_rewind10s_nor_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubBackFast, "bt_rewind_nor_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubBackFrame, "bt_backframe_nor_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubPlay, "bt_play_nor_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubFwdFrame, "bt_forwordframe_nor_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubFwdFast, "bt_fast_nor_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubFwd10s, "bt_fast10s_nor_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubZoom, "bt_zoom_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubExportImage, "ic_camera_gray_128.png"},
+    {&Ui::UCScreenMenuSub::pbSubExportVideo, "ic_camera_nor_128.png"},
+};
+
+} // namespace
+
 UCScreenMenuSub::UCScreenMenuSub(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::UCScreenMenuSub>())
 {
     ui->setupUi(this);
+    for (const auto& b : kButtonPictures)
+        (ui.get()->*b.button)->setIcon(TileImages::icon(kButtonImages + QLatin1String(b.picture)));
     setStyleSheet(configuration.styleSheetText);
 
     if (parent) {
@@ -48,8 +74,8 @@ QPushButton* UCScreenMenuSub::playButton() const
 
 void UCScreenMenuSub::setPlayback(bool playing)
 {
-    const QString folder = QStringLiteral(":/OSTREL/images/vorn/btn_play/");
-    ui->pbSubPlay->setIcon(QIcon(folder + (playing ? "bt_pause_nor_128.png" : "bt_play_nor_128.png")));
+    ui->pbSubPlay->setIcon(
+        TileImages::icon(kButtonImages + QLatin1String(playing ? "bt_pause_nor_128.png" : "bt_play_nor_128.png")));
     ui->pbSubPlay->setToolTip(playing ? tr("Pause") : tr("Play"));
     const QString images = QStringLiteral(":/OSTREL/images/") + TileImages::lookFolder();
     ui->pbSubPlay->setStyleSheet(

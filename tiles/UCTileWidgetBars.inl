@@ -3,6 +3,7 @@
 #include "DragRectWidget.h"
 #include "SelectWidget.h"
 #include "TileConnections.h"
+#include "TileImages.h"
 #include "UCScreenMenuSub.h"
 
 #include "CConfiguration.h"
@@ -115,7 +116,7 @@ void UC_TILE::loadBlankPicture()
         }
     }
     // uploadImage reads 4 bytes per pixel, red first. A missing image leaves the blank empty.
-    mBlankPicture = QImage(path).convertToFormat(QImage::Format_RGBA8888);
+    mBlankPicture = TileImages::rgbaPicture(path);
 }
 
 UC_TILE_TEMPLATE

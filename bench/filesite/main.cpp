@@ -5,6 +5,7 @@
 // in the same run, the peak resident memory of the playing process, and the time from a seek to
 // the first picture of every channel.
 #include "BenchFixtures.h"
+#include "PlaySetup.h"
 #include "CSSFFileSite.h"
 #include "ISite.h"
 
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -90,26 +90,13 @@ long long nowNs()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return BenchFixtures::writeH264Folder(QString::fromLocal8Bit(argv[2]), folderPlan(), "bench_filesite");
-
-    QCoreApplication app(argc, argv);
-    av_log_set_level(AV_LOG_ERROR);
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "bench_filesite: no temporary folder\n");
-        return 1;
-    }
-    const auto writeStart = Clock::now();
-    const pid_t writer = BenchProcess::spawn({"/proc/self/exe", "--write", dir.path().toStdString()}, false);
-    if (!BenchProcess::succeeded(writer)) {
-        std::fprintf(stderr, "bench_filesite: writing the folder failed\n");
-        return 1;
-    }
-    const QString folder = dir.path() + "/Site_127.0.0.1/20240115";
+    PlaySetup<QCoreApplication> setup(argc, argv, folderPlan(), "bench_filesite");
+    if (setup.exitCode() >= 0)
+        return setup.exitCode();
+    const QString folder = setup.folder();
     std::printf("bench_filesite: %d channels of %dx%d H.264 at %d fps with G.711 sound, %d s recorded "
                 "(written in %.1f s), %u processors\n",
-                kChannels, kWidth, kHeight, kFps, kRecordSeconds, secondsSince(writeStart),
+                kChannels, kWidth, kHeight, kFps, kRecordSeconds, setup.writeSeconds(),
                 std::thread::hardware_concurrency());
 
     // ---- the site
@@ -228,14 +215,11 @@ int main(int argc, char** argv)
     const double peakMiB = self.ru_maxrss / 1024.0;
 
     // ---- the reference: the ffmpeg command decodes the same 16 streams to RGBA, side by side
-    const std::string stream = (dir.path() + "/stream.h264").toStdString();
-    double ffCpu = 0;
-    double ffWall = 0;
-    const bool ffOk = BenchFixtures::runSideBySide({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
-                                                   std::to_string(kDecoderThreads), "-f", "h264", "-i", stream,
-                                                   "-pix_fmt", "rgba", "-f", "null", "-"},
-                                                  kChannels, ffCpu, ffWall);
-    const int ffFrames = kChannels * kPlaySeconds * kFps;
+    const BenchFixtures::Reference ff = BenchFixtures::runFfmpegReference(setup.root(), folderPlan(), kDecoderThreads);
+    const bool ffOk = ff.ok;
+    const double ffCpu = ff.cpu;
+    const double ffWall = ff.wall;
+    const int ffFrames = ff.pictures;
 
     // ---- figures
     const double perChannelFps = static_cast<double>(delivered) / kChannels / kPlaySeconds;

@@ -356,3 +356,25 @@ TEST_F(FileBrowserTest, TheDriveTreeOpensAtAFolderAndIsRebuiltOnRefresh)
     browser.list(folder);
     EXPECT_TRUE(browser.waitForItems(1));
 }
+
+TEST_F(FileBrowserTest, FoldersMadeWhileTheWindowRunsShowOnRefresh)
+{
+    const QString folder = handMadeFolder(1);
+    ASSERT_TRUE(window->showFolder(folder));
+    // Made on disk after the tree read its folders (a backup that came in meanwhile): the tree
+    // does not follow the disk, the refresh reads it anew.
+    ASSERT_TRUE(QDir(folder).mkdir("later"));
+    window->action("Refresh Drives")->trigger();
+    QFileSystemModel* model = browser.model();
+    const QModelIndex parent = model->index(folder);
+    ASSERT_TRUE(parent.isValid());
+    model->fetchMore(parent);
+    const auto listed = [&] {
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            if (model->fileName(model->index(row, 0, parent)) == QLatin1String("later"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(playertest::waitUntil(listed, 10000));
+    EXPECT_TRUE(model->testOption(QFileSystemModel::DontWatchForChanges));
+}
