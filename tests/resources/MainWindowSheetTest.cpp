@@ -40,8 +40,9 @@ namespace {
 using Readable::areaIn;
 
 struct Look {
+    const char* name;
     const char* suffix; // of the sheet's name
-    int oemCode;        // the branding that chooses that sheet
+    int oemCode;        // the branding that chooses that sheet, or whose title the sheet carries
     int skin;
 };
 
@@ -50,9 +51,14 @@ void PrintTo(const Look& look, std::ostream* out)
     *out << "style" << look.suffix << ".css (branding " << look.oemCode << ", skin " << look.skin << ")";
 }
 
-// Each sheet with the branding or skin that makes the start-up choose it.
+// Each sheet with the branding or skin that makes the start-up choose it; and the skins' sheets
+// under the brandings whose first run picks them (tarn, ferrox) or whose title has a colour of
+// its own (solvane).
 const Look kLooks[] = {
-    {"", 0, 0}, {"_vorn", 250, 0}, {"_lumis", 210, 0}, {"_solvane", 840, 0}, {"_light", 0, 1}, {"_gray", 0, 2},
+    {"default", "", 0, 0},          {"vorn", "_vorn", 250, 0},         {"lumis", "_lumis", 210, 0},
+    {"solvane", "_solvane", 840, 0}, {"light", "_light", 0, 1},         {"gray", "_gray", 0, 2},
+    {"gray_tarn", "_gray", 810, 2},  {"light_ferrox", "_light", 350, 1}, {"light_solvane", "_light", 840, 1},
+    {"gray_solvane", "_gray", 840, 2},
 };
 
 // Marks (icons, handles) need 3 to 1 against their ground to be seen; text 4.5 to 1 (2.5 disabled).
@@ -207,7 +213,144 @@ protected:
         return whole && fading ? QList<UCTimeTableGraphicsTextItem*>() : out;
     }
 
-    QString name(const QString& what) const { return "main" + QString(GetParam().suffix) + " " + what; }
+    // The text of each tab header, beside its close button.
+    QStringList tabHeaderFaults(const QImage& shot) const
+    {
+        QStringList faults;
+        QTabBar* headers = f->tabbar->tabBar();
+        for (int i = 0; i < headers->count(); ++i) {
+            QRect area = headers->tabRect(i);
+            if (QWidget* close = headers->tabButton(i, QTabBar::RightSide))
+                area.setRight(close->geometry().left() - 1);
+            const Contrast::Ink ink = Contrast::inkIn(shot, areaIn(window.get(), headers, area.adjusted(2, 2, -2, -2)));
+            if (ink.contrast < 4.5)
+                faults << fault("tab header \"" + headers->tabText(i) + "\"", ink);
+        }
+        return faults;
+    }
+
+    // Every shown button's mark: its icon, or what the sheet draws on a button without a text
+    // (tab close buttons too).
+    QStringList markFaults(const QImage& shot, const QImage& bare) const
+    {
+        QStringList faults;
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || b->visibleRegion().isEmpty() || b->width() < 8 || b->height() < 8)
+                continue;
+            auto* tool = qobject_cast<QToolButton*>(b);
+            const bool iconShown = !b->icon().isNull() && !(tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly);
+            if (!iconShown && !b->text().isEmpty())
+                continue;
+            const Contrast::Ink ink = markOf(shot, bare, areaIn(window.get(), b, b->rect()));
+            if (ink.contrast < kMarkNeed)
+                faults << fault("mark of " + b->objectName() + " (" + b->metaObject()->className() + ")", ink);
+        }
+        return faults;
+    }
+
+    // The volume and speed sliders: the handle against the bar it lies on (above and below the
+    // groove), and the groove on either side of the handle, which only has to be seen.
+    QStringList sliderFaults(const QImage& shot) const
+    {
+        QStringList faults;
+        QWidget* w = window.get();
+        for (QSlider* s : {f->hsAudio, f->hsPBSpeed}) {
+            const QStyleOptionSlider o = sliderOption(s);
+            const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, s) & s->rect();
+            const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderGroove, s);
+            const QColor ground = Contrast::inkIn(shot, areaIn(w, s, s->rect())).background;
+            Contrast::Ink strongest;
+            strongest.background = strongest.ink = ground;
+            for (const QRect& part : {QRect(QPoint(handle.left(), handle.top()), QPoint(handle.right(), groove.top() - 2)),
+                                      QRect(QPoint(handle.left(), groove.bottom() + 2), QPoint(handle.right(), handle.bottom()))}) {
+                const QRect a = areaIn(w, s, part) & shot.rect();
+                for (int y = a.top(); y <= a.bottom(); ++y)
+                    for (int x = a.left(); x <= a.right(); ++x) {
+                        const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                        if (Contrast::ratio(c, ground) > strongest.contrast) {
+                            strongest.contrast = Contrast::ratio(c, ground);
+                            strongest.ink = c;
+                        }
+                    }
+            }
+            if (strongest.contrast < kMarkNeed)
+                faults << fault("handle of " + s->objectName(), strongest);
+            for (int x : {groove.left() + 2, groove.right() - 2}) {
+                if (x >= handle.left() - 1 && x <= handle.right() + 1)
+                    continue;
+                Contrast::Ink line;
+                line.background = ground;
+                line.ink = QColor::fromRgb(shot.pixel(areaIn(w, s, QRect(x, groove.center().y(), 1, 1)).topLeft()));
+                line.contrast = Contrast::ratio(line.ink, ground);
+                if (line.contrast < 2.5)
+                    faults << fault(QStringLiteral("groove of %1 at %2").arg(s->objectName()).arg(x), line);
+            }
+        }
+        return faults;
+    }
+
+    // The time table's marker texts in sight; the dimmed minor ones only have to be seen.
+    QStringList timeTableFaults(const QImage& shot, int* checked) const
+    {
+        QStringList faults;
+        UCTimeTableGraphicsView* table = f->timetableView;
+        for (UCTimeTableGraphicsTextItem* text : markerTexts(false)) {
+            const QRect local = table->mapFromScene(text->sceneBoundingRect()).boundingRect() & table->viewport()->rect();
+            if (local.width() < 6 || local.height() < 6)
+                continue;
+            ++*checked;
+            const Contrast::Ink ink = Contrast::inkIn(shot, areaIn(window.get(), table->viewport(), local));
+            const double need = text->defaultTextColor().alpha() == 255 ? 4.5 : 2.5;
+            if (ink.contrast < need)
+                faults << fault("time table \"" + text->toPlainText() + "\"", ink);
+        }
+        return faults;
+    }
+
+    // The date and time and the resolution at the foot of each tile, where no bar lies over them.
+    QStringList tileTextFaults(const QImage& shot, int* checked) const
+    {
+        QStringList faults;
+        for (IDPWidget* view : views) {
+            auto* tile = dynamic_cast<QWidget*>(view);
+            auto* bar = tile ? tile->findChild<UCScreenBottomMenu*>() : nullptr;
+            if (!bar) {
+                faults << "a tile without its bottom bar";
+                continue;
+            }
+            for (UCScreenBottomMenu::POSITION pos : {UCScreenBottomMenu::DATETIME, UCScreenBottomMenu::RESOLUTION}) {
+                if (!bar->isVisible(pos) || bar->getText(pos).isEmpty())
+                    continue;
+                const QRect area = areaIn(window.get(), tile, bar->textRect(pos));
+                if (area.intersects(f->wgLeftBar->geometry()) || area.intersects(f->wgRightBar->geometry())
+                    || area.intersects(f->wgBottomBar->geometry()))
+                    continue;
+                ++*checked;
+                const Contrast::Ink ink = Contrast::inkIn(shot, area);
+                if (ink.contrast < 4.5)
+                    faults << fault("tile text \"" + bar->getText(pos) + "\"", ink);
+            }
+        }
+        return faults;
+    }
+
+    // Titles and labels whole: a one-line text fits its label's width.
+    QStringList cutLabels() const
+    {
+        QStringList faults;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            const QString text = Readable::textOf(label);
+            if (text.isEmpty() || !label->isVisible() || label->wordWrap() || text.startsWith('<'))
+                continue;
+            const int room = label->contentsRect().width() - 2 * std::max(label->margin(), 0);
+            const int need = label->fontMetrics().horizontalAdvance(text);
+            if (need > room)
+                faults << QStringLiteral("%1 \"%2\" cut: %3 wide in %4").arg(label->objectName(), text).arg(need).arg(room);
+        }
+        return faults;
+    }
+
+    QString name(const QString& what) const { return QStringLiteral("main %1 %2").arg(GetParam().name, what); }
 
     QString sheet;
     QStringList firstSectionWarnings;
@@ -219,128 +362,33 @@ protected:
 TEST_P(MainWindowSheets, EveryPartReadsAndNoTitleIsCut)
 {
     EXPECT_TRUE(firstSectionWarnings.isEmpty()) << firstSectionWarnings.join('\n').toStdString();
-    dress();
-    if (HasFatalFailure())
-        return;
     QWidget* w = window.get();
-    const QImage shot = grabOf(w, name("window"));
+    QImage shot;
     QImage bare;
     {
-        IconsOut out(w);
-        bare = grabOf(w, name("without icons"));
+        // The tiles take the whole sheet.
+        StyleWarnings warnings;
+        dress();
+        if (HasFatalFailure())
+            return;
+        shot = grabOf(w, name("window"));
+        {
+            IconsOut out(w);
+            bare = grabOf(w, name("without icons"));
+        }
+        EXPECT_TRUE(warnings.taken().isEmpty()) << warnings.taken().join('\n').toStdString();
     }
     QStringList faults;
-
     // Labels and buttons with a text, their icons taken out so that none stands in for its text.
     faults << Readable::unreadableTexts(w, bare, "text");
-
-    // Tab headers: the text beside the close button.
-    QTabBar* headers = f->tabbar->tabBar();
-    for (int i = 0; i < headers->count(); ++i) {
-        QRect area = headers->tabRect(i);
-        if (QWidget* close = headers->tabButton(i, QTabBar::RightSide))
-            area.setRight(close->geometry().left() - 1);
-        const Contrast::Ink ink = Contrast::inkIn(shot, areaIn(w, headers, area.adjusted(2, 2, -2, -2)));
-        if (ink.contrast < 4.5)
-            faults << fault("tab header \"" + headers->tabText(i) + "\"", ink);
-    }
-
-    // Every shown button's mark (its icon, or what the sheet draws), tab close buttons too.
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
-        if (!b->isVisible() || b->visibleRegion().isEmpty() || b->width() < 8 || b->height() < 8)
-            continue;
-        const bool iconShown = !b->icon().isNull()
-                               && !(qobject_cast<QToolButton*>(b)
-                                    && static_cast<QToolButton*>(b)->toolButtonStyle() == Qt::ToolButtonTextOnly);
-        if (!iconShown && !b->text().isEmpty())
-            continue;
-        const Contrast::Ink ink = markOf(shot, bare, areaIn(w, b, b->rect()));
-        if (ink.contrast < kMarkNeed)
-            faults << fault("mark of " + b->objectName() + " (" + b->metaObject()->className() + ")", ink);
-    }
-
-    // Sliders: the handle against the bar it lies on, away from the groove.
-    for (QSlider* s : {f->hsAudio, f->hsPBSpeed}) {
-        const QStyleOptionSlider o = sliderOption(s);
-        const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, s) & s->rect();
-        const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderGroove, s);
-        const QColor ground = Contrast::inkIn(shot, areaIn(w, s, s->rect())).background;
-        double best = 1.0;
-        QColor strongest = ground;
-        for (const QRect& part : {QRect(handle.left(), handle.top(), handle.width(), groove.top() - handle.top() - 1),
-                                  QRect(handle.left(), groove.bottom() + 2, handle.width(), handle.bottom() - groove.bottom() - 1)}) {
-            const QRect a = areaIn(w, s, part) & shot.rect();
-            for (int y = a.top(); y <= a.bottom(); ++y)
-                for (int x = a.left(); x <= a.right(); ++x) {
-                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
-                    if (Contrast::ratio(c, ground) > best) {
-                        best = Contrast::ratio(c, ground);
-                        strongest = c;
-                    }
-                }
-        }
-        if (best < kMarkNeed)
-            faults << QStringLiteral("handle of %1: %2 on %3: %4").arg(s->objectName(), strongest.name(), ground.name()).arg(best, 0, 'f', 2);
-        // The groove on either side of the handle.
-        for (int x : {groove.left() + 2, groove.right() - 2}) {
-            if (x >= handle.left() - 1 && x <= handle.right() + 1)
-                continue;
-            const QColor c = QColor::fromRgb(shot.pixel(areaIn(w, s, QRect(x, groove.center().y(), 1, 1)).topLeft()));
-            if (Contrast::ratio(c, ground) < 2.5)
-                faults << QStringLiteral("groove of %1 at %2: %3 on %4: %5")
-                              .arg(s->objectName()).arg(x).arg(c.name(), ground.name()).arg(Contrast::ratio(c, ground), 0, 'f', 2);
-        }
-    }
-
-    // The time table's marker texts.
-    UCTimeTableGraphicsView* table = f->timetableView;
+    faults << tabHeaderFaults(shot) << markFaults(shot, bare) << sliderFaults(shot);
     int markers = 0;
-    for (UCTimeTableGraphicsTextItem* text : markerTexts(false)) {
-        const QRect local = table->mapFromScene(text->sceneBoundingRect()).boundingRect() & table->viewport()->rect();
-        if (local.width() < 6 || local.height() < 6)
-            continue;
-        ++markers;
-        const Contrast::Ink ink = Contrast::inkIn(shot, areaIn(w, table->viewport(), local));
-        const double need = text->defaultTextColor().alpha() == 255 ? 4.5 : 2.5;
-        if (ink.contrast < need)
-            faults << fault("time table \"" + text->toPlainText() + "\"", ink);
-    }
+    faults << timeTableFaults(shot, &markers);
     EXPECT_GT(markers, 0) << "no marker text of the time table in sight";
-
-    // The tiles' bottom texts, where no bar lies over them.
     int tileTexts = 0;
-    for (IDPWidget* view : views) {
-        auto* tile = dynamic_cast<QWidget*>(view);
-        ASSERT_NE(tile, nullptr);
-        auto* bar = tile->findChild<UCScreenBottomMenu*>();
-        ASSERT_NE(bar, nullptr);
-        for (UCScreenBottomMenu::POSITION pos : {UCScreenBottomMenu::DATETIME, UCScreenBottomMenu::RESOLUTION}) {
-            if (!bar->isVisible(pos) || bar->getText(pos).isEmpty())
-                continue;
-            const QRect area = areaIn(w, tile, bar->textRect(pos));
-            if (area.intersects(f->wgLeftBar->geometry()) || area.intersects(f->wgRightBar->geometry())
-                || area.intersects(f->wgBottomBar->geometry()))
-                continue;
-            ++tileTexts;
-            const Contrast::Ink ink = Contrast::inkIn(shot, area);
-            if (ink.contrast < 4.5)
-                faults << fault("tile text \"" + bar->getText(pos) + "\"", ink);
-        }
-    }
-
+    faults << tileTextFaults(shot, &tileTexts);
     EXPECT_GT(tileTexts, 0) << "no bottom text of a tile in sight";
-
-    // Titles and labels whole: a one-line text fits the label's width.
-    for (QLabel* label : w->findChildren<QLabel*>()) {
-        const QString text = Readable::textOf(label);
-        if (text.isEmpty() || !label->isVisible() || label->wordWrap() || text.startsWith('<'))
-            continue;
-        const int room = label->contentsRect().width() - 2 * std::max(label->margin(), 0);
-        const int need = label->fontMetrics().horizontalAdvance(text);
-        if (need > room)
-            faults << QStringLiteral("%1 \"%2\" cut: %3 wide in %4").arg(label->objectName(), text).arg(need).arg(room);
-    }
-
+    faults << cutLabels();
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
@@ -356,8 +404,6 @@ TEST_P(MainWindowSheets, NoSectionDrawsAWordFromQt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLook, MainWindowSheets, ::testing::ValuesIn(kLooks),
-                         [](const ::testing::TestParamInfo<Look>& info) {
-                             return SheetFiles::lookName(QString(info.param.suffix));
-                         });
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 } // namespace
