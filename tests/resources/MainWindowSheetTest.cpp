@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QPixmap>
@@ -154,9 +155,11 @@ protected:
         configuration.saveSettings();
         sheet = SheetFiles::read(SheetFiles::path("style", GetParam().suffix));
         configuration.styleSheetText = sheet;
+        // As the start-up dresses the program and the window.
+        m_appFont = QApplication::font();
+        QApplication::setFont(CPlayerStartUp::applicationFont());
         window = std::make_unique<Vantor>();
         f = window->form();
-        // As the start-up dresses the window.
         window->setFont(CPlayerStartUp::applicationFont());
         {
             StyleWarnings warnings;
@@ -169,6 +172,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        QApplication::setFont(m_appFont);
         playertest::resetSettings();
     }
 
@@ -357,6 +361,9 @@ protected:
     std::unique_ptr<Vantor> window;
     Ui::Vantor* f = nullptr;
     QList<IDPWidget*> views;
+
+private:
+    QFont m_appFont;
 };
 
 TEST_P(MainWindowSheets, EveryPartReadsAndNoTitleIsCut)
