@@ -53,15 +53,17 @@ int CAviFile::createAviFile(const char* path, int width, int height, int fps)
     m_frameWidth &= ~1;
     m_frameHeight &= ~1;
     if (m_frameWidth <= 0 || m_frameHeight <= 0 || fps <= 0)
-        return fail(AVERROR(EINVAL), text("The export picture size is not valid."));
+        return fail(AVERROR(EINVAL), text(QT_TRANSLATE_NOOP("CAviFile", "The export picture size is not valid.")));
     m_fileName = path;
 
     m_outputFormat = av_guess_format(nullptr, m_fileName.c_str(), nullptr);
     if (!m_outputFormat || m_outputFormat->video_codec == AV_CODEC_ID_NONE)
-        return fail(AVERROR_MUXER_NOT_FOUND, text("No container is known for the export file name."));
+        return fail(AVERROR_MUXER_NOT_FOUND,
+                    text(QT_TRANSLATE_NOOP("CAviFile", "No container is known for the export file name.")));
     const AVCodec* codec = avcodec_find_encoder(m_outputFormat->video_codec);
     if (!codec)
-        return fail(AVERROR_ENCODER_NOT_FOUND, text("The export video encoder is not available."));
+        return fail(AVERROR_ENCODER_NOT_FOUND,
+                    text(QT_TRANSLATE_NOOP("CAviFile", "The export video encoder is not available.")));
     int r = avformat_alloc_output_context2(&m_formatContext, m_outputFormat, nullptr,
                                            m_fileName.c_str());
     if (r < 0 || !m_formatContext)
@@ -106,7 +108,7 @@ int CAviFile::createAviFile(const char* path, int width, int height, int fps)
 
     r = avcodec_open2(c, codec, nullptr);
     if (r < 0)
-        return fail(r, text("The export video encoder cannot be opened."));
+        return fail(r, text(QT_TRANSLATE_NOOP("CAviFile", "The export video encoder cannot be opened.")));
     r = avcodec_parameters_from_context(m_videoStream->codecpar, c);
     if (r < 0)
         return fail(r, CExportFileIO::errorString(r));
@@ -129,7 +131,7 @@ int CAviFile::AppendFrame(int width, int height, const void* data, int bitsPerPi
         return 0;
     if (!m_convertContext || width != m_sourceWidth || height != m_sourceHeight) {
         if (!openConversion(width, height)) {
-            fail(AVERROR(EINVAL), text("The export picture cannot be converted."));
+            fail(AVERROR(EINVAL), text(QT_TRANSLATE_NOOP("CAviFile", "The export picture cannot be converted.")));
             return 0;
         }
     }

@@ -53,7 +53,7 @@ int CMp4File::create(const std::string& path)
     const int f = avformat_alloc_output_context2(&m_format, nullptr, "mp4", nullptr);
     m_packet = av_packet_alloc();
     if (f < 0 || !m_format || !m_packet) {
-        fail(text("The MP4 muxer is not available."));
+        fail(text(QT_TRANSLATE_NOOP("CMp4File", "The MP4 muxer is not available.")));
         close();
         return f < 0 ? f : AVERROR(ENOMEM);
     }
@@ -157,7 +157,7 @@ std::vector<uint8_t> CMp4File::decoderConfiguration() const
 bool CMp4File::writeHeader()
 {
     if (m_sps.empty() || m_pps.empty())
-        return fail(text("The video has no parameter sets."));
+        return fail(text(QT_TRANSLATE_NOOP("CMp4File", "The video has no parameter sets.")));
     const std::vector<uint8_t> config = decoderConfiguration();
     AVCodecParameters* par = m_stream->codecpar;
     par->extradata = static_cast<uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));

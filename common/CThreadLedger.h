@@ -19,6 +19,7 @@ public:
         SourcePump,
         NetworkService,
         KeepAlive,
+        IndexBuild,
         KindCount
     };
 

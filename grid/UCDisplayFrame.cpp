@@ -96,6 +96,7 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
 
     connect(&mRotateTimer, &QTimer::timeout, this, &UCDisplayFrame::rotateOneStep);
     mRotateTimer.start(10);
+    connectLayoutWork();
 }
 
 UCDisplayFrame::~UCDisplayFrame()
@@ -254,33 +255,6 @@ int UCDisplayFrame::getColumnCountByCameraNum(int n)
 int UCDisplayFrame::getRowCountByCameraNum(int n)
 {
     return getColumnCountByCameraNum(n);
-}
-
-void UCDisplayFrame::setLayoutGeometry(bool keepZoom, QSize size)
-{
-    if (!mLayout)
-        return;
-    mLayout->setGeometry(QRect(QPoint(0, 0), size.isEmpty() ? this->size() : size));
-    if (!keepZoom && size.isEmpty()) {
-        mIsLayoutZoomed = false;
-        mIsHighZoom = false;
-        mLayout->setMousePos(QPoint(-1, -1));
-    }
-}
-
-void UCDisplayFrame::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (!mLayout)
-        return;
-    setLayoutGeometry(false, QSize(0, 0));
-    mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
-}
-
-void UCDisplayFrame::slotEndOfResize()
-{
-    mResizeEndTimer.stop();
-    mIsResizing.store(false);
 }
 
 void UCDisplayFrame::slotPrintTopText(IDPWidget* view, int position, QString text)

@@ -8,6 +8,7 @@
 #include "CDBManager.h"
 #include "CDBMetaLogManager.h"
 #include "IAudioOutputDevice.h"
+#include "IDP_AI_DATA.h"
 #include "IDPWidget.h"
 #include "IDP_AI_DATA.h"
 #include "ISite.h"
@@ -40,6 +41,7 @@ class QAudioOutput;
 class QIODevice;
 class QMainWindow;
 class QParallelAnimationGroup;
+class QDrag;
 class QShortcut;
 struct EVENTDATA;
 struct CHANNEL_DB_ITEM;
@@ -284,10 +286,14 @@ signals:
     void signalFileError(int code, QString text);
     void signalCloseDisplay(UCDisplayFrame* tab);
     void signalReceiveAudio(_AUDIODATA* block);
-    void signalLeftBarVisible();
-    void signalRightBarVisible();
-    void signalBottomBarVisible();
-    void signalCalendarVisible();
+    // Asked of the main window over direct connections; without a receiver: false, a null rectangle.
+    bool signalLeftBarVisible();
+    bool signalRightBarVisible();
+    bool signalBottomBarVisible();
+    bool signalCalendarVisible();
+    QRect signalLeftBarGeometry();
+    QRect signalRightBarGeometry();
+    QRect signalBottomBarGeometry();
 
 public slots:
     void slotReceiveVideo(PUSHVIDEO* frame);
@@ -546,4 +552,141 @@ protected:
     bool mIsRubberBand = false;
     QPoint mRubberStart;
     QPoint mRubberEnd;
+
+    // ---- Pointer, drops, zoom, screen modes, layout history, view texts and functions ----
+public:
+    // One request of a text dropped from outside the tab.
+    struct DropItem
+    {
+        enum KIND { SITE, SITE_PB, CHANNEL, CHANNEL_PB, FAVORITE, FILE };
+        KIND kind = SITE;
+        unsigned long long id = 0; // site or favourite id; 0 for files
+        int channel = -1;
+        int date = 0;              // yyyymmdd of a playback request
+        int time = 0;              // hhmmss
+        QString path;              // a file request's local path
+        int channels = 0;          // a file request's most channels
+        int right = 0;             // CConfiguration::PERM the request needs; 0 none
+    };
+    // The requests of an outside drop text, in order; unknown kinds and items too short for their
+    // kind are left out.
+    static QList<DropItem> parseDropText(const QString& text);
+    // Source row and column of a view dragged inside a tab; false for a text that names none.
+    static bool parseMoveText(const QString& text, int& row, int& col);
+
+    // Pointer handling.
+    virtual void performDrag(QMouseEvent* event);
+    QRect getLayoutGeometry() const;
+    void setLayoutMousePos(QPoint pos, bool keep);
+    void selectCameraIndex(int index);
+    void resizeParent(QMouseEvent* event);
+    int getMouseResizeDirection(QPoint point);
+    bool isShowFps() const { return mShowFps; }
+    void setShowFps(bool on) { mShowFps = on; }
+
+    // Drops and drag feedback.
+    void clearPopWidgets();
+    FRAME_TYPE getFrameType() const { return mFrameType; }
+
+    // Wheel zoom, screen modes and the layout history (at most kLayoutHistory snapshots).
+    static constexpr int kLayoutHistory = 10;
+    QRect getLayoutZoomRect(QRect rect, QWheelEvent* event);
+    void getLayoutTabWeight(int& width, int& height);
+    int getScreenCount(int& rows, int& cols);
+    void setFullLayout(bool on);
+    void setScreenMode(int count);
+    void setScreenModeNP(int direction, bool preload);
+    void setScreenModeNP_Preload(int direction, int start);
+    void layoutSplitSave();
+    void getFavoriteChannelInfo(FAVORITE_DB_ITEM* item, bool keepViews, bool selectedOnly);
+    void layoutRollBack();
+    int layoutHistoryCount() const { return mLayoutHistory.size(); }
+    // The wheel zoom made the grid larger than the tab.
+    bool isLayoutZoomed() const { return mIsLayoutZoomed; }
+
+    // Texts and functions of the views.
+    void changeShowTexts(bool);
+    void setBottomTextVisible(UCScreenBottomMenu::POSITION pos, bool visible);
+    bool isBottomTextVisible(UCScreenBottomMenu::POSITION pos);
+    void setTopTextVisible(UCScreenMenu::POSITION pos, bool visible);
+    bool isTopTextVisible(UCScreenMenu::POSITION pos);
+    void setFunctionStatus(UCScreenMenu::FUNCTION function, bool on);
+    bool isFunctionStatus(UCScreenMenu::FUNCTION function);
+    int getFocusedModel();
+    void setAllInfoOpen(bool open);
+    void changeBackgroundColor();
+    void setFrameType(FRAME_TYPE type) { mFrameType = type; }
+    int getISiteCount();
+    long long getISiteId(int index);
+    void setPtzControl(int channel, PTZCMD::CMD command, int value1, int value2, bool flag);
+    void autoCloseWidget(QDateTime now);
+    void addWidgetItem(IDPWidget* view, QString text, QPoint point);
+    void createWebScreen(unsigned long long siteId);
+    void setOneChannel(bool on, unsigned long long siteId, int channel, PLAYMODE mode, QDateTime time);
+    void setOneChannel(bool on, unsigned long long siteId, QPoint point, QString path, QDateTime time, int channel,
+                       QString password);
+    bool isOneChannel() const { return mIsOneChannel; }
+    // Views open in all tabs, as the main window last reported them.
+    int getOtherFrameChannel() const { return mOtherFrameChannel; }
+
+signals:
+    void signalCheckCleanGrid();
+    void signalDoubleClickOnView(UCDisplayFrame* tab, IDPWidget* view);
+
+public slots:
+    // The slots every view connects to by signature (a view knows its tab only as a QWidget).
+    virtual void slotWidgetMousePress(IDPWidget* view, bool multi, bool right);
+    void slotWidgetMouseRelease(IDPWidget* view, bool multi);
+    void slotWidgetEnterEvent(IDPWidget* view, QEvent* event);
+    void slotWidgetLeaveEvent(IDPWidget* view, QEvent* event);
+    void slotDoubleClickOnView(IDPWidget* view);
+    void slotCheckCleanGrid();
+    void slotLongKeyWidget();
+    void slotPopupWidget();
+    void slotAnimationFinsed() {}
+    void slotAnimationFinsed2() {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    // Seams of the clock, the screen and the drag: what a test may give the tab instead.
+    virtual qint64 nowMs() const;
+    virtual int screenWidth() const;
+    // Runs the tab's own drag of a view; the default is QDrag::exec with the move action.
+    virtual Qt::DropAction execDrag(QDrag* drag);
+
+    // Connections of the pointer, drop and layout work, made once by the constructor.
+    void connectLayoutWork();
+    // A dropped view text from this tab moves the view; anything else is read as requests.
+    void dropMove(QDropEvent* event, const QString& text);
+    void dropRequests(QDropEvent* event, const QString& text);
+    // Asks each site of the hovered view for the stream its size calls for.
+    void rechooseHoverStreams();
+    void setAllResizeLock(bool on);
+    // Shows or hides one bottom text of a view as asked, over any hiding for want of room.
+    void setBottomTextOf(IDPWidget* view, UCScreenBottomMenu::POSITION pos, bool visible);
+    // Puts a new view into the grid at the point's side of a cell, or in the first free cell.
+    void placeNewView(IDPWidget* view, QPoint point, bool animate);
+    bool viewInList(IDPWidget* view);
+    // Clears a view that goes from the snapshots of the layout history.
+    void forgetViewInHistory(IDPWidget* view);
+
+    bool mIsPressed = false;
+    QPoint mPressPos;
+    int mPressRow = -1;
+    int mPressCol = -1;
+    int mFpsPressCount = 0;
+    QPoint mResizeParentPress;
+    // The tab's own drag runs: a drop now comes from this tab.
+    bool mOwnDragRunning = false;
+    // A view took the double click that reaches the tab next.
+    bool mViewDoubleClicked = false;
 };

@@ -106,6 +106,7 @@ void UCDisplayFrame::dropView(IDPWidget* view)
     mWidgetList.removeAll(view);
     mViewCount.store(mWidgetList.size());
     forgetView(view);
+    forgetViewInHistory(view);
     mHiddenForRoom.remove(view);
     if (mLayout)
         mLayout->clearWidget(static_cast<IGridView*>(view), nullptr);
@@ -139,7 +140,8 @@ void UCDisplayFrame::closeWidget(IDPWidget* view)
     }
     {
         QMutexLocker lock(&mWidgetMutex);
-        mSelectedWidgetList.removeOne(view);
+        // A view a Control press selected twice is listed twice.
+        mSelectedWidgetList.removeAll(view);
         if (mWidgetList.contains(view)) {
             closeSiteChannels(view, true);
             dropView(view);

@@ -265,8 +265,8 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
 void UCDisplayFrame::slotCreateFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time,
                                         int channels)
 {
-    // A drop still queued while the tab is torn down opens nothing.
-    if (mIsClosing)
+    // A drop still queued while the tab is torn down (closed, or being deleted) opens nothing.
+    if (mIsClosing || !mLayout)
         return;
     if (channels < 2)
         openFileItem(siteId, point, path, time, 0, QString());

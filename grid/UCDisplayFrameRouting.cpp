@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSaveFile>
+#include <QTextCodec>
 #include <QTime>
 
 #include <cstring>
@@ -221,7 +223,10 @@ void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
         painter.end();
     }
     freeFrame(frame);
-    if (!image.save(fileName, "PNG")) {
+    // Written whole or not at all: a full disk leaves no broken picture behind. The PNG writer
+    // does not look at what a write answers; the flush does (and commit would lose its error).
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush() || !file.commit()) {
         emit signalAutoCloseMessage(tr("Capture"), tr("Capture image failed.\r\n%1").arg(fileName), 5, QString());
         return;
     }

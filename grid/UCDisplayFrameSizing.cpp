@@ -13,6 +13,7 @@
 
 void UCDisplayFrame::relocate()
 {
+    layoutSplitSave();
     relocateCells(nullptr);
 }
 
@@ -69,8 +70,10 @@ void UCDisplayFrame::slotDPWidgetResized(QPoint point, IDPWidget* view)
 {
     if (mIsResizing.load() || !view)
         return;
-    if (point.x() != -1 && point.y() != -1 && mLayout)
+    if (point.x() != -1 && point.y() != -1 && mLayout) {
+        layoutSplitSave();
         mLayout->resizeWidget(static_cast<IGridView*>(view), point);
+    }
     fitStreamsToView(view, false, true, !view->isFullScreen());
 }
 

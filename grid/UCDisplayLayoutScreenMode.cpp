@@ -94,22 +94,26 @@ void UCDisplayLayout::setScreenMode(IGridView* start, int n, QList<IGridView*>* 
                 from.translate(50, 0);
             addGeometryAnimation(group, view, from, cell->mRect, ANIMATION_TIME - 200, QEasingCurve::OutCubic);
 
-            const QSize size = view->geometry().size();
-            for (int t = 0; t < view->getTextureItemNum(); ++t) {
-                ISite* site = view->getISitePtr(t);
-                if (!site)
-                    continue;
-                const int channel = view->getChannel(t);
-                if (view->isAutoStream()) {
-                    site->setStopReadStream(channel, false);
-                    const int wanted = 2 - (view->checkMainStream(false) ? 1 : 0);
-                    if (site->getStreamNum(channel) != wanted)
-                        site->changeStreamNum(wanted, channel, 0, 0);
-                }
-                site->setResizeDisplay(true, channel, size.width(), size.height());
-            }
+            preparePageStreams(view, view->geometry().size());
             ++k;
         }
     }
     startOwnGroup(group);
+}
+
+void UCDisplayLayout::preparePageStreams(IGridView* view, QSize size)
+{
+    for (int t = 0; t < view->getTextureItemNum(); ++t) {
+        ISite* site = view->getISitePtr(t);
+        if (!site)
+            continue;
+        const int channel = view->getChannel(t);
+        if (view->isAutoStream()) {
+            site->setStopReadStream(channel, false);
+            const int wanted = view->checkMainStream(false) ? 1 : 2;
+            if (site->getStreamNum(channel) != wanted)
+                site->changeStreamNum(wanted, channel, 0, 0);
+        }
+        site->setResizeDisplay(true, channel, size.width(), size.height());
+    }
 }

@@ -317,10 +317,13 @@ bool BackupFileStatus_Keswin::walk(const QString& folder, QSet<QString>& visited
 
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
+        if (m_cancel && m_cancel->load())
+            return false;
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
         if (info.isDir()) {
-            walk(path, visited);
+            if (!walk(path, visited))
+                return false;
         } else if (info.isFile() && isDataFileName(info.fileName())) {
             makeIndexFile(path);
             emit signalMakeIndexProgressValue(1);

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <atomic>
+
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 class QFile;
@@ -30,6 +32,9 @@ public:
     void start() override;
     unsigned long long getSiteId() override;
     bool makeIndexFromFolder(QString folder) override;
+    // A flag the owner may raise from another thread: the folder walk then stops before its
+    // next data file (indexes already written stay whole). Null: the walk always runs to its end.
+    void setCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
     // Builds the index of one data file; true when the data file was usable, with or without
     // an index written (a file without key frames gets none, and loses a stale one).
@@ -64,4 +69,5 @@ private:
     bool m_stopped = true;
     bool m_scan[3] = {false, false, false};
     unsigned long long m_siteId = 0;
+    const std::atomic<bool>* m_cancel = nullptr;
 };

@@ -238,6 +238,15 @@ bool CSSFFileSite::isStartExport(int channel)
     return item && item->isStartExport();
 }
 
+std::wstring CSSFFileSite::exportErrorText(int channel)
+{
+    if (closing.load() || channel < 0 || channel >= MAX_CHANNELS)
+        return {};
+    std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+    const ItemPtr& item = decodeItems[channel];
+    return item ? item->exportErrorText().toStdWString() : std::wstring();
+}
+
 bool CSSFFileSite::isDisconnected()
 {
     return mediaSource ? mediaSource->isDisconnected() : true;

@@ -108,6 +108,7 @@ public:
     void startExport(std::wstring path, int channel, int fileType, bool freeRun) override;
     void stopExport(int channel) override;
     bool isStartExport(int channel) override;
+    std::wstring exportErrorText(int channel) override;
     void requestStream(unsigned long long mask, unsigned long long option, int date, int time) override;
     bool isDisconnected() override;
     int getRelayInfo() override;

@@ -6,6 +6,7 @@
 #include "IExport.h"
 #include "IVCodec.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -185,7 +186,9 @@ void CVideoDecodeItem::startExport(std::wstring path, int fileType, bool freeRun
     param.width = 0;
     param.height = 0;
     if (!exporter->open(param) && exportError.isEmpty())
-        exportError = exporter->hasError() ? exporter->errorText() : QStringLiteral("The export file could not be opened");
+        exportError = exporter->hasError()
+                          ? exporter->errorText()
+                          : QCoreApplication::translate("CVideoDecodeItem", "The export file could not be opened");
     exporting.store(true);
 }
 

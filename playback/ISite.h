@@ -82,6 +82,9 @@ public:
     virtual void startExport(std::wstring path, int channel, int fileType, bool freeRun) = 0;
     virtual void stopExport(int channel) = 0;
     virtual bool isStartExport(int channel) = 0;
+    // Why the channel's current or last export failed (its file could not be created, written or
+    // finished); empty while it goes well. Kept until the next startExport of the channel.
+    virtual std::wstring exportErrorText(int channel) = 0;
     virtual void requestStream(unsigned long long mask, unsigned long long option, int date, int time) = 0;
     virtual bool isDisconnected() = 0;
     virtual int getRelayInfo() = 0;

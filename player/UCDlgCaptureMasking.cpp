@@ -165,6 +165,13 @@ bool UCDlgCaptureMasking::writeImage(const QImage& image, const QString& fileNam
         file.cancelWriting();
         return false;
     }
+    // The image writers do not look at what a write answers, and the last buffered bytes go out
+    // only here: a full disk shows in this flush (commit would lose the error).
+    if (!file.flush()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         *error = file.errorString();
         return false;

@@ -5,15 +5,18 @@
 #include "ui_Vantor.h"
 
 #include "BUILD_CONFIGURATION.h"
+#include "BackupFileStatusPack.h"
 #include "CConfiguration.h"
 #include "CTimeoutMsg.h"
 #include "IUtility.h"
+#include "ReadFileThread.h"
 #include "UCDisplayFrame.h"
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
 #include "UCTimeTableGraphicsView.h"
 #include "UCTimeTableWidget.h"
 #include "UCUtility.h"
+#include "VantorLook.h"
 #include "VantorResources.h"
 
 #include <QAction>
@@ -24,36 +27,23 @@
 #include <QSizeGrip>
 #include <QTabBar>
 #include <QTextCharFormat>
+#include <QThread>
 #include <QVBoxLayout>
 
 const int Vantor::mPBSpeedValue[15] = {-64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32, 64};
 
-namespace {
+using VantorLook::profileHas;
+using VantorLook::skinFolder;
 
-bool profileHas(const char* key)
+// The folder of a branding or skin's own images.
+QString Vantor::skinFolder()
 {
-    return configuration.getOEMString(-1).contains(QLatin1String(key), Qt::CaseSensitive);
+    return VantorLook::skinFolder();
 }
-
-// The folder of a branding or skin's own images, first match wins: "solvane/", "lumis/",
-// "gray/" (skin 2), "light/" (skin 1), or none.
-QString skinFolder()
-{
-    if (profileHas("solvane"))
-        return QStringLiteral("solvane/");
-    if (profileHas("lumis"))
-        return QStringLiteral("lumis/");
-    if (configuration.SKIN == 2)
-        return QStringLiteral("gray/");
-    if (configuration.SKIN == 1)
-        return QStringLiteral("light/");
-    return QString();
-}
-
-} // namespace
 
 Vantor::Vantor(QWidget* parent)
-    : QMainWindow(parent, Qt::WindowFlags()), ui(std::make_unique<Ui::Vantor>())
+    : QMainWindow(parent, Qt::WindowFlags()), ui(std::make_unique<Ui::Vantor>()),
+      mBackupFileStatusPack(std::make_unique<BackupFileStatusPack>())
 {
     VantorResources::init();
     qRegisterMetaType<UCDisplayFrame*>("UCDisplayFrame*");
@@ -153,6 +143,13 @@ Vantor::~Vantor()
     QCoreApplication::instance()->removeEventFilter(this);
     delete mMsgBox;
     mMsgBox = nullptr;
+    // A running build ends after the data file in hand; the folder reader after its index file.
+    mBuildCancel = true;
+    if (mBuildThread) {
+        mBuildThread->join();
+        mBuildThread.reset();
+    }
+    endFileReader();
     mOneSecTimer.stop();
     mTenSecTimer.stop();
     mFocusTimer.stop();
@@ -322,9 +319,11 @@ void Vantor::arrangeInterface()
     ui->trDriveList->sortByColumn(0, Qt::AscendingOrder);
     ui->trFileList->sortByColumn(0, Qt::AscendingOrder);
 
-    mRootPath = configuration.FASTPATH;
-    mCurrentPath = configuration.FASTPATH;
-    mSelectedPath = configuration.FASTPATH;
+    mCurrentFolder = configuration.FASTPATH;
+    mSelectedFolder = configuration.FASTPATH;
+    mOpenedFolder.clear();
+    mFileSystemModel = nullptr;
+    showFileTree();
 
     createGrips();
 }
@@ -377,14 +376,17 @@ void Vantor::createTabbar()
 void Vantor::slotCreateDisplay(QString _name)
 {
     auto* header = new QWidget(ui->tabbar);
-    const QString name = _name.isEmpty() ? QStringLiteral("Layout %1").arg(ui->twDisplay->count() + 1) : _name;
+    const QString name = _name.isEmpty() ? tr("Layout %1").arg(ui->twDisplay->count() + 1) : _name;
     ui->tabbar->addTab(header, name);
 
     auto* tab = new UCDisplayFrame(this);
     tab->setMainWindow(this);
-    // Not yet offered by the display tab: setEnableAudio(mAudioOn), setAudioVolume(mSavedVolume) and
-    // setOtherFrameChannel with the sum of getChannelCount() over the other tabs.
-    tab->setOtherFrameChannel(0);
+    tab->setEnableAudio(mAudioOn);
+    tab->setAudioVolume(mSavedVolume);
+    int otherViews = 0;
+    for (UCDisplayFrame* other : qAsConst(mDisplayFrames))
+        otherViews += other->getChannelCount();
+    tab->setOtherFrameChannel(otherViews);
     tab->setStyleSheet(QStringLiteral("background-color:rgb(90,0,0);"));
     mDisplayFrames.append(tab);
     // A tab deletes itself when it is closed; the list must not keep it then.
@@ -404,8 +406,6 @@ void Vantor::slotCreateDisplay(QString _name)
 
 void Vantor::connectDisplay(UCDisplayFrame* tab)
 {
-    // The tab does not declare signalCloseDisplay, signalDoubleClickOnView(UCDisplayFrame*,
-    // IDPWidget*) and the bar questions (signalLeftBarVisible() and the like) yet.
     connect(tab, &UCDisplayFrame::signalSetDisplayFocused, this, &Vantor::slotSetDisplayFocused);
     connect(tab, &UCDisplayFrame::signalReceiveCalendar, this, &Vantor::slotRecvCalendar);
     connect(tab, &UCDisplayFrame::signalChangeFocus, this, &Vantor::slotFocusChange);
@@ -418,6 +418,17 @@ void Vantor::connectDisplay(UCDisplayFrame* tab)
     connect(tab, &UCDisplayFrame::signalLoadingSetValue, this, &Vantor::slotLoadingSetValue);
     connect(tab, &UCDisplayFrame::signalAutoCloseMessage, this, &Vantor::signalAutoCloseMessage);
     connect(tab, &UCDisplayFrame::signalMaskingSendPath, this, &Vantor::slotMaskingGetPath);
+
+    // The tab's questions about the bars, answered at once (both live on the GUI thread).
+    connect(tab, &UCDisplayFrame::signalLeftBarVisible, this, &Vantor::slotLeftBarVisible);
+    connect(tab, &UCDisplayFrame::signalRightBarVisible, this, &Vantor::slotRightBarVisible);
+    connect(tab, &UCDisplayFrame::signalBottomBarVisible, this, &Vantor::slotBottomBarVisible);
+    connect(tab, &UCDisplayFrame::signalCalendarVisible, this, &Vantor::slotCalendarVisible);
+    connect(tab, &UCDisplayFrame::signalLeftBarGeometry, this, &Vantor::slotLeftBarGeometry);
+    connect(tab, &UCDisplayFrame::signalRightBarGeometry, this, &Vantor::slotRightBarGeometry);
+    connect(tab, &UCDisplayFrame::signalBottomBarGeometry, this, &Vantor::slotBottomBarGeometry);
+    connect(tab, &UCDisplayFrame::signalCloseDisplay, this, &Vantor::slotCloseDisplay);
+    connect(tab, &UCDisplayFrame::signalDoubleClickOnView, this, &Vantor::slotDoubleClickOnView);
 }
 
 void Vantor::setupConnect()
@@ -506,7 +517,7 @@ void Vantor::setupConnect()
     connect(f->trFileList, &QTreeWidget::doubleClicked, this, &Vantor::slotFileListDbClicked);
     connect(f->trFileList, &QTreeWidget::clicked, this, &Vantor::slotFileListClicked);
     connect(this, &Vantor::signalFillFileList, this, &Vantor::slotFillFileList);
-    connect(f->pbCreateInxFile, &QPushButton::clicked, this, &Vantor::slotCreateInxFile);
+    connect(f->pbCreateInxFile, &QPushButton::clicked, this, [this] { slotCreateInxFile(false); });
     connect(f->pbCancelInxFile, &QPushButton::clicked, this, &Vantor::slotCancelInxFile);
     connect(f->cbFileFormat, qOverload<int>(&QComboBox::currentIndexChanged), this, &Vantor::slotFileFormatSelected);
     connect(f->pbSSFPassword, &QPushButton::toggled, this, &Vantor::slotSSFPasswordClick);
@@ -540,10 +551,11 @@ void Vantor::closeEvent(QCloseEvent* event)
     for (QTimer* t : {&mOneSecTimer, &mTenSecTimer, &mFocusTimer, &mResizeEndTimer, &mMsgTimer, &mSequenceTimer,
                       &mReqRecDateInfoTimer})
         t->stop();
-    // Not yet offered by the display tab: closeAll() before close().
     const QList<UCDisplayFrame*> tabs = mDisplayFrames;
-    for (UCDisplayFrame* tab : tabs)
+    for (UCDisplayFrame* tab : tabs) {
+        tab->closeAll();
         tab->close();
+    }
     emit signalLoadingDialogClose();
     event->accept();
 }

@@ -13,21 +13,33 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
+#include <QEasingCurve>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
+class BackupFileStatusPack;
 class CTimeoutMsg;
 class QDialog;
 class IDPWidget;
 class IUtility;
+class QAbstractButton;
 class QAction;
+class QFileSystemModel;
 class QMenu;
+class QPropertyAnimation;
+class QTranslator;
 class QPrinter;
 class QSizeGrip;
+class QThread;
+class ReadFileThread;
 class UCDisplayFrame;
 class UCMsgBox;
 class UCSizeGrip;
@@ -70,6 +82,16 @@ public:
     QString maskingPath() const { return mMaskingPath; }
     int messageCount() const { return mMsgCount; }
 
+    // Outputs of a view (VantorCapture.cpp, VantorExport.cpp, VantorPrint.cpp).
+    // Saves a grab of the view's widget in CAPTUREPATH; false when the picture was not saved.
+    bool captureScreen(IDPWidget* view);
+    // Starts the named program with no arguments; answers false. Nothing calls it.
+    bool openProcess(QString program, QString, bool);
+    // Views whose exports this window started and watches until they end.
+    int watchedExportCount() const { return int(mExports.size()); }
+    // How often running exports are checked for a failure of their files (milliseconds).
+    static constexpr int EXPORT_WATCH_MS = 500;
+
     // The actions of the context menus, by their untranslated text (the time-table and drive
     // "Refresh" are "Refresh" and "Refresh Drives").
     QAction* action(const QString& text) const;
@@ -81,6 +103,35 @@ public:
     using DialogRunner = std::function<int(QDialog*)>;
     void setDialogRunner(DialogRunner runner) { mDialogRunner = std::move(runner); }
 
+    // File browser and index building.
+    // Builds the drive tree and opens it at the current folder (construction).
+    void showFileTree();
+    // Opens the drive tree at a folder and makes it the tree's current one (a folder named on the
+    // command line); false when it is no folder.
+    bool showFolder(const QString& folder);
+    // Views a whole folder opens: the square grid that holds its highest index channel.
+    static int getChannelFromTTX(QString folder);
+    // Pause of the folder reader after each index file (1 ms; tests slow it down).
+    void setListingPauseMs(int ms) { mListingPauseMs = ms; }
+    BackupFileStatusPack* backupFileStatusPack() const { return mBackupFileStatusPack.get(); }
+    bool isBuildCancelRequested() const { return mBuildCancel.load(); }
+    bool isBuilding() const { return mBuildThread != nullptr; }
+    QString currentFolder() const { return mCurrentFolder; }
+    QString selectedFolder() const { return mSelectedFolder; }
+    QString openedFolder() const { return mOpenedFolder; }
+
+    // Play controls.
+    // Enables, disables and redraws the controls from the focused tab.
+    void checkPBControlUI();
+    int lastControlMode() const { return mLastControlMode; }
+    bool isAudioOn() const { return mAudioOn; }
+    int savedVolume() const { return mSavedVolume; }
+    bool isPlayClockRunning() const { return mOneSecTimer.isActive(); }
+
+    // Calendar and time table.
+    void calendarAnimation();
+    void getRecordIntervalTime();
+
 signals:
     void signalLoadingDialogOpen();
     void signalLoadingDialogClose();
@@ -88,6 +139,7 @@ signals:
     void signalLoadingSetValue(int _value);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
     void signalFillFileList(QString _path, QStringList _filters);
+    // Emitted on the index build thread when a build is over.
     void signalFinishedInxFile();
 
 public slots:
@@ -158,6 +210,7 @@ public slots:
     void slotIndicatorMoved(int indicator, QDateTime time);
     void slotAudioClicked();
     void slotSliderMove(int value);
+    void slotSyncClicked();
 
     // Commands on the focused view.
     void slotChannelDZoom();
@@ -180,6 +233,8 @@ public slots:
     void slotTTWideView();
     void slotTTRefresh();
     void slotViewOneDay();
+    void slotEditIndicatorMoved(int indicator, QDateTime time);
+    void slotTTRefreshFinished(unsigned long long siteId);
 
     // File browser and index building.
     void slotFolderListClicked(QModelIndex index);
@@ -187,8 +242,13 @@ public slots:
     void slotFileListClicked(QModelIndex index);
     void slotFillFileList(QString path, QStringList filters);
     void slotDriveRefreshClicked();
-    void slotCreateInxFile();
+    void slotCreateInxFile(bool _autoFind = false);
     void slotCancelInxFile();
+    void slotSelectDrive();
+    void slotAddFileItem(QString text, QString fileName, qint32 date, bool isProtected);
+    void slotEndReadInxFile();
+    void slotEndCheckBackupFile(int _fileCount);
+    void slotProgressTTX(int _value);
     void slotFileFormatSelected(int index);
     void slotSSFPasswordClick(bool on);
     void slotFileChannelSelectClicked();
@@ -247,12 +307,35 @@ private:
     void centreOnWindow(QWidget* widget) const;
     void runMenu(QMenu* menu, QPoint global);
     int runDialog(QDialog* dialog);
-    // The view a command of a tile's own bar came from, else null.
-    IDPWidget* sendingView() const;
     // Whether the current tab has a focused site.
     bool hasFocusedSite() const;
-    // Seeks the sending tile's site by seconds from that tile's picture time.
-    void seekSendingView(int seconds);
+    // Seeks the focused tab's selected views by seconds from the focused view's play time.
+    void seekFocusedView(int seconds);
+
+    // File browser and index building.
+    void threadBackupFile(bool _autoFind);
+    // Stops the folder reader and its thread, waits for them and frees them.
+    void endFileReader();
+    // After a build was collected on the GUI thread: lists what it built.
+    void listAfterBuild(bool autoFind, bool cancelled, const QString& folder);
+    // The data file an index file of the current folder belongs to, found without regard to
+    // letter case; the lowered name when the folder holds none.
+    QString dataFileOf(const QString& lowered) const;
+
+    // Play controls.
+    // The slider to index without a speed request going out.
+    void setSpeedSliderQuietly(int index);
+    void setSpeedText(int factor, const char* colour);
+    void setNavigationLook(bool enabled);
+    void setPauseContinueLook(bool paused);
+    // The sound switch and volume of every tab, and the audio button's picture.
+    void applyAudioToTabs();
+    // First or last: the jump, then the controls and the calendar's day.
+    void gotoRecordedEnd(bool latest);
+
+    // Calendar and time table.
+    // The focused site and channel; a played-back folder's also handed to the time table.
+    bool pointTimeTableAtFocus(unsigned long long& siteId, int& channel);
 
     std::unique_ptr<Ui::Vantor> ui;
     QList<UCDisplayFrame*> mDisplayFrames;
@@ -282,6 +365,45 @@ private:
     QIcon mPauseIcon;
     QString mMaskingPath;
     QPointer<QWidget> mPrintTarget;
+    // The file browser: the folder listed, the folder last double-clicked in the tree, the folder
+    // and password of the last open, and the mode of a double click on a listed item.
+    QFileSystemModel* mFileSystemModel = nullptr;
+    QString mCurrentFolder;
+    QString mSelectedFolder;
+    QString mOpenedFolder;
+    QString mOpenedPassword;
+    bool mWholeFolder = false;
+    // The folder reader of the current listing on its thread; items of an earlier one are
+    // dropped by their generation.
+    std::unique_ptr<ReadFileThread> mFileReader;
+    std::unique_ptr<QThread> mFileReaderThread;
+    int mReaderGeneration = 0;
+    int mListingPauseMs = 1;
+    // Case-folded texts of the listed items, for the duplicate test.
+    QSet<QString> mListedTexts;
+
+    // Index building: the pack, the build thread while a build runs or is not yet collected,
+    // the cancel request (read by the builder between files) and what the build was started for.
+    std::unique_ptr<BackupFileStatusPack> mBackupFileStatusPack;
+    std::unique_ptr<std::thread> mBuildThread;
+    std::atomic<bool> mBuildCancel{true};
+    bool mBuildAutoFind = false;
+    QString mBuildFolder;
+
+    // Exports started from a view: the channels still exporting. The engine keeps the state of
+    // each export; this list only lets the window tell the user when one ends by itself.
+    struct ExportRun {
+        QPointer<QWidget> view;
+        int fileType = 0;
+        QList<int> channels;
+    };
+    QList<ExportRun> mExports;
+    QTimer* mExportWatch = nullptr;
+    void watchExport(IDPWidget* view, int fileType, const QList<int>& channels);
+    void slotExportWatch();
+    // Tells the user how the export of a view ended and takes its "Recording" mark away.
+    void reportExportEnd(IDPWidget* view, int fileType, const QStringList& failures);
+
     // The file browser's folders.
     QString mRootPath;
     QString mCurrentPath;
@@ -335,4 +457,46 @@ private:
 
     MenuRunner mMenuRunner;
     DialogRunner mDialogRunner;
+
+    // ---- Bars and window layout, display options, screen modes, full layout and sequences ----
+public:
+    // The layout pass: bars, go-to panel and grips placed by the bar flags.
+    void reArrangeUi();
+    void changeRatio(int ratio, bool all);
+    void changeFontsize(int size);
+    void changeShowText(bool flag);
+    void changeLanguage(int language);
+    void changeSkin(int type);
+    QTimer* sequenceTimer() { return &mSequenceTimer; }
+    QTimer* resizeEndTimer() { return &mResizeEndTimer; }
+    QTimer* fullScreenTimer() { return &mFullScreenTimer; }
+
+public slots:
+    void slotShowTextPtz();
+    void slotShowTextDZoom();
+    void slotRatio();
+    void slotLayoutSequenceTimer();
+    void slotTabSequenceTimer();
+    void slotCloseAll();
+    void slotMovedTabHeader(int from, int to);
+
+private:
+    // The image folder of the branding or skin (the hover folder rule), or none.
+    static QString skinFolder();
+    // A toggle's image; a hidden bar's from the skin's folder.
+    static QString barIcon(const char* name, bool hidden);
+    QPropertyAnimation* barAnimation(QWidget* target, const char* property, const QVariant& from, const QVariant& to,
+                                     int ms, QEasingCurve::Type easing);
+    // Height the bottom bar takes from the left bar (with the go-to panel, or the file tree).
+    int reservedBottom(bool withFileTree) const;
+    void placeGotoPanel();
+    void placeGrips();
+    void refitCurrentTab();
+    void toggleBottomText(int position);
+    void toggleTopText(int position);
+    void startSequence(void (Vantor::*step)(), QAbstractButton* other);
+
+    bool mBottomToggleShown = false;
+    bool mConfigBusy = false;
+    QTranslator* mTranslator = nullptr;
 };

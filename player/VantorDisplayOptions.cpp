@@ -1,12 +1,133 @@
-// Settings, help and close commands of the top bar, and the overlay text switches.
+// Settings, help and close commands of the top bar: the settings run with what it applies to the
+// open tabs (height ratio, overlay font, overlay texts, language; a skin waits for the next start),
+// and the overlay text switches of the display menu.
 #include "Vantor.h"
+#include "ui_Vantor.h"
 
 #include "CConfiguration.h"
+#include "UCDisplayFrame.h"
 #include "UCDlgAbout.h"
 #include "UCDlgClose.h"
+#include "UCDlgConfig.h"
 
-// Still to come: running the settings dialog and applying what changed.
-void Vantor::slotConfig() {}
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QTranslator>
+
+void Vantor::slotConfig()
+{
+    if (mConfigBusy)
+        return;
+    mConfigBusy = true;
+    configuration.loadSettings();
+    const CConfiguration& c = configuration;
+    const int ratio = c.SCREEN_RATIO;
+    const int skin = c.SKIN;
+    const int language = c.LANGUAGE;
+    const int fontSize = c.FONTSIZE;
+    bool CConfiguration::*const switches[] = {&CConfiguration::SHOW_TEXT_SITENAME, &CConfiguration::SHOW_TEXT_CHANNEL_TITLE,
+                                              &CConfiguration::SHOW_TEXT_DATETIME, &CConfiguration::SHOW_TEXT_RESOLUTION,
+                                              &CConfiguration::SHOW_TEXT_MODE};
+    bool before[5];
+    for (int i = 0; i < 5; ++i)
+        before[i] = c.*switches[i];
+
+    UCDlgConfig dialog(&configuration, this, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    connect(&dialog, &UCDlgConfig::signalAutoCloseMessage, this, &Vantor::signalAutoCloseMessage);
+    if (runDialog(&dialog) == QDialog::Accepted) {
+        if (c.SCREEN_RATIO != ratio)
+            changeRatio(c.SCREEN_RATIO, true);
+        if (c.SKIN != skin)
+            emit signalAutoCloseMessage(tr("Skin changed."), tr("Skin changes require redo."), 10, QString());
+        if (c.FONTSIZE != fontSize)
+            changeFontsize(c.FONTSIZE);
+        for (int i = 0; i < 5; ++i)
+            if (c.*switches[i] != before[i])
+                changeShowText(c.*switches[i]);
+        if (c.LANGUAGE != language)
+            changeLanguage(c.LANGUAGE);
+        configuration.saveSettings();
+    }
+    mConfigBusy = false;
+}
+
+void Vantor::changeRatio(int ratio, bool all)
+{
+    double value = 0;
+    if (ratio <= 0)
+        value = -1;
+    else if (ratio == 1)
+        value = 0.75;
+    else if (ratio == 2)
+        value = 0.5625;
+    else
+        return;
+    if (all) {
+        for (UCDisplayFrame* tab : qAsConst(mDisplayFrames))
+            tab->setRatio(value, true);
+    } else if (mCurrentDisplay) {
+        mCurrentDisplay->setRatio(value, false);
+    }
+}
+
+void Vantor::changeFontsize(int size)
+{
+    for (UCDisplayFrame* tab : qAsConst(mDisplayFrames))
+        tab->changeFontSize(size);
+}
+
+void Vantor::changeShowText(bool flag)
+{
+    for (UCDisplayFrame* tab : qAsConst(mDisplayFrames))
+        tab->changeShowTexts(flag);
+}
+
+void Vantor::changeLanguage(int language)
+{
+    QString name = QStringLiteral("vantor_len_en");
+    if (language == 1) {
+        name = QStringLiteral("vantor_len_ko");
+        ui->cwCalendar->setLocale(QLocale(QLocale::Korean, QLocale::AnyCountry));
+    } else if (language == 0) {
+        ui->cwCalendar->setLocale(QLocale(QLocale::English, QLocale::AnyCountry));
+    }
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString bundle = appDir + QStringLiteral("/../res/lang");
+    const QString folder = QFileInfo::exists(bundle + "/" + name + ".qm") ? bundle : appDir + QStringLiteral("/res/lang");
+    // Only the newest of the window's translators stays; it also wins over the start-up's.
+    auto* translator = new QTranslator(this);
+    translator->load(name, folder);
+    if (mTranslator) {
+        QCoreApplication::removeTranslator(mTranslator);
+        delete mTranslator;
+    }
+    mTranslator = translator;
+    QCoreApplication::installTranslator(mTranslator);
+}
+
+void Vantor::changeSkin(int type)
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    static const char* const sheets[] = {"/css/style.css", "/css/style_light.css", "/css/style_gray.css"};
+    const bool bundle = QFileInfo::exists(appDir + QStringLiteral("/../css/style.css"));
+    QString path;
+    if (type >= 0 && type <= 2)
+        path = appDir + (bundle ? QStringLiteral("/..") : QString()) + QLatin1String(sheets[type]);
+    else if (bundle)
+        path = appDir + QStringLiteral("/../css/style.css");
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    const int zero = bytes.indexOf('\0');
+    configuration.styleSheetText = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    setStyleSheet(configuration.styleSheetText);
+}
+
+// The ratio is set by the settings run; this switch of the original menu does nothing.
+void Vantor::slotRatio() {}
 
 void Vantor::slotHelp()
 {
@@ -26,12 +147,36 @@ void Vantor::slotCloseDlg()
         emit signalLoadingDialogClose();
 }
 
-// Not yet offered by the display tab: the overlay text switches of its selected views
-// (isTopTextVisible / setTopTextVisible, isBottomTextVisible / setBottomTextVisible) and its
-// FPS-text flag.
-void Vantor::slotShowTextSiteName() {}
-void Vantor::slotShowTextChannelTitle() {}
-void Vantor::slotShowTextMode() {}
-void Vantor::slotShowTextDateTime() {}
-void Vantor::slotShowTextResolution() {}
-void Vantor::slotShowTextFps() {}
+void Vantor::toggleBottomText(int position)
+{
+    if (!mCurrentDisplay)
+        return;
+    const auto pos = UCScreenBottomMenu::POSITION(position);
+    mCurrentDisplay->setBottomTextVisible(pos, !mCurrentDisplay->isBottomTextVisible(pos));
+}
+
+void Vantor::toggleTopText(int position)
+{
+    if (!mCurrentDisplay)
+        return;
+    const auto pos = UCScreenMenu::POSITION(position);
+    mCurrentDisplay->setTopTextVisible(pos, !mCurrentDisplay->isTopTextVisible(pos));
+}
+
+void Vantor::slotShowTextSiteName() { toggleTopText(UCScreenMenu::SITE_NAME); }
+void Vantor::slotShowTextChannelTitle() { toggleTopText(UCScreenMenu::CHANNEL_TITLE); }
+void Vantor::slotShowTextMode() { toggleBottomText(UCScreenBottomMenu::MODE); }
+void Vantor::slotShowTextDateTime() { toggleBottomText(UCScreenBottomMenu::DATETIME); }
+void Vantor::slotShowTextResolution() { toggleBottomText(UCScreenBottomMenu::RESOLUTION); }
+void Vantor::slotShowTextPtz() { toggleBottomText(UCScreenBottomMenu::PTZ); }
+void Vantor::slotShowTextDZoom() { toggleBottomText(UCScreenBottomMenu::DZOOM); }
+
+void Vantor::slotShowTextFps()
+{
+    if (!mCurrentDisplay)
+        return;
+    // The setting follows the flag, so that the settings dialog shows what the views show.
+    const bool on = !mCurrentDisplay->isShowFps();
+    mCurrentDisplay->setShowFps(on);
+    configuration.SHOW_TEXT_FPS = on;
+}

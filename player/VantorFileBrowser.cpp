@@ -1,22 +1,330 @@
-// The file browser of the left bar: drives, folders, the list of recordings and index building.
+// The file browser of the left bar: the drive tree, the folder reader on its own thread that
+// lists a folder's recordings, and the open road from a listed recording to a display tab.
 #include "Vantor.h"
+#include "ui_Vantor.h"
 
-// Still to come with the file browser.
-void Vantor::slotFolderListClicked(QModelIndex) {}
-void Vantor::slotFileListClicked(QModelIndex) {}
-void Vantor::slotFillFileList(QString, QStringList) {}
-void Vantor::slotDriveRefreshClicked() {}
-void Vantor::slotFileFormatSelected(int) {}
-void Vantor::slotSSFPasswordClick(bool) {}
-void Vantor::slotFileChannelSelectClicked() {}
+#include "CConfiguration.h"
+#include "ReadFileThread.h"
+#include "UCDisplayFrame.h"
+#include "UCTimeTableGraphicsView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QThread>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace {
+
+// Where a listed item keeps its values.
+constexpr int kDateColumn = 0;
+constexpr int kFileColumn = 1;
+constexpr int kProtectedColumn = 2;
+
+// The first bytes of a day index: date (4), channel (1), name length (1).
+constexpr int kIndexHead = 6;
+
+QStringList nameFilters(const QString& format)
+{
+    return format.toLower().contains(QLatin1String("ssf")) ? QStringList{QStringLiteral("*.ssf")} : QStringList{};
+}
+
+} // namespace
+
+void Vantor::showFileTree()
+{
+    if (!mFileSystemModel)
+        mFileSystemModel = new QFileSystemModel(this);
+    mFileSystemModel->setRootPath(QString());
+    mFileSystemModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    QTreeView* tree = ui->trDriveList;
+    tree->setModel(mFileSystemModel);
+    for (int c = 1; c < mFileSystemModel->columnCount(); ++c)
+        tree->hideColumn(c);
+
+    // Opened at the listed folder, with its parents, so that it is in sight.
+    const QModelIndex current = mFileSystemModel->index(mCurrentFolder);
+    for (QModelIndex i = current; i.isValid(); i = i.parent())
+        tree->expand(i);
+    const QModelIndex streaming = mFileSystemModel->index(QDir::cleanPath(configuration.STREAMINGPATH));
+    if (streaming.isValid()) {
+        tree->scrollTo(streaming, QAbstractItemView::EnsureVisible);
+        tree->expand(streaming);
+        tree->setCurrentIndex(streaming);
+    }
+    tree->setHeaderHidden(true);
+    tree->setAnimated(false);
+    tree->setIndentation(20);
+    tree->setSortingEnabled(true);
+    tree->setColumnWidth(0, 200);
+    ui->trFileList->setColumnWidth(0, 150);
+}
+
+bool Vantor::showFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!mFileSystemModel || !info.isDir())
+        return false;
+    const QModelIndex index = mFileSystemModel->index(info.absoluteFilePath());
+    if (!index.isValid())
+        return false;
+    QTreeView* tree = ui->trDriveList;
+    tree->expand(index);
+    tree->setCurrentIndex(index);
+    tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // The model reads folders on a thread of its own: once the folder's parent is read the rows
+    // above it may have moved, so it is brought into sight again.
+    const QString parent = info.absolutePath();
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(mFileSystemModel, &QFileSystemModel::directoryLoaded, this, [this, parent, once](const QString& path) {
+        if (path != parent)
+            return;
+        disconnect(*once);
+        const QModelIndex i = ui->trDriveList->currentIndex();
+        if (i.isValid())
+            ui->trDriveList->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    });
+    return true;
+}
+
+void Vantor::slotDriveRefreshClicked()
+{
+    QTreeView* tree = ui->trDriveList;
+    tree->setModel(nullptr);
+    if (mFileSystemModel)
+        mFileSystemModel->deleteLater();
+    // The window frees the model with itself when no later refresh replaces it.
+    mFileSystemModel = new QFileSystemModel(this);
+    mFileSystemModel->setRootPath(QString());
+    mFileSystemModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    tree->setModel(mFileSystemModel);
+    for (int c = 1; c < mFileSystemModel->columnCount(); ++c)
+        tree->hideColumn(c);
+}
+
+void Vantor::slotSelectDrive() {}
+
+void Vantor::slotFolderListClicked(QModelIndex index)
+{
+    if (!mFileSystemModel || !index.isValid() || index.model() != mFileSystemModel)
+        return;
+    const QString folder = mFileSystemModel->fileInfo(index).absoluteFilePath();
+    mSelectedFolder = folder;
+    emit signalFillFileList(folder, nameFilters(ui->cbFileFormat->currentText()));
+    mCurrentFolder = folder;
+}
+
+void Vantor::endFileReader()
+{
+    if (mFileReader)
+        mFileReader->setStop(true);
+    if (mFileReaderThread) {
+        mFileReaderThread->quit();
+        mFileReaderThread->wait();
+        mFileReaderThread.reset();
+    }
+    mFileReader.reset();
+}
+
+void Vantor::slotFillFileList(QString path, QStringList filters)
+{
+    endFileReader();
+    QTreeWidget* list = ui->trFileList;
+    while (list->topLevelItemCount() > 0)
+        delete list->takeTopLevelItem(list->topLevelItemCount() - 1);
+    mListedTexts.clear();
+    ui->progTTX->setMaximum(1);
+    ui->progTTX->setValue(0);
+
+    mFileReader = std::make_unique<ReadFileThread>();
+    mFileReaderThread = std::make_unique<QThread>();
+    ReadFileThread* reader = mFileReader.get();
+    reader->moveToThread(mFileReaderThread.get());
+    // Reports of a reader already replaced may still be queued: only the current one counts.
+    const int generation = ++mReaderGeneration;
+    connect(mFileReaderThread.get(), &QThread::started, reader, &ReadFileThread::slotCheckBackupFile);
+    connect(reader, &ReadFileThread::signalEndCheckFile, this, [this, generation](int count) {
+        if (generation == mReaderGeneration)
+            slotEndCheckBackupFile(count);
+    });
+    connect(reader, &ReadFileThread::signalEndOfReadFileList, this, [this, generation] {
+        if (generation == mReaderGeneration)
+            slotEndReadInxFile();
+    });
+    connect(reader, &ReadFileThread::signalAddItem, this,
+            [this, generation](QString text, QString fileName, int date, bool isProtected) {
+                if (generation == mReaderGeneration)
+                    slotAddFileItem(text, fileName, date, isProtected);
+            });
+    reader->setFolder(path);
+    // Without a format that names data files, nothing matches and the list stays empty.
+    reader->setNameFilter(filters.value(0));
+    reader->setPauseMs(mListingPauseMs);
+    mFileReaderThread->start();
+}
+
+void Vantor::slotAddFileItem(QString text, QString fileName, qint32 date, bool isProtected)
+{
+    // Texts are compared without regard to case: one item per text.
+    const QString key = text.toCaseFolded();
+    if (mListedTexts.contains(key))
+        return;
+    mListedTexts.insert(key);
+    auto* item = new QTreeWidgetItem(0);
+    item->setText(0, text);
+    static const QIcon locked(QStringLiteral(":/OSTREL/images/ic_pb_lock_16.png"));
+    static const QIcon open(QStringLiteral(":/OSTREL/images/ic_pb_nor_24.png"));
+    item->setIcon(0, isProtected ? locked : open);
+    item->setData(kDateColumn, Qt::UserRole, date);
+    item->setData(kFileColumn, Qt::UserRole, fileName);
+    item->setData(kProtectedColumn, Qt::UserRole, isProtected);
+    ui->trFileList->addTopLevelItem(item);
+    ui->trFileList->update();
+}
+
+void Vantor::slotEndReadInxFile() {}
+
+void Vantor::slotFileListClicked(QModelIndex)
+{
+    const QList<QTreeWidgetItem*> selected = ui->trFileList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (selected.first()->data(kProtectedColumn, Qt::UserRole).toBool() && !ui->pbSSFPassword->isChecked()) {
+        emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
+                                    QString());
+    }
+}
+
+QString Vantor::dataFileOf(const QString& lowered) const
+{
+    // The index name is lowered on the way; on a file system that keeps letter case the data
+    // file is found by its own name.
+    if (QFileInfo(mCurrentFolder + "/" + lowered).isFile())
+        return lowered;
+    for (const QString& name : QDir(mCurrentFolder).entryList(QDir::Files))
+        if (name.toLower() == lowered)
+            return name;
+    return lowered;
+}
 
 void Vantor::slotFileListDbClicked(QModelIndex)
 {
-    // The double click showed the wait dialog first; nothing opens yet, so it goes again.
+    const QList<QTreeWidgetItem*> selected = ui->trFileList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QTreeWidgetItem* item = selected.first();
+    const int date = item->data(kDateColumn, Qt::UserRole).toInt();
+    const QString fileName =
+        item->data(kFileColumn, Qt::UserRole).toString().toLower().replace(QLatin1String(".ttx"), QLatin1String(".ssf"));
+    const bool isProtected = item->data(kProtectedColumn, Qt::UserRole).toBool();
+    if (isProtected && !ui->pbSSFPassword->isChecked()) {
+        emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
+                                    QString());
+        return;
+    }
+
+    const QString text = item->text(0);
+    const QString clock = text.mid(text.indexOf(QLatin1Char('(')) + 1, 8);
+    const QDateTime start(QDate(date / 10000, date % 10000 / 100, date % 100),
+                          QTime(clock.mid(0, 2).toInt(nullptr, 10), clock.mid(3, 2).toInt(nullptr, 10),
+                                clock.mid(6, 2).toInt(nullptr, 10), 0),
+                          Qt::LocalTime);
+    const bool oneChannel = ui->pbFileOneChannel->isChecked();
+    int channel = 0;
+    if (oneChannel) {
+        const QString head = text.left(text.indexOf(QLatin1Char(']')));
+        channel = head.mid(head.indexOf(QLatin1Char(':')) + 1).toInt() - 1;
+    }
+    const int viewCount = getChannelFromTTX(mCurrentFolder);
+    const QString password = ui->pbSSFPassword->isChecked() ? ui->leSSFPassword->text() : QString();
+
+    UCDisplayFrame* tab = mCurrentDisplay;
+    if (!tab) {
+        emit signalLoadingDialogClose();
+        return;
+    }
+    const int n = tab->getChannelCount();
+    int focusedChannel = -1;
+    if (!tab->getFocusedChannel(focusedChannel))
+        focusedChannel = -1;
+    // A site keeps the password it was opened with: another password opens the recording anew.
+    const bool otherPassword = n > 0 && password != mOpenedPassword;
+    const bool closeFirst = (!mOpenedFolder.isEmpty() && mOpenedFolder != mCurrentFolder) || (n >= 2 && !mWholeFolder)
+                            || (n < 2 && mWholeFolder) || (n < 2 && !mWholeFolder && focusedChannel != channel)
+                            || otherPassword;
+    if (closeFirst) {
+        tab->closeAll();
+        ui->timetableView->clear();
+        emit signalLoadingDialogClose();
+    }
+
+    mOpenedFolder = mCurrentFolder;
+    mOpenedPassword = password;
+    emit signalLoadingDialogOpen();
+    if (oneChannel)
+        tab->openFileItem(1, QPoint(-1, -1), mCurrentFolder + "/" + dataFileOf(fileName), start, channel, password);
+    else
+        tab->openFolderItem(1, QPoint(-1, -1), mCurrentFolder, start, viewCount, password);
     emit signalLoadingDialogClose();
 }
 
-// Still to come with index building.
-void Vantor::slotCreateInxFile() {}
-void Vantor::slotCancelInxFile() {}
+int Vantor::getChannelFromTTX(QString folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return 0;
+    if (!info.isDir())
+        return 4;
+    int channels = 0;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files)) {
+        if (!entry.fileName().toLower().contains(QLatin1String(".ttx")))
+            continue;
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray head = file.read(kIndexHead);
+        if (head.size() < kIndexHead)
+            continue;
+        channels = std::max(channels, static_cast<quint8>(head[4]) + 1);
+    }
+    if (channels <= 4)
+        return 4;
+    if (channels <= 9)
+        return 9;
+    if (channels <= 16)
+        return 16;
+    if (channels <= 36)
+        return 36;
+    return 64;
+}
+
+void Vantor::slotFileFormatSelected(int index)
+{
+    if (index == 0)
+        ui->pbCreateInxFile->setEnabled(true);
+}
+
+void Vantor::slotFileChannelSelectClicked()
+{
+    if (sender() == ui->pbFileOneChannel) {
+        mWholeFolder = false;
+        ui->pbFileMultiChannel->setChecked(false);
+        ui->pbFileOneChannel->setChecked(true);
+    } else if (sender() == ui->pbFileMultiChannel) {
+        mWholeFolder = true;
+        ui->pbFileMultiChannel->setChecked(true);
+        ui->pbFileOneChannel->setChecked(false);
+    }
+}
+
+void Vantor::slotSSFPasswordClick(bool on)
+{
+    ui->leSSFPassword->setEnabled(on);
+}
+
 void Vantor::slotClickConvert() {}

@@ -24,8 +24,8 @@ std::unique_ptr<QMenu> contextMenu(QWidget* parent)
 
 bool Vantor::hasFocusedSite() const
 {
-    // Not yet offered by the display tab: getFocusedSiteId(unsigned long long&) of the current tab.
-    return false;
+    unsigned long long siteId = 0;
+    return mCurrentDisplay && mCurrentDisplay->getFocusedSiteId(siteId);
 }
 
 void Vantor::runMenu(QMenu* menu, QPoint global)
@@ -49,7 +49,7 @@ void Vantor::slotDisplayContextMenu(const QPoint& pos)
         if (focusedSite) {
             QMenu* function = menu->addMenu(tr("Channel Function"));
             function->addActions({mActDZoom, mActCapture, mActPrint, mActMp4, mActAvi});
-            // Not yet offered by the display tab: isFunctionStatus(0) for the check of "D-Zoom".
+            mActDZoom->setChecked(mCurrentDisplay->isFunctionStatus(UCScreenMenu::FUNC_DZOOM));
         }
         QMenu* mode = menu->addMenu(tr("Display Mode"));
         mode->addActions({mActRelocate, mActScreen1, mActScreen4, mActScreen9, mActScreen16});
@@ -64,8 +64,14 @@ void Vantor::slotDisplayContextMenu(const QPoint& pos)
                        mActShowFps});
     texts->setEnabled(focusedSite);
     recording->setEnabled(focusedSite);
-    // Not yet offered by the display tab: isTopTextVisible, isBottomTextVisible and the FPS-text
-    // flag, which set the checks of "Show Text" when there is a focused site.
+    if (focusedSite) {
+        mActShowSiteName->setChecked(mCurrentDisplay->isTopTextVisible(UCScreenMenu::SITE_NAME));
+        mActShowChannelTitle->setChecked(mCurrentDisplay->isTopTextVisible(UCScreenMenu::CHANNEL_TITLE));
+        mActShowMode->setChecked(mCurrentDisplay->isBottomTextVisible(UCScreenBottomMenu::MODE));
+        mActShowDateTime->setChecked(mCurrentDisplay->isBottomTextVisible(UCScreenBottomMenu::DATETIME));
+        mActShowResolution->setChecked(mCurrentDisplay->isBottomTextVisible(UCScreenBottomMenu::RESOLUTION));
+        mActShowFps->setChecked(mCurrentDisplay->isShowFps());
+    }
 
     runMenu(menu.get(), ui->twDisplay->mapToGlobal(pos));
 }

@@ -1,13 +1,16 @@
-// What a view shows turned into files and paper: captures, exports and prints of a view, and the
-// masking editor on the last capture a display tab saved.
+// What a view shows turned into files and paper: the output commands of a view, the capture that
+// asks the engine first, and the masking editor on the last capture a display tab saved. The grab,
+// the export and the print are in VantorCapture.cpp, VantorExport.cpp and VantorPrint.cpp.
 #include "Vantor.h"
 
 #include "CConfiguration.h"
 #include "IDPWidget.h"
 #include "ISite.h"
+#include "UCDisplayFrame.h"
 #include "UCDlgCaptureMasking.h"
 #include "UCUtility.h"
 
+#include <QAction>
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
@@ -16,23 +19,31 @@
 
 #include <algorithm>
 #include <memory>
+#include <QProcess>
 
 int Vantor::runDialog(QDialog* dialog)
 {
     return mDialogRunner ? mDialogRunner(dialog) : dialog->exec();
 }
 
-// Not yet offered by the display tab: the focused view (getFocusedDPWidget) these commands act on.
-void Vantor::slotChannelCapture() {}
-void Vantor::slotChannelPrint() {}
+void Vantor::slotChannelCapture()
+{
+    if (mCurrentDisplay)
+        slotCaptureClicked(nullptr, mCurrentDisplay->getFocusedDPWidget());
+}
+
+void Vantor::slotChannelPrint()
+{
+    if (mCurrentDisplay)
+        slotPrintClicked(nullptr, mCurrentDisplay->getFocusedDPWidget());
+}
 
 void Vantor::slotChannelExport()
 {
-    // A tile's recording button names the tile and records AVI. The menus' commands (MP4 for
-    // "Original image recording (MP4)") take the focused view, which the display tab does not
-    // offer yet.
-    if (IDPWidget* view = sendingView())
-        slotMp4ExportClicked(nullptr, view, 1);
+    // On the focused view: MP4 from the menus' MP4 action, AVI from every other sender (the AVI
+    // action and a tile's recording button).
+    if (mCurrentDisplay)
+        slotMp4ExportClicked(nullptr, mCurrentDisplay->getFocusedDPWidget(), sender() == mActMp4 ? 0 : 1);
 }
 
 void Vantor::slotCaptureClicked(QWidget*, IDPWidget* view)
@@ -50,75 +61,9 @@ void Vantor::slotCaptureClicked(QWidget*, IDPWidget* view)
     if (requested)
         return;
 
-    QDateTime at;
-    if (!view->getDateTime(at, 0) || !at.isValid())
-        at = QDateTime::currentDateTime();
-    const QDate d = at.date();
-    const QTime t = at.time();
-    const QString file = QString::asprintf("%s/%d%d_ch%02d.png", configuration.CAPTUREPATH.toUtf8().constData(),
-                                           d.year() * 10000 + d.month() * 100 + d.day(),
-                                           t.hour() * 10000 + t.minute() * 100 + t.second(), view->getChannel(0) + 1);
-    auto* widget = dynamic_cast<QWidget*>(view);
-    const bool saved = (widget ? widget : static_cast<QWidget*>(this))->grab().save(file, "PNG");
+    const bool saved = captureScreen(view);
     emit signalAutoCloseMessage(tr("Player Capture"), saved ? tr("Capture image success") : tr("Error capture image"),
                                 3, QString());
-}
-
-void Vantor::slotMp4ExportClicked(QWidget*, IDPWidget* view, int _fileType)
-{
-    if (!view)
-        return;
-    bool started = false;
-    for (int i = 0; i < view->getTextureItemNum(); ++i) {
-        ISite* site = view->getISitePtr(i);
-        const int channel = view->getChannel(i);
-        int date = 0;
-        int time = 0;
-        view->getDateTime(date, time, i);
-        QDir().mkdir(configuration.CAPTUREPATH);
-        QString file = QString::asprintf("%s/%d_%d_ch%02d.mp4", configuration.CAPTUREPATH.toUtf8().constData(), date,
-                                         time, channel + 1);
-        if (_fileType == 1)
-            file.replace(QStringLiteral(".mp4"), QStringLiteral(".avi"));
-        if (!site)
-            continue;
-        if (site->isStartExport(channel)) {
-            site->stopExport(channel);
-        } else {
-            site->startExport(file.toStdWString(), channel, _fileType, false);
-            started = true;
-        }
-    }
-    view->setBottomTextVisible(UCScreenBottomMenu::POSITION(2), started);
-    if (started)
-        view->setBottomText(UCScreenBottomMenu::POSITION(2), tr("Recording"));
-    else
-        emit signalAutoCloseMessage(tr("Export"), tr("%1 export success").arg(_fileType == 1 ? "Avi" : "Mp4"), 3,
-                                    QString());
-}
-
-void Vantor::slotPrintClicked(QWidget*, IDPWidget* view)
-{
-    mPrintTarget = dynamic_cast<QWidget*>(view);
-    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    auto* preview = new QPrintPreviewDialog(printer.get(), nullptr, Qt::Window);
-    preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setStyleSheet(QString());
-    connect(preview, &QPrintPreviewDialog::paintRequested, this, &Vantor::printPreview);
-    runDialog(preview);
-}
-
-void Vantor::printPreview(QPrinter* printer)
-{
-    QWidget* target = mPrintTarget.data();
-    if (!printer || !printer->isValid() || !target || target->width() <= 0 || target->height() <= 0)
-        return;
-    QPainter painter(printer);
-    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
-    const double scale = std::min(double(page.width()) / target->width(), double(page.height()) / target->height());
-    painter.scale(scale, scale);
-    target->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    painter.end();
 }
 
 void Vantor::slotMaskingGetPath(QString _filename)
@@ -134,4 +79,10 @@ void Vantor::slotMaskingDialogOpen()
     editor.setImageSetting(mMaskingPath);
     if (runDialog(&editor) == QDialog::Accepted)
         emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3, QString());
+}
+
+bool Vantor::openProcess(QString program, QString, bool)
+{
+    QProcess::startDetached(program, QStringList());
+    return false;
 }

@@ -3,33 +3,174 @@
 #include "Vantor.h"
 #include "ui_Vantor.h"
 
+#include "CConfiguration.h"
+#include "IDPWidget.h"
 #include "UCDisplayFrame.h"
 #include "UCTimeTableGraphicsView.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QTabBar>
 
-// Not yet offered by the display tab: setScreenMode, setScreenModeNP, relocate, layoutRollBack,
-// setFullLayout, closeSelectedChannels, clearPopWidgets and getLayoutTabWeight.
-void Vantor::slotClickScreenMode() {}
-void Vantor::slotClickScreenModeNP() {}
-void Vantor::slotRelocate() {}
-void Vantor::slotLayoutRollBack() {}
-void Vantor::slotCloseSelectedChannels() {}
-void Vantor::slotDoubleClickOnView(UCDisplayFrame*, IDPWidget*) {}
+void Vantor::slotClickScreenMode()
+{
+    if (!mCurrentDisplay)
+        return;
+    const QObject* from = sender();
+    int count = 0;
+    if (from == ui->pbLayout1 || from == mActScreen1)
+        count = 1;
+    else if (from == ui->pbLayout4 || from == mActScreen4)
+        count = 4;
+    else if (from == ui->pbLayout9 || from == mActScreen9)
+        count = 9;
+    else if (from == ui->pbLayout16 || from == mActScreen16)
+        count = 16;
+    if (count)
+        mCurrentDisplay->setScreenMode(count);
+}
 
-// Still to come: the full layout and the two sequences.
-void Vantor::slotLayoutFullMode(bool) {}
-void Vantor::slotLayoutSequence(bool) {}
-void Vantor::slotTabSequence(bool) {}
+void Vantor::slotClickScreenModeNP()
+{
+    if (!mCurrentDisplay)
+        return;
+    if (sender() == ui->pbPrevious)
+        mCurrentDisplay->setScreenModeNP(1, false);
+    else if (sender() == ui->pbNext)
+        mCurrentDisplay->setScreenModeNP(2, false);
+}
 
-// Keys are not passed on: only Escape in the full layout means something, and that comes with it.
-void Vantor::keyPressEvent(QKeyEvent*) {}
+void Vantor::slotRelocate()
+{
+    if (mCurrentDisplay)
+        mCurrentDisplay->relocate();
+}
+
+void Vantor::slotLayoutRollBack()
+{
+    if (mCurrentDisplay)
+        mCurrentDisplay->layoutRollBack();
+}
+
+void Vantor::slotCloseSelectedChannels()
+{
+    if (mCurrentDisplay)
+        mCurrentDisplay->closeSelectedChannels();
+}
+
+void Vantor::slotDoubleClickOnView(UCDisplayFrame* tab, IDPWidget* view)
+{
+    if (!tab || !view)
+        return;
+    // The view lives in the tab: the area the bars leave is taken in the tab's coordinates.
+    QRect r = tab->rect();
+    int barWidth = 0;
+    int barHeight = 0;
+    tab->getLayoutTabWeight(barWidth, barHeight);
+    if (mLeftBarVisible)
+        r.setLeft(mRightBarVisible ? r.left() + barWidth - (ui->wgRightBar->width() - 1) : r.left() + barWidth + 1);
+    if (mBottomBarVisible)
+        r.setBottom(r.bottom() - barHeight);
+    if (view->isFullScreen()) {
+        view->setFullScreen(false, r);
+        tab->setGlwidgetStopDisplay(false, view);
+    } else {
+        tab->clearPopWidgets();
+        view->setFullScreen(true, r);
+        tab->setGlwidgetStopDisplay(true, view);
+    }
+}
+
+void Vantor::slotLayoutFullMode(bool _checked)
+{
+    const QPoint corner(geometry().right() - 50, geometry().top());
+    if (_checked) {
+        mFullScreenTimer.start(5000);
+        mLeftBarVisible = mRightBarVisible = mBottomBarVisible = false;
+        mCalendarVisible = mFileTreeVisible = false;
+        ui->pbShowHideLeftBar->setIcon(QIcon(barIcon("hidden_bt_left_p.png", true)));
+        ui->pbShowHideRightBar->setIcon(QIcon(barIcon("rignt_menu_hid.png", true)));
+        if (!mMaximized)
+            slotShowMaximize(corner, false);
+    } else {
+        // Toggles back from the maximized state, also when it was maximized before.
+        if (mMaximized)
+            slotShowMaximize(corner, false);
+        if (ui->wgTopBar->isHidden())
+            ui->wgTopBar->show();
+    }
+    if (mCurrentDisplay)
+        mCurrentDisplay->setFullLayout(_checked);
+    // The grid takes the room of the hidden bars now, also when the window's size stays.
+    refitCurrentTab();
+    mResizeEndTimer.start(1000);
+}
 
 void Vantor::slotFullScreenTimer()
 {
     mFullScreenTimer.stop();
     if (mMaximized && ui->pbLayoutFull->isChecked())
         overrideCursor(Qt::BlankCursor);
+}
+
+// Only Escape in the full layout means something; keys are not passed on.
+void Vantor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && ui->pbLayoutFull->isChecked()) {
+        ui->pbLayoutFull->setChecked(false);
+        slotLayoutFullMode(false);
+    }
+}
+
+void Vantor::startSequence(void (Vantor::*step)(), QAbstractButton* other)
+{
+    if (other->isChecked())
+        other->setChecked(false);
+    // One timer for both: the sequences exclude each other.
+    disconnect(&mSequenceTimer, &QTimer::timeout, this, &Vantor::slotLayoutSequenceTimer);
+    disconnect(&mSequenceTimer, &QTimer::timeout, this, &Vantor::slotTabSequenceTimer);
+    connect(&mSequenceTimer, &QTimer::timeout, this, step);
+    mSequenceTimer.start(configuration.SEQUENCE * 1000);
+}
+
+void Vantor::slotLayoutSequence(bool on)
+{
+    mSequenceTimer.stop();
+    if (on)
+        startSequence(&Vantor::slotLayoutSequenceTimer, ui->pbTabSequence);
+}
+
+void Vantor::slotTabSequence(bool on)
+{
+    mSequenceTimer.stop();
+    if (on)
+        startSequence(&Vantor::slotTabSequenceTimer, ui->pbLayoutSequence);
+}
+
+void Vantor::slotLayoutSequenceTimer()
+{
+    if (mCurrentDisplay)
+        mCurrentDisplay->setScreenModeNP(2, true);
+}
+
+void Vantor::slotTabSequenceTimer()
+{
+    const int next = ui->tabbar->currentIndex() + 1;
+    ui->tabbar->setCurrentIndex(next < ui->tabbar->count() ? next : 0);
+}
+
+void Vantor::slotCloseAll()
+{
+    const QList<UCDisplayFrame*> tabs = mDisplayFrames;
+    for (UCDisplayFrame* tab : tabs)
+        tab->closeAll();
+    ui->timetableView->clear();
+}
+
+void Vantor::slotMovedTabHeader(int from, int to)
+{
+    emit ui->twDisplay->tabBar()->tabMoved(from, to);
+    ui->twDisplay->setCurrentIndex(ui->tabbar->currentIndex());
 }
 
 void Vantor::slotCloseAllCurrentPage()

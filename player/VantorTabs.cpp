@@ -11,8 +11,11 @@ void Vantor::slotActivateTabHeader(int index)
 {
     ui->twDisplay->setCurrentIndex(index);
     mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
-    // Not yet offered by the display tab: setGlwidgetStopDisplay(true, nullptr) on every other tab
-    // and setGlwidgetStopDisplay(false, nullptr) on the current one.
+    for (UCDisplayFrame* tab : qAsConst(mDisplayFrames))
+        if (tab != mCurrentDisplay)
+            tab->setGlwidgetStopDisplay(true, nullptr);
+    if (mCurrentDisplay)
+        mCurrentDisplay->setGlwidgetStopDisplay(false, nullptr);
 }
 
 void Vantor::slotCloseTabHeader(int index)
@@ -23,7 +26,7 @@ void Vantor::slotCloseTabHeader(int index)
         if (!tab || entry != tab)
             continue;
         closeDisplay(entry);
-        // Not yet offered by the display tab: closeAll() before close().
+        entry->closeAll();
         entry->close();
     }
     // The page goes first, so that the activation the header's removal runs finds the pages in
@@ -39,7 +42,8 @@ void Vantor::slotCloseTabHeader(int index)
     ui->twDisplay->setCurrentIndex(0);
     ui->tabbar->setCurrentIndex(0);
     mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
-    // Not yet offered by the display tab: setGlwidgetStopDisplay(false, nullptr) on the current one.
+    if (mCurrentDisplay)
+        mCurrentDisplay->setGlwidgetStopDisplay(false, nullptr);
     emit signalLoadingDialogClose();
 }
 
@@ -63,10 +67,11 @@ void Vantor::slotAfterFocusChanged()
     if (!mCurrentDisplay)
         return;
     modifyCalendar();
-    // Not yet offered by the display tab: requestCalendar(yyyymmdd of the calendar's selected date),
-    // and getFocusedSiteId / getFocusedChannel / getFocusedPlayMode / getFocusedSiteUrl, which
-    // would hand a played-back recording's folder and channel to the time table
-    // (wgTimeTable->setCurSiteChannelInfo(url, channel)).
+    const QDate d = ui->cwCalendar->selectedDate();
+    mCurrentDisplay->requestCalendar(d.year() * 10000 + d.month() * 100 + d.day());
+    unsigned long long siteId = 0;
+    int channel = -1;
+    pointTimeTableAtFocus(siteId, channel);
 }
 
 void Vantor::slotSetDisplayFocused(UCDisplayFrame* tab)
@@ -85,19 +90,24 @@ void Vantor::slotCloseDisplay(UCDisplayFrame* tab)
 {
     if (mDisplayFrames.contains(tab)) {
         closeDisplay(tab);
-        // Not yet offered by the display tab: closeAll() before close().
+        tab->closeAll();
         tab->close();
     }
     mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
 }
 
-void Vantor::slotDisplayFrameToMain(UCDisplayFrame*, int code, unsigned long long)
+void Vantor::slotDisplayFrameToMain(UCDisplayFrame* tab, int code, unsigned long long)
 {
     if (code == 1)
         ui->tabbar->repaint();
-    // Not yet offered by the display tab: setGlwidgetStopDisplay(false, nullptr) on the sending tab
-    // for codes 1 and 2, and the sum of getChannelCount() over all tabs handed to each with
-    // setOtherFrameChannel.
+    // Views created or grouped: the tab's stopped views draw again.
+    if (tab && (code == 1 || code == 2))
+        tab->setGlwidgetStopDisplay(false, nullptr);
+    int total = 0;
+    for (UCDisplayFrame* each : qAsConst(mDisplayFrames))
+        total += each->getChannelCount();
+    for (UCDisplayFrame* each : qAsConst(mDisplayFrames))
+        each->setOtherFrameChannel(total);
     if (mLoadingDlg)
         mLoadingDlg->close();
 }

@@ -3,6 +3,7 @@
 #include "Vantor.h"
 
 #include <QApplication>
+#include <QStringList>
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,11 @@ int main(int argc, char** argv)
     if (!startUp.prepare())
         return 0;
     Vantor window;
+    // A folder named on the command line is where the file browser opens.
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i)
+        if (window.showFolder(arguments[i]))
+            break;
     startUp.showWindow(window);
     return app.exec();
 }

@@ -165,7 +165,8 @@ void OPGLWidget::checkUploadImage()
             if (!vorn && item->time != mLastEventSecond) {
                 mLastEventSecond = item->time;
                 const QString event = getTopText(UCScreenMenu::LIVE_EVENT);
-                if (event.contains(tr("Motion")) || event.contains(tr("Sensor")))
+                if (event.contains(QCoreApplication::translate("UCTileWidget", "Motion"))
+                    || event.contains(QCoreApplication::translate("UCTileWidget", "Sensor")))
                     setTopTextVisible(UCScreenMenu::LIVE_EVENT, !isTopTextVisible(UCScreenMenu::LIVE_EVENT));
             }
         } else if (!mDirectPictureMode && item->image.updated && !item->image.buffer.empty()) {

@@ -163,7 +163,7 @@ void TNWidget::slotPTZClicked(bool on)
     }
     if (mBottomMenu) {
         mBottomMenu->setVisible(UCScreenBottomMenu::PTZ, on);
-        mBottomMenu->setText(UCScreenBottomMenu::PTZ, tr("PTZ"));
+        mBottomMenu->setText(UCScreenBottomMenu::PTZ, QCoreApplication::translate("UCTileWidget", "PTZ"));
     }
 }
 

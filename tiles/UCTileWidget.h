@@ -4,6 +4,7 @@
 // declares the signals and whatever it does differently (a member of the same name in Tile wins,
 // since the core calls through self()). The bodies live in UCTileWidget*.inl, which only the
 // tile's own .cpp includes to instantiate the core once for that tile.
+// Their texts are translated in the one context "UCTileWidget", whichever tile shows them.
 #pragma once
 
 #include "IDPWidget.h"

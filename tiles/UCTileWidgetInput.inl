@@ -263,7 +263,7 @@ void UC_TILE::slotZoomClicked(bool on)
     mDigitalZoom = on;
     if (mBottomMenu) {
         mBottomMenu->setVisible(UCScreenBottomMenu::DZOOM, on);
-        mBottomMenu->setText(UCScreenBottomMenu::DZOOM, Tile::tr("D-ZOOM"));
+        mBottomMenu->setText(UCScreenBottomMenu::DZOOM, QCoreApplication::translate("UCTileWidget", "D-ZOOM"));
     }
     if (mTopMenu)
         mTopMenu->setZoomChecked(on);
@@ -308,13 +308,13 @@ void UC_TILE::motionEvent(bool motion, int date, int time)
         if (mMotionState)
             return;
         mMotionState = true;
-        setTopText(UCScreenMenu::LIVE_EVENT, Tile::tr("Motion"));
+        setTopText(UCScreenMenu::LIVE_EVENT, QCoreApplication::translate("UCTileWidget", "Motion"));
     } else {
         if (!mMotionState || stamp <= mLastMotionStamp + 2)
             return;
         mMotionState = false;
         mLastMotionStamp = stamp;
-        setTopText(UCScreenMenu::LIVE_EVENT, Tile::tr(""));
+        setTopText(UCScreenMenu::LIVE_EVENT, QString());
     }
     setAlarmStatus(motion);
     if (!configuration.ENABLE_EVENT_NOTIFY)

@@ -226,7 +226,7 @@ void UC_TILE::slotPTZClicked(bool on)
     }
     if (mBottomMenu) {
         mBottomMenu->setVisible(UCScreenBottomMenu::PTZ, on);
-        mBottomMenu->setText(UCScreenBottomMenu::PTZ, Tile::tr("PTZ"));
+        mBottomMenu->setText(UCScreenBottomMenu::PTZ, QCoreApplication::translate("UCTileWidget", "PTZ"));
     }
 }
 

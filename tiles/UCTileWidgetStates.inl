@@ -138,7 +138,8 @@ UC_TILE_TEMPLATE
 void UC_TILE::startGeometryAnimation(QRect from, QRect to, QEasingCurve::Type easing)
 {
     delete mGeometryAnimation;
-    mGeometryAnimation = new QPropertyAnimation(this, "geometry");
+    // A child of the tile, so whoever holds the tile can find and finish it.
+    mGeometryAnimation = new QPropertyAnimation(this, "geometry", this);
     mGeometryAnimation->setDuration(SCREEN_ANIMATION_MS);
     mGeometryAnimation->setStartValue(from);
     mGeometryAnimation->setEndValue(to);

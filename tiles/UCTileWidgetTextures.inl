@@ -107,7 +107,7 @@ bool UC_TILE::setSiteInfo(ISite* site, int channel, int index)
     } else {
         return false;
     }
-    setBottomText(UCScreenBottomMenu::MODE, Tile::tr(""));
+    setBottomText(UCScreenBottomMenu::MODE, QString());
     return true;
 }
 
@@ -301,7 +301,8 @@ void UC_TILE::blinkEventText()
     if (!mTopMenu || configuration.getOEMString(-1).contains(QLatin1String("vorn"), Qt::CaseSensitive))
         return;
     const QString event = mTopMenu->getText(UCScreenMenu::LIVE_EVENT);
-    if (event.contains(Tile::tr("Motion")) || event.contains(Tile::tr("Sensor")))
+    if (event.contains(QCoreApplication::translate("UCTileWidget", "Motion"))
+        || event.contains(QCoreApplication::translate("UCTileWidget", "Sensor")))
         mTopMenu->setVisible(UCScreenMenu::LIVE_EVENT, !mTopMenu->isVisible(UCScreenMenu::LIVE_EVENT));
 }
 
@@ -310,9 +311,9 @@ void UC_TILE::noteIdleTick()
 {
     if (mPlaybackMode == 1) {
         if (!mEndOfData)
-            setBottomText(UCScreenBottomMenu::MODE, Tile::tr("No Data"));
+            setBottomText(UCScreenBottomMenu::MODE, QCoreApplication::translate("UCTileWidget", "No Data"));
     } else {
-        setBottomText(UCScreenBottomMenu::MODE, Tile::tr("Waiting for frames.."));
+        setBottomText(UCScreenBottomMenu::MODE, QCoreApplication::translate("UCTileWidget", "Waiting for frames.."));
     }
 }
 
@@ -390,10 +391,10 @@ void UC_TILE::uploadBlank(bool clearTexts)
 {
     if (clearTexts) {
         mShowingBlank = true;
-        setBottomText(UCScreenBottomMenu::DATETIME, Tile::tr(""));
-        setBottomText(UCScreenBottomMenu::RESOLUTION, Tile::tr(""));
+        setBottomText(UCScreenBottomMenu::DATETIME, QString());
+        setBottomText(UCScreenBottomMenu::RESOLUTION, QString());
         if (mPlaybackMode == 1)
-            setBottomText(UCScreenBottomMenu::MODE, Tile::tr("No Data"));
+            setBottomText(UCScreenBottomMenu::MODE, QCoreApplication::translate("UCTileWidget", "No Data"));
     }
     if (!mShowingBlank || (mStopDisplay && !clearTexts))
         return;

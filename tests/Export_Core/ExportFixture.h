@@ -5,6 +5,7 @@
 #include "H264Clip.h"
 #include "IExport.h"
 #include "MediaCheck.h"
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,8 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <csignal>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 extern "C" {
@@ -146,30 +145,5 @@ inline std::vector<std::string> filesIn(const std::string& dir)
         out.push_back(name.toStdString());
     return out;
 }
-
-// Writes beyond the given size fail (EFBIG) as they would on a full disk, for root as well.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 } // namespace exporttest

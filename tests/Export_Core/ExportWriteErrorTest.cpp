@@ -1,10 +1,9 @@
 // Write errors: a file that cannot be created, a disk that fills, a folder removed while the
 // export runs. Each is reported as a failure, and what was complete before stays playable.
 #include "ExportFixture.h"
+#include "Unprivileged.h"
 
 #include <QDir>
-
-#include <unistd.h>
 
 using namespace exporttest;
 
@@ -64,11 +63,10 @@ TEST_P(ExportCannotCreate, ReportsFailureAndTakesNoMoreFrames)
         path = dir + "/file/a" + extension(type);
         break;
     case Place::ReadOnlyFolder:
-        if (geteuid() == 0)
-            GTEST_SKIP() << "root writes into read-only folders";
         ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir + "/ro")));
-        QFile::setPermissions(QString::fromStdString(dir + "/ro"),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // Reachable by the unprivileged user the writes run as, and writable by nobody.
+        Unprivileged::openUp(QString::fromStdString(dir + "/ro"));
+        ASSERT_TRUE(Unprivileged::chmodPath(QString::fromStdString(dir + "/ro"), 0555));
         path = dir + "/ro/a" + extension(type);
         break;
     case Place::EmptyName:
@@ -78,6 +76,8 @@ TEST_P(ExportCannotCreate, ReportsFailureAndTakesNoMoreFrames)
 
     const auto frames = framesFor(type, 10);
     Writer writer = makeWriter(type, path);
+    // Root writes into read-only folders: the writes run as an unprivileged user.
+    Unprivileged user;
     EXPECT_FALSE(writer->write(exportFrame(frames[0])));
     EXPECT_TRUE(writer->hasError());
     EXPECT_FALSE(writer->errorText().isEmpty());

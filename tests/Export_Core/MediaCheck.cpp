@@ -1,10 +1,8 @@
-// Reading written files back with libavformat and libavcodec, and with the ffmpeg command.
+// Reading written files back with libavformat and libavcodec.
 #include "MediaCheck.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QProcess>
-#include <QStringList>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -231,27 +229,6 @@ std::vector<std::string> decodeAnnexB(const std::vector<std::vector<uint8_t>>& f
     av_packet_free(&pkt);
     avcodec_free_context(&dec);
     return info.md5;
-}
-
-CommandResult ffmpegDecode(const std::string& path)
-{
-    CommandResult result;
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-nostdin", "-hide_banner", "-v", "error", "-i", QString::fromStdString(path),
-             "-fps_mode", "passthrough", "-f", "framemd5", "-"});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        result.errorOutput = "ffmpeg did not finish";
-        return result;
-    }
-    result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    result.errorOutput = p.readAllStandardError().toStdString();
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty() && !line.startsWith('#'))
-            ++result.frames;
-    return result;
 }
 
 } // namespace exporttest

@@ -2,6 +2,7 @@
 // error level on the way, and what the ffmpeg command says about it.
 #pragma once
 
+#include "FfmpegCommand.h"
 #include "H264Clip.h"
 
 #include <array>
@@ -38,12 +39,10 @@ MediaInfo inspectMedia(const std::string& path);
 // Hashes of the pictures the H.264 decoder makes of the frames, decoded in order from the first.
 std::vector<std::string> decodeAnnexB(const std::vector<std::vector<uint8_t>>& frames);
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string errorOutput;
-    int frames = 0;
-};
-// `ffmpeg -v error -i path -f framemd5 -`: decodes every picture of the file.
-CommandResult ffmpegDecode(const std::string& path);
+using CommandResult = FfmpegCommand::Decoded;
+inline CommandResult ffmpegDecode(const std::string& path)
+{
+    return FfmpegCommand::decode(QString::fromStdString(path));
+}
 
 } // namespace exporttest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GridFakes.h"
+#include "GridInvariant.h"
 
 #include "CConfiguration.h"
 #include "UCCell.h"
@@ -17,6 +18,18 @@
 
 #include <memory>
 
+// The layout settings at their defaults: native ratio, the five spaces, free resizing.
+inline void useDefaultLayoutSettings()
+{
+    configuration.SCREEN_RATIO = 0;
+    configuration.TOP_SPACE = 10;
+    configuration.BOTTOM_SPACE = 15;
+    configuration.LEFT_SPACE = 20;
+    configuration.RIGHT_SPACE = 20;
+    configuration.CELL_SPACE = 8;
+    configuration.FREE_RESIZE = true;
+}
+
 class GridTest : public ::testing::Test
 {
 protected:
@@ -27,13 +40,7 @@ protected:
                                               configuration.RIGHT_SPACE, configuration.CELL_SPACE,
                                               configuration.FREE_RESIZE, configuration.EVENTALARM_DURATION,
                                               configuration.VIDEOLOSS_DISPLAY});
-        configuration.SCREEN_RATIO = 0;
-        configuration.TOP_SPACE = 10;
-        configuration.BOTTOM_SPACE = 15;
-        configuration.LEFT_SPACE = 20;
-        configuration.RIGHT_SPACE = 20;
-        configuration.CELL_SPACE = 8;
-        configuration.FREE_RESIZE = true;
+        useDefaultLayoutSettings();
         configuration.EVENTALARM_DURATION = 3;
         configuration.VIDEOLOSS_DISPLAY = true;
         tab = std::make_unique<QWidget>();
@@ -109,43 +116,7 @@ protected:
     }
 
     // Every view has one anchor, and exactly the other cells of its block are covered by it.
-    ::testing::AssertionResult consistent()
-    {
-        const int rows = layout->mRowCount;
-        const int cols = layout->mColumnCount;
-        QMap<IGridView*, QRect> blocks;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                UCCell* cell = layout->getCell(r, c);
-                if (!cell)
-                    return ::testing::AssertionFailure() << "missing cell " << r << "," << c;
-                if (!cell->mView)
-                    continue;
-                if (blocks.contains(cell->mView))
-                    return ::testing::AssertionFailure() << "view anchored twice, again at " << r << "," << c;
-                if (r + cell->mRowSpan > rows || c + cell->mColSpan > cols)
-                    return ::testing::AssertionFailure() << "span of " << r << "," << c << " leaves the grid";
-                blocks[cell->mView] = QRect(c, r, cell->mColSpan, cell->mRowSpan);
-            }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                UCCell* cell = layout->getCell(r, c);
-                IGridView* owner = nullptr;
-                for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
-                    if (it.value().contains(c, r)) {
-                        if (owner)
-                            return ::testing::AssertionFailure() << "blocks overlap at " << r << "," << c;
-                        owner = it.key();
-                    }
-                if (cell->mView)
-                    continue;
-                if (cell->mTakenBy != owner)
-                    return ::testing::AssertionFailure() << "cell " << r << "," << c << " covered by the wrong view";
-                if (cell->mRowSpan != 1 || cell->mColSpan != 1)
-                    return ::testing::AssertionFailure() << "cell " << r << "," << c << " without a view has a span";
-            }
-        return ::testing::AssertionSuccess();
-    }
+    ::testing::AssertionResult consistent() { return gridConsistent(layout); }
 
     // Row, column and spans of a view's anchor; (-1, -1, 0, 0) when it is not in the grid.
     QRect blockOf(IGridView* view)

@@ -12,12 +12,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
 #include <set>
 
 #include <unistd.h>
@@ -362,6 +364,55 @@ TEST(IndexBuilder, FolderWalkMatchesExtensionsAndSurvivesLinks)
     // A file given as the folder: nothing to walk, the cycle still ends.
     EXPECT_TRUE(builder.makeIndexFromFolder(root + "/a.ssf"));
     EXPECT_EQ(finished.count(), 2);
+}
+
+TEST(IndexBuilder, ACancelStopsTheWalkBetweenFilesAndLeavesWholeIndexes)
+{
+    const QString root = TestEnvironment::makeTempDir();
+    const RecordingPlan r = recording();
+    QDir(root).mkpath("sub");
+    const QStringList data{"a.ssf", "b.ssf", "c.ssf", "sub/d.ssf", "sub/e.ssf"};
+    for (const QString& name : data)
+        write(root + "/" + name, r);
+
+    BackupFileStatus_Keswin builder;
+    builder.initialize(nullptr);
+    std::atomic<bool> cancel{false};
+    builder.setCancelFlag(&cancel);
+    // Raised after the second file, as a user's Cancel between two files.
+    int done = 0;
+    QObject::connect(&builder, &BackupFileStatus::signalMakeIndexProgressValue, [&] {
+        if (++done == 2)
+            cancel.store(true);
+    });
+    QSignalSpy finished(&builder, &BackupFileStatus::signalFinishedCycle);
+    ASSERT_TRUE(builder.makeIndexFromFolder(root));
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(finished.count(), 1);
+    int indexes = 0;
+    for (const QString& name : data) {
+        if (!QFile::exists(root + "/" + indexOf(name)))
+            continue;
+        ++indexes;
+        KESWIN_STRUCTURE::OSTREL_TTXFILE ttx;
+        EXPECT_TRUE(ttx.readFile(root + "/" + indexOf(name))) << name.toStdString();
+    }
+    EXPECT_EQ(indexes, 2);
+    // Nothing half written beside them.
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        it.next();
+        ++files;
+    }
+    EXPECT_EQ(files, data.size() + 2);
+
+    // Lowered again, the next walk goes to the end.
+    cancel.store(false);
+    done = 3;
+    ASSERT_TRUE(builder.makeIndexFromFolder(root));
+    for (const QString& name : data)
+        EXPECT_TRUE(QFile::exists(root + "/" + indexOf(name))) << name.toStdString();
 }
 
 TEST(IndexBuilder, KeyFramesBeyondTheTableKeepTheIndexReadable)

@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include "CConfiguration.h"
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 #include "UCDlgCaptureMasking.h"
 #include "Unprivileged.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -454,11 +456,14 @@ TEST_F(MaskingTest, FailedSaveReportsAndLeavesTheExistingFileIntact)
         const char* target;
         mode_t targetMode;
         bool readOnlyFolder;
+        rlim_t sizeLimit; // bytes a file may grow to while saving (a full disk), 0 for none
     } cases[] = {
-        {"read-only folder", {320, 240}, "masked.png", 0644, true},
+        {"read-only folder", {320, 240}, "masked.png", 0644, true, 0},
         // The file itself could be written, but the writer fails on the way: the earlier file
         // must survive that too.
-        {"picture too wide for JPEG", {70000, 10}, "masked.jpg", 0666, false},
+        {"picture too wide for JPEG", {70000, 10}, "masked.jpg", 0666, false, 0},
+        // A picture small enough to be written only when the file is finished.
+        {"full disk", {40, 30}, "masked.png", 0644, false, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,6 +480,10 @@ TEST_F(MaskingTest, FailedSaveReportsAndLeavesTheExistingFileIntact)
         if (c.readOnlyFolder) {
             ASSERT_TRUE(Unprivileged::chmodPath(folder, 0555));
         }
+        // Only the size limit stands in the way.
+        if (c.sizeLimit) {
+            ASSERT_TRUE(Unprivileged::chmodPath(folder, 0777));
+        }
 
         auto dlg = open(source);
         ASSERT_FALSE(dlg->shownPixmap().isNull());
@@ -484,6 +493,9 @@ TEST_F(MaskingTest, FailedSaveReportsAndLeavesTheExistingFileIntact)
         playertest::MessageBoxCloser closer;
         {
             Unprivileged user;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
             dlg->pbMaskingSave->click();
         }
         EXPECT_TRUE(dlg->isVisible());

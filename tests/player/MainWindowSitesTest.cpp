@@ -1,7 +1,7 @@
 // The main window with a recording open in its first tab: every connection the tiles make by
 // name finds its receiver, a tile's own buttons reach the window, and the window's end ends
 // every site and engine thread.
-#include "MainWindowFixture.h"
+#include "OutputsFixture.h"
 #include "PlayerRecording.h"
 
 #include "CThreadLedger.h"
@@ -19,7 +19,6 @@
 
 #include <vector>
 
-using playertest::MainWindowTest;
 
 namespace {
 
@@ -28,29 +27,21 @@ const QSet<QByteArray> kMainWindowLacks = {"slotPtzControl(int,PTZCMD::CMD)", "s
 
 // Slots of the display tab that the tiles connect to and the tab does not declare yet. An entry
 // the tab has gained must leave this list (the test says which).
-const QSet<QByteArray> kTabSlotsNotYetBuilt = {
-    "slotDoubleClickOnView(IDPWidget*)",       "slotWidgetMousePress(IDPWidget*,bool,bool)",
-    "slotWidgetMouseRelease(IDPWidget*,bool)", "slotWidgetEnterEvent(IDPWidget*,QEvent*)",
-    "slotWidgetLeaveEvent(IDPWidget*,QEvent*)",
-};
+const QSet<QByteArray> kTabSlotsNotYetBuilt = {};
 
-class MainWindowSitesTest : public MainWindowTest
+class MainWindowSitesTest : public playertest::OutputsTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(playertest::recording().isEmpty());
         m_previous = TileConnections::setMissObserver([this](const TileConnections::Miss& m) { misses.push_back(m); });
-        MainWindowTest::SetUp();
-        m_capturePath = configuration.CAPTUREPATH;
-        configuration.CAPTUREPATH = TestEnvironment::makeTempDir(QStringLiteral("captures"));
-        window->resize(1300, 877);
+        OutputsTest::SetUp();
     }
     void TearDown() override
     {
-        MainWindowTest::TearDown();
+        OutputsTest::TearDown();
         TileConnections::setMissObserver(m_previous);
-        configuration.CAPTUREPATH = m_capturePath;
     }
 
     // Opens the recording's two channels in the first tab and waits for both to show pictures.
@@ -60,7 +51,6 @@ protected:
 
 private:
     TileConnections::MissObserver m_previous;
-    QString m_capturePath;
 };
 
 } // namespace

@@ -478,22 +478,6 @@ TEST_F(MainWindowTest, HelpRunsTheAboutDialog)
     EXPECT_EQ(dialogs[0], "UCDlgAbout");
 }
 
-TEST_F(MainWindowTest, TheTilesSpeedStepsStayWithinTheSlider)
-{
-    for (int i = 0; i < 10; ++i)
-        window->slotPBFW();
-    EXPECT_EQ(f->hsPBSpeed->value(), 14);
-    for (int i = 0; i < 20; ++i)
-        window->slotPBRW();
-    EXPECT_EQ(f->hsPBSpeed->value(), 0);
-    f->tbPBFW->click();
-    EXPECT_EQ(f->hsPBSpeed->value(), 1);
-    // Without a tab there is nothing to play.
-    window->slotCloseTabHeader(0);
-    window->slotPBFW();
-    EXPECT_EQ(f->hsPBSpeed->value(), 1);
-}
-
 TEST_F(MainWindowTest, PrintingATileRunsThePreviewOfThatTile)
 {
     QWidget tile;

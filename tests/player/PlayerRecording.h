@@ -41,6 +41,14 @@ inline const QString& recording()
     return folder;
 }
 
+// Whether the view has shown a picture of the recording (it holds the picture's date).
+inline bool showsPicture(IDPWidget* view)
+{
+    int date = 0;
+    int time = 0;
+    return view->getDateTime(date, time, 0) && date > 0;
+}
+
 // Opens both channels in the tab and waits until each view shows a picture's time.
 inline QList<IDPWidget*> openRecording(UCDisplayFrame* tab)
 {
@@ -50,9 +58,10 @@ inline QList<IDPWidget*> openRecording(UCDisplayFrame* tab)
         if (auto* view = dynamic_cast<IDPWidget*>(child))
             views << view;
     EXPECT_EQ(views.size(), 2);
+    // (The date text of a new view shows the wall clock until a picture arrives.)
     EXPECT_TRUE(waitUntil([&] {
         for (IDPWidget* v : views)
-            if (v->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty())
+            if (!showsPicture(v))
                 return false;
         return !views.isEmpty();
     }));

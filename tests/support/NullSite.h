@@ -46,6 +46,7 @@ public:
     void startExport(std::wstring, int, int, bool) override {}
     void stopExport(int) override {}
     bool isStartExport(int) override { return {}; }
+    std::wstring exportErrorText(int) override { return {}; }
     void requestStream(unsigned long long, unsigned long long, int, int) override {}
     bool isDisconnected() override { return {}; }
     int getRelayInfo() override { return {}; }

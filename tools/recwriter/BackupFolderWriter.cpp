@@ -40,6 +40,7 @@ RecVideoClip::Params BackupFolderWriter::clipParams(const FolderPlan& plan, RecV
     p.frames = plan.clipSeconds * plan.fps;
     p.bitrateKbps = plan.bitrateKbps;
     p.preset = plan.preset;
+    p.parameterSetsPerGop = plan.parameterSetsPerGop;
     p.seed = plan.sameClipForAll ? 0 : seed;
     p.label = plan.sameClipForAll ? -1 : seed + 1;
     return p;
@@ -74,9 +75,16 @@ const RecAudioClip* BackupFolderWriter::sound(const FolderPlan& plan, RecAudioCo
     return slot.get();
 }
 
+const RecVideoClip* BackupFolderWriter::videoClip(int channel) const
+{
+    const auto it = m_channelClips.find(channel);
+    return it == m_channelClips.end() ? nullptr : it->second;
+}
+
 bool BackupFolderWriter::write(const FolderPlan& plan)
 {
     m_files.clear();
+    m_channelClips.clear();
     m_error.clear();
     m_siteFolder = plan.root + "/" + siteFolderName(plan.siteName, plan.siteAddress);
     QList<int> channels = plan.channelList;
@@ -92,6 +100,7 @@ bool BackupFolderWriter::write(const FolderPlan& plan)
         const RecAudioClip* sound = audio == RecAudioCodec::None ? nullptr : this->sound(plan, audio);
         if (!video || (audio != RecAudioCodec::None && !sound))
             return false;
+        m_channelClips[channel] = video;
 
         const QDateTime end = plan.start.addSecs(plan.durationSeconds);
         for (QDateTime from = plan.start; from < end;) {

@@ -31,6 +31,7 @@ struct FolderPlan {
     int width = 320, height = 240, fps = 25, gop = 25, bitrateKbps = 400;
     int clipSeconds = 2;            // encoded once per channel and repeated
     QByteArray preset = "ultrafast"; // the video encoder's
+    bool parameterSetsPerGop = false; // new parameter sets at every key frame (RecVideoClip)
     bool sameClipForAll = false;    // one clip for every channel (large folders)
     QString password;               // empty: no password
     bool protectKeyFrames = false;
@@ -49,6 +50,9 @@ public:
     const std::vector<WrittenFile>& files() const { return m_files; }
     QString siteFolder() const { return m_siteFolder; }
     QString error() const { return m_error; }
+    // The clip the last write made a channel's video of (repeated for longer recordings), null
+    // for a channel it did not write.
+    const RecVideoClip* videoClip(int channel) const;
 
     static QString siteFolderName(const QString& name, const QString& address);
     static QString fileName(const QTime& start, int channel, bool flagD);
@@ -62,6 +66,7 @@ private:
 
     std::map<std::tuple<int, int>, std::unique_ptr<RecVideoClip>> m_clips;
     std::map<int, std::unique_ptr<RecAudioClip>> m_sounds;
+    std::map<int, const RecVideoClip*> m_channelClips;
     std::vector<WrittenFile> m_files;
     QString m_siteFolder;
     QString m_error;

@@ -97,34 +97,44 @@ bool RecVideoClip::encode(const Params& params)
         m_error = QStringLiteral("encoder %1 not available").arg(hevc ? "libx265" : "libx264");
         return false;
     }
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> ctx(avcodec_alloc_context3(codec));
-    ctx->width = params.width;
-    ctx->height = params.height;
-    ctx->time_base = AVRational{1, params.fps};
-    ctx->framerate = AVRational{params.fps, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->gop_size = m_params.gop;
-    ctx->keyint_min = m_params.gop;
-    ctx->max_b_frames = 0;
-    ctx->bit_rate = static_cast<int64_t>(params.bitrateKbps) * 1000;
-    ctx->thread_count = 1;
-    av_opt_set(ctx->priv_data, "preset", params.preset.constData(), 0);
-    av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
-    av_opt_set_int(ctx->priv_data, "forced-idr", 1, 0);
-    const QByteArray gop = QByteArray::number(m_params.gop);
-    if (hevc) {
-        const QByteArray x265 = "log-level=error:scenecut=0:open-gop=0:bframes=0:repeat-headers=1:keyint=" + gop
-            + ":min-keyint=" + gop;
-        av_opt_set(ctx->priv_data, "x265-params", x265.constData(), 0);
-    } else {
-        const QByteArray x264 = "scenecut=0:keyint=" + gop + ":min-keyint=" + gop;
-        av_opt_set(ctx->priv_data, "x264-params", x264.constData(), 0);
-    }
-    int rc = avcodec_open2(ctx.get(), codec, nullptr);
-    if (rc < 0) {
-        m_error = QStringLiteral("cannot open the encoder: %1").arg(avError(rc));
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> ctx;
+    // The encoder for group of pictures number group (the only one unless every group has its own).
+    auto openEncoder = [&](int group) -> bool {
+        ctx.reset(avcodec_alloc_context3(codec));
+        ctx->width = params.width;
+        ctx->height = params.height;
+        ctx->time_base = AVRational{1, params.fps};
+        ctx->framerate = AVRational{params.fps, 1};
+        ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+        ctx->gop_size = m_params.gop;
+        ctx->keyint_min = m_params.gop;
+        ctx->max_b_frames = 0;
+        ctx->bit_rate = static_cast<int64_t>(params.bitrateKbps) * 1000;
+        ctx->thread_count = 1;
+        av_opt_set(ctx->priv_data, "preset", params.preset.constData(), 0);
+        av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
+        av_opt_set_int(ctx->priv_data, "forced-idr", 1, 0);
+        const QByteArray gop = QByteArray::number(m_params.gop);
+        if (hevc) {
+            const QByteArray x265 = "log-level=error:scenecut=0:open-gop=0:bframes=0:repeat-headers=1:keyint=" + gop
+                + ":min-keyint=" + gop;
+            av_opt_set(ctx->priv_data, "x265-params", x265.constData(), 0);
+        } else {
+            QByteArray x264 = "scenecut=0:keyint=" + gop + ":min-keyint=" + gop;
+            // Ids 0 and 1 in turn, and one to three reference pictures: the same id comes back
+            // with other contents, and the ids change at every key frame.
+            if (params.parameterSetsPerGop)
+                x264 += ":sps-id=" + QByteArray::number(group % 2) + ":ref=" + QByteArray::number(1 + group % 3);
+            av_opt_set(ctx->priv_data, "x264-params", x264.constData(), 0);
+        }
+        const int r = avcodec_open2(ctx.get(), codec, nullptr);
+        if (r < 0)
+            m_error = QStringLiteral("cannot open the encoder: %1").arg(avError(r));
+        return r >= 0;
+    };
+    if (!openEncoder(0))
         return false;
-    }
+    int rc = 0;
 
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     frame->format = AV_PIX_FMT_YUV420P;
@@ -154,13 +164,18 @@ bool RecVideoClip::encode(const Params& params)
     };
 
     for (int i = 0; i < m_params.frames; ++i) {
+        if (params.parameterSetsPerGop && i > 0 && i % m_params.gop == 0) {
+            avcodec_send_frame(ctx.get(), nullptr);
+            if (!drain() || !openEncoder(i / m_params.gop))
+                return false;
+        }
         if (av_frame_make_writable(frame.get()) < 0) {
             m_error = QStringLiteral("cannot write the picture");
             return false;
         }
         drawPicture(m_params, i, frame->data[0], frame->linesize[0], frame->data[1], frame->data[2],
                     frame->linesize[1]);
-        frame->pts = i;
+        frame->pts = params.parameterSetsPerGop ? i % m_params.gop : i;
         frame->pict_type = i % m_params.gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         rc = avcodec_send_frame(ctx.get(), frame.get());
         if (rc < 0) {

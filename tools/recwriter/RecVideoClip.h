@@ -25,6 +25,10 @@ public:
         // The encoder's preset: ultrafast makes cheap fixtures; slower ones give streams with
         // CABAC and deblocking as recorders write them (one slice a picture either way).
         QByteArray preset = "ultrafast";
+        // Every group of pictures from an encoder of its own with other settings (H.264: the
+        // ids and reference count alternate), so that the parameter sets change at every key
+        // frame, as some cameras send them.
+        bool parameterSetsPerGop = false;
     };
 
     struct Frame {

@@ -1,0 +1,296 @@
+// Drops onto the display tab: a view dragged inside the tab moves to another cell (swapping onto a
+// cell, a new row or column at a cell's edge); text from elsewhere becomes queued requests to open
+// sites, channels, favourites and backup files. Also the drag feedback and the pop-up reset that a
+// drag entering the tab triggers.
+#include "UCDisplayFrame.h"
+
+#include "CConfiguration.h"
+#include "IGridView.h"
+#include "UCCell.h"
+#include "UCUtility.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMutexLocker>
+#include <QParallelAnimationGroup>
+#include <QUrl>
+
+QList<UCDisplayFrame::DropItem> UCDisplayFrame::parseDropText(const QString& text)
+{
+    QList<DropItem> items;
+    const QStringList entries = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const QStringList f = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (f.isEmpty())
+            continue;
+        DropItem item;
+        bool okId = false;
+        bool okChannel = false;
+        if (f[0] == QLatin1String("SITE")) {
+            if (f.size() < 4)
+                continue;
+            item.id = f[1].toULongLong(&okId);
+            item.channel = f[3].toInt(&okChannel);
+            if (!okId || !okChannel || item.channel < -1)
+                continue;
+            const bool dated = f.size() >= 5 && f[4] == QLatin1String("DATE");
+            if (dated) {
+                bool okDate = false;
+                bool okTime = false;
+                if (f.size() < 8)
+                    continue;
+                item.date = f[5].toInt(&okDate);
+                item.time = f[7].toInt(&okTime);
+                if (!okDate || !okTime)
+                    continue;
+            }
+            if (item.channel == -1)
+                item.kind = dated ? DropItem::SITE_PB : DropItem::SITE;
+            else
+                item.kind = dated ? DropItem::CHANNEL_PB : DropItem::CHANNEL;
+            item.right = CConfiguration::PERM_LIVE;
+        } else if (f[0] == QLatin1String("FAVORITE") || f[0] == QLatin1String("FAVORITE_SITE")) {
+            if (f.size() < 4)
+                continue;
+            item.id = f[1].toULongLong(&okId);
+            item.channel = f[3].toInt(&okChannel);
+            if (!okId || !okChannel)
+                continue;
+            item.kind = DropItem::FAVORITE;
+            item.right = CConfiguration::PERM_FAVORITE;
+        } else if (f[0] == QLatin1String("file")) {
+            const QString url = entry.trimmed();
+            if (!url.startsWith(QLatin1String("file:///")))
+                continue;
+            item.path = QUrl(url).toLocalFile();
+            if (item.path.isEmpty())
+                continue;
+            item.kind = DropItem::FILE;
+            item.channels = item.path.contains(QLatin1String(".ssf")) ? 1 : 16;
+        } else {
+            continue;
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+bool UCDisplayFrame::parseMoveText(const QString& text, int& row, int& col)
+{
+    const QStringList f = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (f.size() < 4)
+        return false;
+    bool okRow = false;
+    bool okCol = false;
+    row = f[1].toInt(&okRow);
+    col = f[3].toInt(&okCol);
+    return okRow && okCol;
+}
+
+void UCDisplayFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    // A tab being torn down takes no drop.
+    if (!mLayout) {
+        event->ignore();
+        return;
+    }
+    clearPopWidgets();
+    setCursor(Qt::ClosedHandCursor);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    mIsDragEnter = true;
+    update();
+    QWidget::dragEnterEvent(event);
+}
+
+void UCDisplayFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!mLayout) {
+        event->ignore();
+        return;
+    }
+    setCursor(Qt::ClosedHandCursor);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    mDragPos = event->posF().toPoint();
+    update();
+    QWidget::dragMoveEvent(event);
+}
+
+void UCDisplayFrame::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    mIsDragEnter = false;
+    // The views' drop highlights go with the drag.
+    if (mLayout)
+        mLayout->clearDragDraw();
+    QWidget::dragLeaveEvent(event);
+}
+
+void UCDisplayFrame::dropEvent(QDropEvent* event)
+{
+    if (mFrameType == FRAME_TYPE_FIXED)
+        return;
+    mIsDragEnter = false;
+    const bool own = event->source() == this || mOwnDragRunning;
+    mDragWidget = nullptr;
+    setCursor(Qt::ArrowCursor);
+    update();
+    if (!mLayout || !mAnimationGroup)
+        return;
+    const QString text = event->mimeData() ? event->mimeData()->text() : QString();
+    if (!text.isEmpty()) {
+        if (own)
+            dropMove(event, text);
+        else
+            dropRequests(event, text);
+    }
+    // Also after an empty or refused drop: no view keeps its drop highlight.
+    if (mLayout)
+        mLayout->clearDragDraw();
+    QWidget::dropEvent(event);
+}
+
+void UCDisplayFrame::dropMove(QDropEvent* event, const QString& text)
+{
+    int fromRow = -1;
+    int fromCol = -1;
+    if (!parseMoveText(text, fromRow, fromCol))
+        return;
+    int row = -1;
+    int col = -1;
+    IGridView* hit = nullptr;
+    UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_CENTER;
+    if (!mLayout->findSlot(event->posF().toPoint(), row, col, hit, dir))
+        return;
+    mAnimationGroup->stop();
+    mAnimationGroup->clear();
+    if (dir == UCDisplayLayout::DIRECTION_CENTER) {
+        if (mLayout->changeWidget(mAnimationGroup, fromRow, fromCol, row, col))
+            mLayout->calcSize(mAnimationGroup, QEasingCurve::OutCubic);
+        mAnimationGroup->start();
+        emit signalCheckCleanGrid();
+        return;
+    }
+    IGridView* moved = mLayout->getWidget(fromRow, fromCol);
+    if (!moved)
+        return;
+    mLayout->clearWidget(moved, nullptr);
+    const int rows = mLayout->mRowCount;
+    const int cols = mLayout->mColumnCount;
+    QPoint target(row, col);
+    switch (dir) {
+    case UCDisplayLayout::DIRECTION_LEFT:
+        if (cols == 0)
+            mLayout->addColumn(1);
+        else
+            mLayout->insertColumn(col, false);
+        break;
+    case UCDisplayLayout::DIRECTION_RIGHT:
+        if (cols == 0) {
+            mLayout->addColumn(1);
+        } else {
+            if (col < cols)
+                mLayout->insertColumn(col + 1, false);
+            else
+                mLayout->addColumn(1);
+            target = QPoint(row, col + 1);
+        }
+        break;
+    case UCDisplayLayout::DIRECTION_TOP:
+        if (rows == 0)
+            mLayout->addRow(1);
+        else
+            mLayout->insertRow(row, false);
+        break;
+    case UCDisplayLayout::DIRECTION_BOTTOM:
+        if (rows == 0) {
+            mLayout->addRow(1);
+        } else {
+            if (row < rows)
+                mLayout->insertRow(row + 1, false);
+            else
+                mLayout->addRow(1);
+            target = QPoint(row + 1, col);
+        }
+        break;
+    case UCDisplayLayout::DIRECTION_CENTER:
+        break;
+    }
+    // A column or row opened inside a spanning view is covered by it; the view then takes the
+    // first free cell instead of overlapping that view.
+    const UCCell* cell = mLayout->getCell(target.x(), target.y());
+    if (!cell || cell->mView || cell->mTakenBy) {
+        QList<QPoint> reserved;
+        target = takeCell(nullptr, 0, &reserved);
+    }
+    mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
+    mLayout->addWidget(moved, target.x(), target.y(), mAnimationGroup);
+    mAnimationGroup->start();
+    emit signalCheckCleanGrid();
+}
+
+void UCDisplayFrame::dropRequests(QDropEvent* event, const QString& text)
+{
+    const QPoint at = event->posF().toPoint();
+    bool first = true;
+    const QList<DropItem> items = parseDropText(text);
+    for (const DropItem& item : items) {
+        if (item.right && !configuration.checkPermission(CConfiguration::PERM(item.right))) {
+            // Requests queued before stay queued.
+            UCUtility::showDialog(appName2, tr("Access is denied. You do not have permission."), 1);
+            return;
+        }
+        const QPoint point = first ? at : QPoint(-1, -1);
+        first = false;
+        switch (item.kind) {
+        case DropItem::SITE:
+            emit signalCreateSiteItem(item.id, point);
+            break;
+        case DropItem::SITE_PB:
+            emit signalCreateSiteItemPB(item.id, point, item.date, item.time);
+            break;
+        case DropItem::CHANNEL:
+            emit signalCreateChannelItem(item.id, item.channel, point);
+            break;
+        case DropItem::CHANNEL_PB:
+            emit signalCreateChannelItemPB(item.id, item.channel, point, item.date, item.time);
+            break;
+        case DropItem::FAVORITE:
+            emit signalCreateFavoriteChannelItem(item.id, item.channel, point);
+            break;
+        case DropItem::FILE:
+            emit signalCreateFileItem(0, point, item.path, QDateTime(QDate(2010, 1, 1), QTime(0, 0, 0), Qt::LocalTime),
+                                      item.channels);
+            break;
+        }
+    }
+    // The wait dialog only when something is to be opened: nothing would close it otherwise.
+    if (!first)
+        emit signalLoadingDialogOpen();
+}
+
+void UCDisplayFrame::clearPopWidgets()
+{
+    QMutexLocker lock(&mWidgetMutex);
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        if (view->isPopScreen()) {
+            view->setPopScreen(false, QRect());
+            mPopupWidget = nullptr;
+        }
+        if (view->isFullScreen()) {
+            view->setFullScreen(false, QRect());
+            setGlwidgetStopDisplay(false, view);
+            mFullScreenWidget = nullptr;
+        }
+    }
+}
+
+void UCDisplayFrame::slotCheckCleanGrid()
+{
+    if (!mLayout || !mAnimationGroup || !mLayout->cleanGrid())
+        return;
+    mAnimationGroup->stop();
+    mAnimationGroup->clear();
+    mLayout->calcSize(mAnimationGroup, QEasingCurve::OutCubic);
+    mAnimationGroup->start();
+}

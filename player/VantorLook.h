@@ -1,0 +1,14 @@
+// The branding and skin choices the main window's files share: which branding key the profile
+// holds, and the folder of a branding's or skin's own pictures.
+#pragma once
+
+#include <QString>
+
+namespace VantorLook {
+
+// Whether the branding profile text holds the key (case-sensitive).
+bool profileHas(const char* key);
+// First match wins: "solvane/", "lumis/", "gray/" (skin 2), "light/" (skin 1), or none.
+QString skinFolder();
+
+} // namespace VantorLook

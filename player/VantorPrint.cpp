@@ -1,0 +1,40 @@
+// Printing of a view through a print preview: the view is drawn onto the page, as large as the
+// page allows, keeping its proportions.
+#include "Vantor.h"
+
+#include "IDPWidget.h"
+
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <memory>
+
+void Vantor::slotPrintClicked(QWidget*, IDPWidget* view)
+{
+    mPrintTarget = dynamic_cast<QWidget*>(view);
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    QPointer<QPrintPreviewDialog> preview = new QPrintPreviewDialog(printer.get(), nullptr, Qt::Window);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setStyleSheet(QString());
+    connect(preview.data(), &QPrintPreviewDialog::paintRequested, this, &Vantor::printPreview);
+    runDialog(preview);
+    // The dialog goes before its printer, also when it was not closed.
+    delete preview.data();
+}
+
+void Vantor::printPreview(QPrinter* printer)
+{
+    QWidget* target = mPrintTarget.data();
+    if (!printer || !printer->isValid() || !target || target->width() <= 0 || target->height() <= 0)
+        return;
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const double scale = std::min(double(page.width()) / target->width(), double(page.height()) / target->height());
+    painter.scale(scale, scale);
+    target->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+}

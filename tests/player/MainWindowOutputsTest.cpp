@@ -1,0 +1,262 @@
+// Captures, prints and the masking editor from the main window: grabbed captures named by the
+// play time and never replacing an earlier one, no broken picture on a full disk, a view printed
+// to a PDF page as large as the page allows, and the road from a saved capture to its editor.
+#include "FileSizeLimit.h"
+#include "OutputsFixture.h"
+#include "PlayerRecording.h"
+#include "UCDlgCaptureMasking.h"
+#include "CTimeoutMsg.h"
+#include "UCMsgBox.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace playertest;
+
+namespace {
+
+class MainWindowOutputsTest : public OutputsTest
+{
+protected:
+    // A view of no site, not in any grid, at the given size.
+    IDPWidget* emptyView(const QSize& size)
+    {
+        IDPWidget* view = nullptr;
+        EXPECT_TRUE(CreateDPWidget(&view, IDPWidget::DISPLAY_PAINTER, window.get(), IDPWidget::WIDGET_VIDEO,
+                                   window->currentDisplay(), false, IDPWidget::PANORAMA_HORIZONTAL, 1));
+        if (view)
+            dynamic_cast<QWidget*>(view)->resize(size);
+        return view;
+    }
+
+    struct Printed {
+        bool requested = false; // the preview asked for its pages
+        QString pdf;
+        QRect paint;            // the printable area of the page, in its pixels
+        int dpi = 0;
+    };
+    // Prints the view through the window's preview, the pages going to a PDF file instead of a
+    // printer; before it draws, the preview runs whatever the test gives.
+    Printed printToPdf(IDPWidget* view, const std::function<void()>& beforeDrawing = {})
+    {
+        Printed out;
+        out.pdf = TestEnvironment::makeTempDir(QStringLiteral("print")) + "/view.pdf";
+        window->setDialogRunner([&](QDialog* dialog) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+            EXPECT_NE(preview, nullptr);
+            if (!preview)
+                return 0;
+            if (beforeDrawing)
+                beforeDrawing();
+            // The resolution of the preview's own printer: the screen's.
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.pdf);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            out.dpi = printer.resolution();
+            EXPECT_EQ(preview->printer()->resolution(), out.dpi);
+            out.paint = printer.pageLayout().paintRectPixels(out.dpi);
+            emit preview->paintRequested(&printer);
+            out.requested = true;
+            return 0;
+        });
+        window->slotPrintClicked(nullptr, view);
+        return out;
+    }
+};
+
+void skipWithoutPdfTools()
+{
+    if (!pdfToolsPresent()) {
+        if (TestEnvironment::strict())
+            FAIL() << "pdftoppm and pdfinfo (poppler-utils, scripts/setup) are missing";
+        GTEST_SKIP() << "pdftoppm and pdfinfo are missing";
+    }
+}
+
+} // namespace
+
+// A grab is named by the play time of the focused view (the time without leading zero, right
+// after the date), and a second grab of the same second is numbered instead of replacing it.
+TEST_F(MainWindowOutputsTest, GrabsAreNamedByThePlayTimeAndNeverReplaceOneAnother)
+{
+    const OutputRecording& rec = oneSecondRecording();
+    ASSERT_FALSE(rec.folder.isEmpty());
+    IDPWidget* view = openOutputRecording(window->currentDisplay(), rec);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(window->captureScreen(view));
+    ASSERT_TRUE(window->captureScreen(view));
+    EXPECT_EQ(outputs(), QStringList({"2024030593005_ch01(2).png", "2024030593005_ch01.png"}));
+    const QImage saved(output("2024030593005_ch01.png"));
+    EXPECT_EQ(saved.size(), dynamic_cast<QWidget*>(view)->size());
+}
+
+// A full disk: neither the window's grab nor the tab's capture leaves a part of a picture.
+TEST_F(MainWindowOutputsTest, AFullDiskLeavesNoPartOfAPicture)
+{
+    struct Case {
+        const char* name;
+        bool playing;             // a view of a playing recording (the engine's picture)
+        const char* title;
+        QString text;             // the start of the message
+    };
+    const Case cases[] = {
+        {"grab of a view without site", false, "Player Capture", "Error capture image"},
+        {"engine capture", true, "Capture", "Capture image failed.\r\n" + configuration.CAPTUREPATH},
+    };
+    ASSERT_FALSE(playertest::recording().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDPWidget* view = nullptr;
+        if (c.playing) {
+            const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
+            ASSERT_FALSE(views.isEmpty());
+            view = views[0];
+        } else {
+            view = emptyView(QSize(320, 200));
+        }
+        QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+        {
+            FileSizeLimit limit(100);
+            ASSERT_TRUE(limit.ok());
+            window->slotCaptureClicked(nullptr, view);
+            EXPECT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0][0].toString(), c.title);
+        EXPECT_TRUE(messages[0][1].toString().startsWith(c.text)) << messages[0][1].toString().toStdString();
+        EXPECT_EQ(outputs(), QStringList()) << "a part of a picture, or the file it was written in, is left";
+        if (!c.playing)
+            DestroyDPWidget(&view);
+    }
+}
+
+// The view is drawn on one page, as large as the page allows with its proportions kept: a view of
+// the window's grid (its picture), and one far wider than the page (scaled down to the width).
+TEST_F(MainWindowOutputsTest, PrintingAViewPutsItsPictureOnOnePage)
+{
+    skipWithoutPdfTools();
+    ASSERT_FALSE(playertest::recording().isEmpty());
+    // The grid gives its views their size once the window is on screen.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
+    ASSERT_FALSE(views.isEmpty());
+    auto* gridView = dynamic_cast<QWidget*>(views[0]);
+    // Grown into its cell (the grid animates it there).
+    QSize size;
+    ASSERT_TRUE(waitUntil([&] {
+        const QSize now = gridView->size();
+        const bool settled = now == size && now.width() > 100 && now.height() > 60;
+        size = now;
+        return settled && !window->waitDialog()->isVisible();
+    }));
+    views[0]->getISitePtr(0)->requestPBPause();
+    IDPWidget* wide = emptyView(QSize(2400, 300));
+
+    for (IDPWidget* view : {views[0], wide}) {
+        auto* widget = dynamic_cast<QWidget*>(view);
+        SCOPED_TRACE(widget->width());
+        // The paused picture stands still: what is printed is what the view shows.
+        QImage shown;
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const bool still = now == shown;
+            shown = now;
+            return still;
+        }));
+        const Printed printed = printToPdf(view);
+        ASSERT_TRUE(printed.requested);
+        const PdfFile pdf = readPdf(printed.pdf, printed.dpi);
+        ASSERT_TRUE(pdf.error.isEmpty()) << pdf.error.toStdString();
+        EXPECT_EQ(pdf.pages, 1);
+
+        const double scale = std::min(double(printed.paint.width()) / widget->width(),
+                                      double(printed.paint.height()) / widget->height());
+        const QRect expected(printed.paint.topLeft(),
+                             QSize(int(std::lround(widget->width() * scale)), int(std::lround(widget->height() * scale))));
+        const QRect ink = inkBounds(pdf.firstPage);
+        EXPECT_NEAR(ink.left(), expected.left(), 2);
+        EXPECT_NEAR(ink.top(), expected.top(), 2);
+        EXPECT_NEAR(ink.right(), expected.right(), 2);
+        EXPECT_NEAR(ink.bottom(), expected.bottom(), 2);
+        if (widget->width() > printed.paint.width()) {
+            EXPECT_NEAR(ink.width(), printed.paint.width(), 2) << "a wide view fills the page's width";
+        }
+        // The view's picture, not only its size.
+        const QImage onPage = pdf.firstPage.copy(ink);
+        EXPECT_LT(meanDifference(onPage, shown.scaled(ink.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), 12.0);
+    }
+    DestroyDPWidget(&wide);
+}
+
+// Without a view, or with a view that went while the preview was open, nothing is printed.
+TEST_F(MainWindowOutputsTest, NoViewPrintsNothing)
+{
+    const Printed none = printToPdf(nullptr);
+    EXPECT_TRUE(none.requested);
+    EXPECT_FALSE(QFileInfo::exists(none.pdf));
+
+    IDPWidget* view = emptyView(QSize(320, 200));
+    const Printed gone = printToPdf(view, [&] { DestroyDPWidget(&view); });
+    EXPECT_TRUE(gone.requested);
+    EXPECT_FALSE(QFileInfo::exists(gone.pdf));
+}
+
+// A saved capture offers its masking editor: the editor opens on that picture, and a masked
+// picture saved is told to the user.
+TEST_F(MainWindowOutputsTest, TheSavedCaptureOpensInTheMaskingEditor)
+{
+    struct Case {
+        int answer;
+        bool told;
+    };
+    const Case cases[] = {{QDialog::Accepted, true}, {QDialog::Rejected, false}};
+    ASSERT_FALSE(playertest::recording().isEmpty());
+    const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
+    ASSERT_FALSE(views.isEmpty());
+    IDPWidget* view = views[0];
+
+    // No capture yet: no editor.
+    window->slotMaskingDialogOpen();
+    EXPECT_TRUE(dialogs.empty());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+        window->slotCaptureClicked(nullptr, view);
+        ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }));
+        EXPECT_EQ(messages[0][3].toString(), "Image Masking");
+        const QString saved = window->maskingPath();
+        ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
+
+        QString opened;
+        QSize picture;
+        Qt::WindowFlags flags;
+        window->setDialogRunner([&](QDialog* dialog) {
+            auto* editor = qobject_cast<UCDlgCaptureMasking*>(dialog);
+            EXPECT_NE(editor, nullptr);
+            if (editor) {
+                opened = editor->imagePath();
+                picture = editor->loadedImage().size();
+                flags = editor->windowFlags();
+            }
+            return c.answer;
+        });
+        ASSERT_TRUE(waitUntil([&] { return window->messageBox()->isVisible(); }));
+        window->messageBox()->pbMsgFunction->click();
+        EXPECT_EQ(opened, saved);
+        EXPECT_EQ(picture, QImage(saved).size());
+        EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+        ASSERT_EQ(messages.size(), c.told ? 2 : 1);
+        if (c.told) {
+            EXPECT_EQ(messages[1][0].toString(), "Player Capture Masking");
+            EXPECT_EQ(messages[1][1].toString(), "Masking image success");
+        }
+    }
+}

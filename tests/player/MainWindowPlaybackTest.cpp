@@ -1,0 +1,297 @@
+// The main window's play controls and calendar glue against a recording playing in its first
+// tab: the control refresh by the focused tab's state, the speed steps and the shuttle, pause,
+// the play clock's labels, sound, jumps, seeks from the time table and the go-to panel.
+#include "MainWindowFixture.h"
+#include "PlayerRecording.h"
+
+#include "IDPWidget.h"
+#include "ISite.h"
+#include "UCDisplayFrame.h"
+#include "UCTimeTableWidget.h"
+
+#include <QCalendarWidget>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimeEdit>
+
+using playertest::MainWindowTest;
+
+namespace {
+
+class PlaybackTest : public MainWindowTest
+{
+protected:
+    UCDisplayFrame* tab() const { return window->currentDisplay(); }
+    // Opens the recording and selects its first view.
+    void play()
+    {
+        views = playertest::openRecording(tab());
+        ASSERT_EQ(views.size(), 2);
+        // The site answers its play time once its clock runs; speed changes need two answers
+        // (the play clock asks every 0.9 s).
+        ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid(); }));
+        playTime();
+        window->checkPBControlUI();
+    }
+    QDateTime playTime() const
+    {
+        QDateTime t;
+        tab()->getFocusedPlayTime(t);
+        return t;
+    }
+    // Waits until the focused view's play time lies within slack seconds of t.
+    bool playsNear(const QDateTime& t, int slack = 3) const
+    {
+        return playertest::waitUntil([&] {
+            const QDateTime p = playTime();
+            return p.isValid() && std::abs(p.secsTo(t)) <= slack;
+        }, 20000);
+    }
+    int speed() const
+    {
+        int index = -1;
+        tab()->getPlaySpeed(index);
+        return index;
+    }
+    QList<IDPWidget*> views;
+};
+
+QDateTime local(int h, int m, int s)
+{
+    return QDateTime(playertest::kRecordingStart.date(), QTime(h, m, s), Qt::LocalTime);
+}
+
+} // namespace
+
+TEST_F(PlaybackTest, TheControlsFollowTheFocusedTab)
+{
+    // A tab without a playing view: navigation off, the shuttle at pause, "x0" greyed.
+    window->checkPBControlUI();
+    EXPECT_EQ(window->lastControlMode(), 0);
+    for (QPushButton* b : {f->tbPBFirst, f->tbPBLast, f->tbPBRW, f->tbPBBackFrame, f->tbPBForwordFrame, f->tbPBFW})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(f->hsPBSpeed->isEnabled());
+    EXPECT_EQ(f->hsPBSpeed->value(), 7);
+    EXPECT_EQ(f->labelSpeed->text(), "x0");
+    EXPECT_EQ(f->labelSpeed->styleSheet(), "QLabel{color:#5A5A5A;}");
+    EXPECT_TRUE(f->tbPBPauseContinue->isEnabled());
+    EXPECT_EQ(f->tbPBPauseContinue->toolTip(), "Play");
+    EXPECT_TRUE(f->tbPBRW->styleSheet().contains("bt_rewind_dis_32.png"));
+    // Moved elsewhere, the slider is put back on the next refresh without a speed request.
+    {
+        const QSignalBlocker quiet(f->hsPBSpeed);
+        f->hsPBSpeed->setValue(3);
+    }
+    window->checkPBControlUI();
+    EXPECT_EQ(f->hsPBSpeed->value(), 7);
+
+    play();
+    EXPECT_EQ(window->lastControlMode(), 2);
+    for (QPushButton* b : {f->tbPBFirst, f->tbPBLast, f->tbPBRW, f->tbPBBackFrame, f->tbPBForwordFrame, f->tbPBFW})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(f->tbPBRW->toolTip(), "Rewind Speed");
+    EXPECT_TRUE(f->tbPBRW->styleSheet().contains("btn_play/bt_rewind_p_32.png"));
+    EXPECT_TRUE(f->hsPBSpeed->isEnabled());
+    EXPECT_EQ(f->hsPBSpeed->value(), 8);
+    EXPECT_EQ(f->labelSpeed->text(), "x1");
+    EXPECT_EQ(f->labelSpeed->styleSheet(), "QLabel{color:#BBBBBB;}");
+    EXPECT_EQ(f->tbPBPauseContinue->toolTip(), "Pause");
+
+    // Pause and continue from the window's button.
+    f->tbPBPauseContinue->click();
+    EXPECT_TRUE(tab()->getIsPBPaused());
+    EXPECT_EQ(f->tbPBPauseContinue->toolTip(), "Play");
+    f->tbPBPauseContinue->click();
+    EXPECT_FALSE(tab()->getIsPBPaused());
+    EXPECT_EQ(f->tbPBPauseContinue->toolTip(), "Pause");
+
+    // Without a tab: the refresh only notes it.
+    window->slotCloseTabHeader(0);
+    window->checkPBControlUI();
+    EXPECT_EQ(window->lastControlMode(), 4);
+}
+
+TEST_F(PlaybackTest, SpeedStepsStopAtTheEndsAndLettingGoPlaysAtNormalSpeed)
+{
+    // Nothing playing: a step sends nothing and the refresh keeps the shuttle at pause.
+    window->slotPBFW();
+    EXPECT_EQ(f->hsPBSpeed->value(), 7);
+
+    play();
+    for (int i = 0; i < 8; ++i)
+        f->tbPBFW->click();
+    EXPECT_EQ(speed(), 14);
+    EXPECT_EQ(f->hsPBSpeed->value(), 14);
+    EXPECT_EQ(f->labelSpeed->text(), "x64");
+    for (int i = 0; i < 20; ++i)
+        f->tbPBRW->click();
+    EXPECT_EQ(speed(), 0);
+    EXPECT_EQ(f->labelSpeed->text(), "x-64");
+    // Dragging to 0 keeps the handle's look; elsewhere it is the pressed one.
+    const QString before = f->hsPBSpeed->styleSheet();
+    window->slotPBsliderMoved(0);
+    EXPECT_EQ(f->hsPBSpeed->styleSheet(), before);
+    window->slotPBsliderMoved(3);
+    EXPECT_TRUE(f->hsPBSpeed->styleSheet().contains("ic_handler_p_36.png"));
+    // The slider's own value asks for that speed.
+    f->hsPBSpeed->setValue(10);
+    EXPECT_EQ(speed(), 10);
+    EXPECT_EQ(f->labelSpeed->text(), "x4");
+    window->sliderReleased();
+    EXPECT_EQ(speed(), 8);
+    EXPECT_EQ(f->hsPBSpeed->value(), 8);
+    EXPECT_EQ(f->labelSpeed->text(), "x1");
+    EXPECT_TRUE(f->hsPBSpeed->styleSheet().contains("ic_handler_dis_36.png"));
+}
+
+TEST_F(PlaybackTest, ThePlayClockShowsThePlayTimeByTheDateFormat)
+{
+    play();
+    struct Case {
+        int format;
+        const char* date;
+    };
+    const Case cases[] = {{0, "2024/1/15"}, {1, "1/15/2024"}, {2, ""}};
+    for (const Case& c : cases) {
+        configuration.DATE_FORMAT = c.format;
+        window->slotOneSecTimer();
+        EXPECT_EQ(f->lbDate->text(), QString(c.date)) << c.format;
+        EXPECT_TRUE(QRegularExpression("^09:3\\d:\\d\\d$").match(f->lbTime->text()).hasMatch())
+            << f->lbTime->text().toStdString();
+    }
+    EXPECT_TRUE(window->isPlayClockRunning());
+    // An empty tab: the wall clock.
+    window->slotCloseTabHeader(0);
+    f->pbTabAdd->click();
+    configuration.DATE_FORMAT = 0;
+    const QDate before = QDate::currentDate();
+    window->slotOneSecTimer();
+    const QDate after = QDate::currentDate();
+    auto text = [](const QDate& d) { return QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month()).arg(d.day()); };
+    EXPECT_TRUE(f->lbDate->text() == text(before) || f->lbDate->text() == text(after)) << f->lbDate->text().toStdString();
+}
+
+TEST_F(PlaybackTest, SoundFollowsTheButtonAndTheVolumeSlider)
+{
+    EXPECT_FALSE(window->isAudioOn());
+    // On with no saved volume: volume 1.
+    f->pbAudio->click();
+    EXPECT_TRUE(window->isAudioOn());
+    EXPECT_EQ(f->hsAudio->value(), 1);
+    EXPECT_EQ(window->savedVolume(), 1);
+    f->hsAudio->setValue(40);
+    EXPECT_EQ(window->savedVolume(), 40);
+    // Off keeps the volume for the next on.
+    f->pbAudio->click();
+    EXPECT_FALSE(window->isAudioOn());
+    EXPECT_EQ(f->hsAudio->value(), 0);
+    EXPECT_EQ(window->savedVolume(), 40);
+    f->pbAudio->click();
+    EXPECT_EQ(f->hsAudio->value(), 40);
+    // The slider to 0 mutes and stores 0.
+    f->hsAudio->setValue(0);
+    EXPECT_FALSE(window->isAudioOn());
+    EXPECT_EQ(window->savedVolume(), 0);
+    f->pbAudio->click();
+    EXPECT_EQ(f->hsAudio->value(), 1);
+}
+
+TEST_F(PlaybackTest, JumpsAndTimeTableSeeksMoveThePlayTime)
+{
+    play();
+    ASSERT_TRUE(playsNear(local(9, 30, 2), 3));
+    window->slotIndicatorMoved(0, local(9, 30, 40));
+    EXPECT_TRUE(window->isPlayClockRunning());
+    ASSERT_TRUE(playsNear(local(9, 30, 40)));
+    const QDateTime at = playTime();
+    window->slotPBBack10Sec();
+    EXPECT_TRUE(playsNear(at.addSecs(-10)));
+    // The backup marks seek nothing.
+    const QDateTime before = playTime();
+    window->slotIndicatorMoved(1, local(9, 30, 5));
+    window->slotIndicatorMoved(2, local(9, 30, 5));
+    EXPECT_TRUE(window->isPlayClockRunning());
+    EXPECT_GE(playTime(), before);
+
+    // First and last: the recorded ends, and the calendar's day without a seek of its own.
+    window->slotGotoLast();
+    ASSERT_TRUE(playsNear(local(9, 30, 59), 3));
+    EXPECT_EQ(f->cwCalendar->selectedDate(), playertest::kRecordingStart.date());
+    window->slotGotoFirst();
+    EXPECT_TRUE(playsNear(local(9, 30, 0), 3));
+}
+
+TEST_F(PlaybackTest, FrameStepsHoldThePictureOneFrameOn)
+{
+    play();
+    f->tbPBPauseContinue->click();
+    ASSERT_TRUE(tab()->getIsPBPaused());
+    const QDateTime paused = playTime();
+    f->tbPBForwordFrame->click();
+    f->tbPBBackFrame->click();
+    // Stepping keeps playback held.
+    EXPECT_TRUE(tab()->getIsPBPaused());
+    EXPECT_TRUE(playsNear(paused, 1));
+}
+
+TEST_F(PlaybackTest, TheGotoPanelAndItsSearch)
+{
+    play();
+    window->resize(1300, 877);
+    EXPECT_FALSE(f->wgGoto->isVisible());
+    window->show();
+    window->slotGotoClndClicked();
+    EXPECT_TRUE(f->wgGoto->isVisible());
+    EXPECT_TRUE(window->slotCalendarVisible());
+    const QPoint controls = f->wgBgPlayControl->mapTo(f->centralWidget, QPoint(0, 0));
+    EXPECT_EQ(f->wgGoto->geometry().bottomRight(),
+              QPoint(controls.x() + f->wgBgPlayControl->width() - 1, controls.y() - 1));
+    const QDate selected = f->cwCalendar->selectedDate();
+    EXPECT_EQ(f->gotoDate->text(), selected.toString("yyyy-MM-dd"));
+    // Without its search row the button brings the row back; then it closes the panel.
+    f->wgSearch->hide();
+    window->slotGotoClndClicked();
+    EXPECT_TRUE(f->wgGoto->isVisible());
+    EXPECT_TRUE(f->wgSearch->isVisible());
+    EXPECT_TRUE(window->slotCalendarVisible());
+    window->slotGotoClndClicked();
+    EXPECT_FALSE(f->wgGoto->isVisible());
+    EXPECT_FALSE(window->slotCalendarVisible());
+
+    // The search seeks to the chosen day at the chosen time.
+    {
+        const QSignalBlocker quiet(f->cwCalendar);
+        f->cwCalendar->setSelectedDate(playertest::kRecordingStart.date());
+    }
+    f->gotoTime->setTime(QTime(9, 30, 45));
+    f->pbGotoSearch->click();
+    EXPECT_EQ(f->gotoDate->text(), "2024-01-15");
+    EXPECT_TRUE(playsNear(local(9, 30, 45)));
+    window->hide();
+}
+
+TEST_F(PlaybackTest, AFocusChangePointsTheTimeTableAtThePlayedFolder)
+{
+    play();
+    QSignalSpy moved(f->wgTimeTable, &UCTimeTableWidget::signalIndicatorMoved);
+    window->slotAfterFocusChanged();
+    window->slotRecStartEndDateTime();
+    window->slotViewOneDay();
+    // The time table now takes a click as a seek into the recording's day.
+    window->resize(1300, 877);
+    window->show();
+    f->wgBottomBar->setGeometry(0, window->height() - f->wgBottomBar->height(), window->width(), f->wgBottomBar->height());
+    QWidget* table = f->wgTimeTable;
+    ASSERT_TRUE(playertest::waitUntil([&] { return table->width() > 200; }, 5000));
+    const QPoint at(table->width() / 2, table->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, table->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, table->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(table, &press);
+    QApplication::sendEvent(table, &release);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][0].toInt(), 0);
+    EXPECT_EQ(moved[0][1].toDateTime().date(), playertest::kRecordingStart.date());
+    window->hide();
+}
