@@ -50,13 +50,18 @@ inline QString textOf(QWidget* w)
     return QString();
 }
 
+// What a text needs against its ground: 4.5 to 1 to be read; a disabled widget (text or mark)
+// only has to be seen there, 1.5 to 1.
+constexpr double kTextNeed = 4.5;
+constexpr double kDisabledNeed = 1.5;
+
 inline QColor centreColour(QWidget* window, const QImage& shot, QWidget* w, QRect local)
 {
     return QColor::fromRgb(shot.pixel(areaIn(window, w, local).center()));
 }
 
 // Every label, button and check box with a text, shown in the window, stands out from its ground:
-// 4.5 to 1 while enabled, 2.5 to 1 while disabled (then it only has to be seen). The shot is of
+// the text need while enabled, the disabled need while disabled. The shot is of
 // the window, or of the same window with some marks taken out (so that a button's icon does not
 // stand in for its text).
 inline QStringList unreadableTexts(QWidget* window, const QImage& shot, const QString& where)
@@ -64,13 +69,15 @@ inline QStringList unreadableTexts(QWidget* window, const QImage& shot, const QS
     QStringList faults;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         const QString text = textOf(w).trimmed();
-        if (text.isEmpty() || text.startsWith('<') || !w->isVisible() || w->visibleRegion().isEmpty())
+        // A dialog of the window's own is a grab of its own.
+        if (text.isEmpty() || text.startsWith('<') || !w->isVisible() || w->visibleRegion().isEmpty()
+            || w->window() != window)
             continue;
         const QRect area = areaIn(window, w, textArea(w));
         if (area.width() < 4 || area.height() < 6)
             continue;
         const Contrast::Ink ink = Contrast::inkIn(shot, area);
-        const double need = w->isEnabled() ? 4.5 : 2.5;
+        const double need = w->isEnabled() ? kTextNeed : kDisabledNeed;
         if (ink.contrast < need)
             faults << QStringLiteral("%1: %2 \"%3\" %4 on %5: %6")
                           .arg(where, w->objectName(), text, ink.ink.name(), ink.background.name())

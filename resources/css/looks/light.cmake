@@ -2,7 +2,7 @@
 # BG window, PANEL bars and boxes, BASE fields and lists, HEADER table headers (white text on it),
 # CELL and MARK schedule cells (none / set, as their legends), SELECT selected rows (white text).
 # TOP the player's top bar, under the title the window paints in its branding's colour (orange;
-# #21A7D3 solvane, #231F20 lumis, white on the light skin); TOP_TEXT marks drawn on that bar.
+# #21A7D3 solvane, #231F20 lumis on its own look, white on the light skin); TOP_TEXT marks on it.
 set(LOOK_BG "#eef1f4")
 set(LOOK_PANEL "#e2e7ec")
 set(LOOK_BASE "#ffffff")
