@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -218,9 +219,17 @@ protected:
             right->move(W - right->width(), right->y());
         if (!window->slotBottomBarVisible())
             bottom->setGeometry(0, H - bottom->height(), W, bottom->height());
+        // The bars overshoot on their way out and the left bar follows: once there, nothing of
+        // the window's own still moves.
         ASSERT_TRUE(playertest::waitUntil([&] {
+            for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
+                if (a->state() == QAbstractAnimation::Running)
+                    return false;
             return right->x() == W - right->width() && bottom->y() == H - bottom->height();
         }, 10000));
+        // The play clock's first tick fills the date and time labels and lays the bar out again:
+        // a grab before it would not match the bar's widgets once it came.
+        ASSERT_TRUE(playertest::waitUntil([&] { return !f->lbTime->text().isEmpty(); }, 10000));
     }
 
     // The recording in the first tab, with the play controls as the play clock's refresh shows
