@@ -95,15 +95,9 @@ Vantor::Vantor(QWidget* parent)
     connect(this, &Vantor::signalLoadingSetRange, this, &Vantor::slotLoadingSetRange);
     connect(this, &Vantor::signalLoadingSetValue, this, &Vantor::slotLoadingSetValue);
 
-    QString logoColor = QStringLiteral("rgb(241,92,34)");
-    if (profileHas("solvane"))
-        logoColor = QStringLiteral("#21A7D3");
-    else if (profileHas("lumis"))
-        logoColor = QStringLiteral("#231F20");
-    else if (configuration.SKIN == 1)
-        logoColor = QStringLiteral("rgb(255,255,255)");
     ui->labelTopLogo->setStyleSheet(
-        QStringLiteral("QLabel{font-size:18px; font-weight:bold; color: %1; font-family:Segoe UI;}").arg(logoColor));
+        QStringLiteral("QLabel{font-size:18px; font-weight:bold; color: %1; font-family:Segoe UI;}")
+            .arg(VantorLook::titleColour()));
 
     if (UCTimeTableGraphicsView* old = ui->wgTimeTable->timeTableView())
         disconnect(old, &UCTimeTableGraphicsView::signalTameTableViewClear, ui->wgTimeTable,
@@ -127,6 +121,9 @@ Vantor::Vantor(QWidget* parent)
     ui->hsPBSpeed->setTickInterval(1);
     ui->hsPBSpeed->setPageStep(1);
 
+    // The form's play controls look disabled but act; nothing plays yet, so they start as the
+    // play clock's refresh leaves them without a playback, not one tick later.
+    checkPBControlUI();
     mOneSecTimer.start(900);
     mTenSecTimer.start(10000);
 

@@ -22,4 +22,16 @@ QString skinFolder()
     return QString();
 }
 
+QString titleColour()
+{
+    if (profileHas("solvane"))
+        return QStringLiteral("#21A7D3");
+    // The light and gray skins' sheets lay a dark top bar under the title.
+    if (profileHas("lumis") && configuration.SKIN == 0)
+        return QStringLiteral("#231F20");
+    if (configuration.SKIN == 1)
+        return QStringLiteral("rgb(255,255,255)");
+    return QStringLiteral("rgb(241,92,34)");
+}
+
 } // namespace VantorLook

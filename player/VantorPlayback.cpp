@@ -60,6 +60,15 @@ QString pressedHandle()
 const QString kReleasedHandle = QStringLiteral(
     "QSlider::handle:disabled { border-image: url(:/OSTREL/images/ic_handler_dis_36.png); height: 36px; width : 36px; }");
 
+// The speed text: greyed while nothing plays; while playing light on the dark skins' bottom bar
+// and dark on the light skin's, where the light grey would not read.
+const char* speedColour(bool playing)
+{
+    if (!playing)
+        return "#5A5A5A";
+    return configuration.SKIN == 1 ? "#3A3A3A" : "#BBBBBB";
+}
+
 struct Navigation {
     QPushButton* Ui::Vantor::*button;
     const char* base;
@@ -177,7 +186,7 @@ void Vantor::checkPBControlUI()
         b->setIcon(QIcon(kPlayImages + QStringLiteral("bt_play_nor_32.png")));
         b->setToolTip(tr("Play"));
         b->setStyleSheet(enabledLook(QStringLiteral("bt_play")));
-        setSpeedText(0, "#5A5A5A");
+        setSpeedText(0, speedColour(false));
         mLastControlMode = 0;
         return;
     }
@@ -187,7 +196,7 @@ void Vantor::checkPBControlUI()
     ui->hsPBSpeed->setEnabled(true);
     ui->labelSpeed->setEnabled(true);
     setSpeedSliderQuietly(index);
-    setSpeedText(mPBSpeedValue[qBound(mMinSpeedValue, index, mMaxSpeedValue)], "#BBBBBB");
+    setSpeedText(mPBSpeedValue[qBound(mMinSpeedValue, index, mMaxSpeedValue)], speedColour(true));
     setPauseContinueLook(mCurrentDisplay->getIsPBPaused());
     if (mLastControlMode != mode) {
         setNavigationLook(true);

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QLayout>
 #include <QPushButton>
 
 using TileConnections::connectIfDeclared;
@@ -94,11 +95,24 @@ void UCScreenMenuSub::setMenuVisible(bool a, bool b)
 
 void UCScreenMenuSub::setIconSize(QSize size)
 {
+    const QList<QPushButton*> buttons = ui->wgMenuSubBK->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
     if (size.width() == 0 && size.height() == 0) {
-        const int side = qMin(width(), height());
+        // The ten buttons share the bar's width: icons as high as the bar would overlap and push
+        // the last buttons off a narrow tile. What the strip lays around the icons (the style's
+        // frame of each button, the gaps between the groups) keeps its room.
+        QLayout* strip = ui->wgMenuSubBK->layout();
+        const QMargins margins = strip->contentsMargins();
+        int around = margins.left() + margins.right() + qMax(0, strip->spacing()) * qMax(0, strip->count() - 1);
+        for (int i = 0; i < strip->count(); ++i)
+            if (QSpacerItem* gap = strip->itemAt(i)->spacerItem())
+                around += gap->sizeHint().width();
+        for (QPushButton* b : qAsConst(buttons))
+            around += b->sizeHint().width() - b->iconSize().width();
+        const int share = (width() - around) / qMax(1, int(buttons.size()));
+        const int side = qMax(1, qMin(share, height()));
         size = QSize(side, side);
     }
-    for (QPushButton* b : ui->wgMenuSubBK->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QPushButton* b : buttons)
         b->setIconSize(size);
 }
 

@@ -87,6 +87,12 @@ TEST_F(MainWindowTest, AFreshStartShowsOneTabWithTheLeftBarOpen)
     EXPECT_EQ(f->hsPBSpeed->maximum(), 14);
     EXPECT_EQ(f->hsPBSpeed->value(), 7);
     EXPECT_EQ(f->hsPBSpeed->pageStep(), 1);
+    // Nothing plays: before the play clock's first tick the controls that need a playback are
+    // off, not merely drawn so.
+    for (QWidget* w : std::initializer_list<QWidget*>{f->tbPBFirst, f->tbPBLast, f->tbPBRW, f->tbPBBackFrame,
+                                                      f->tbPBForwordFrame, f->tbPBFW, f->hsPBSpeed, f->labelSpeed})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(f->tbPBPauseContinue->isEnabled());
     EXPECT_EQ(window->size(), QSize(1300, 877));
     EXPECT_EQ(window->minimumSize(), QSize(890, 830));
     EXPECT_EQ(f->labelTopLogo->styleSheet(),

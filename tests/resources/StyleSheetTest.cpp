@@ -6,6 +6,9 @@
 #include "CConfiguration.h"
 #include "Contrast.h"
 #include "Grab.h"
+#include "Readable.h"
+#include "SheetFiles.h"
+#include "StyleWarnings.h"
 #include "UCDlgClose.h"
 #include "UCDlgConfig.h"
 #include "UScheduleBackup.h"
@@ -23,79 +26,20 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-// Test names and failures show a look as its text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
-const QStringList kLooks = {"", "_vorn", "_lumis", "_solvane", "_light", "_gray"};
-const char* const kSeparator = "/***Resolution***/";
-
-QString sheetPath(const QString& stem, const QString& look)
-{
-    return QStringLiteral(VANTOR_SHEET_DIR "/%1%2.css").arg(stem, look);
-}
-
-QString readSheet(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(file.readAll());
-}
-
-// What Qt says about style sheets and the pictures they name while a handler is installed.
-class StyleWarnings
-{
-public:
-    StyleWarnings()
-    {
-        s_self = this;
-        m_previous = qInstallMessageHandler(&StyleWarnings::handle);
-    }
-    ~StyleWarnings()
-    {
-        qInstallMessageHandler(m_previous);
-        s_self = nullptr;
-    }
-    QStringList taken() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_messages;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (s_self && (text.contains("Could not parse") || text.contains("Unknown property")
-                       || text.contains("Could not create pixmap"))) {
-            QMutexLocker lock(&s_self->m_mutex);
-            s_self->m_messages << text;
-            return;
-        }
-        if (s_self && s_self->m_previous)
-            s_self->m_previous(type, context, text);
-    }
-
-    static StyleWarnings* s_self;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_messages;
-};
-StyleWarnings* StyleWarnings::s_self = nullptr;
+using namespace Readable;
+using SheetFiles::kLooks;
+using SheetFiles::kSeparator;
 
 // A widget of every kind the forms use, so that every rule of a sheet is matched and parsed.
 std::unique_ptr<QWidget> sampler()
@@ -126,7 +70,7 @@ protected:
 TEST_P(StyleSheets, ParseAndNameOnlyPicturesThatExist)
 {
     const QString path = GetParam();
-    const QString sheet = readSheet(path);
+    const QString sheet = SheetFiles::read(path);
     ASSERT_GT(sheet.size(), 1000) << path.toStdString();
     // A colour the build did not fill in would leave a rule without its value.
     EXPECT_FALSE(sheet.contains(QRegularExpression("@[A-Z_]+@"))) << path.toStdString();
@@ -161,7 +105,7 @@ QStringList allSheets()
 {
     QStringList out;
     for (const QString& look : kLooks)
-        out << sheetPath("style", look) << sheetPath("style_schedule_backup", look);
+        out << SheetFiles::path("style", look) << SheetFiles::path("style_schedule_backup", look);
     return out;
 }
 
@@ -171,64 +115,6 @@ INSTANTIATE_TEST_SUITE_P(EveryLook, StyleSheets, ::testing::ValuesIn(allSheets()
                          });
 
 // ---- Readable windows ----
-
-QRect areaIn(QWidget* window, QWidget* w, QRect local)
-{
-    local &= w->visibleRegion().boundingRect();
-    return QRect(w->mapTo(window, local.topLeft()), local.size());
-}
-
-// The part of a widget that holds its text.
-QRect textArea(QWidget* w)
-{
-    if (auto* box = qobject_cast<QCheckBox*>(w)) {
-        QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-    }
-    // Inside a button's border, which may outdo its text.
-    if (qobject_cast<QPushButton*>(w))
-        return w->rect().adjusted(4, 4, -4, -4);
-    return w->rect();
-}
-
-QString textOf(QWidget* w)
-{
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->pixmap(Qt::ReturnByValue).isNull() ? label->text() : QString();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return button->text();
-    return QString();
-}
-
-// Every label, button and check box with a text, shown in the window, stands out from its ground:
-// 4.5 to 1 while enabled, 2.5 to 1 while disabled (then it only has to be seen).
-QStringList unreadableTexts(QWidget* window, const QImage& shot, const QString& where)
-{
-    QStringList faults;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        const QString text = textOf(w).trimmed();
-        if (text.isEmpty() || text.startsWith('<') || !w->isVisible() || w->visibleRegion().isEmpty())
-            continue;
-        const QRect area = areaIn(window, w, textArea(w));
-        if (area.width() < 4 || area.height() < 6)
-            continue;
-        const Contrast::Ink ink = Contrast::inkIn(shot, area);
-        const double need = w->isEnabled() ? 4.5 : 2.5;
-        if (ink.contrast < need)
-            faults << QStringLiteral("%1: %2 \"%3\" %4 on %5: %6")
-                          .arg(where, w->objectName(), text, ink.ink.name(), ink.background.name())
-                          .arg(ink.contrast, 0, 'f', 2);
-    }
-    return faults;
-}
-
-
-QColor centreColour(QWidget* window, const QImage& shot, QWidget* w, QRect local)
-{
-    return QColor::fromRgb(shot.pixel(areaIn(window, w, local).center()));
-}
 
 struct HeaderCase {
     Qt::Orientation orientation;
@@ -245,7 +131,7 @@ protected:
     {
         configuration.loadSettings();
         configuration.AUTO_START = false;
-        configuration.styleSheetText = readSheet(sheetPath("style_schedule_backup", GetParam()));
+        configuration.styleSheetText = SheetFiles::read(SheetFiles::path("style_schedule_backup", GetParam()));
         window = std::make_unique<Brellin>();
         QObject::disconnect(window.get(), &Brellin::signalFinished, qApp, nullptr);
         window->setStyleSheet(configuration.styleSheetText);
@@ -328,9 +214,7 @@ TEST_P(BackupWindow, ScheduleHeadersReadAndLegendsMatchTheCells)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLook, BackupWindow, ::testing::ValuesIn(kLooks),
-                         [](const ::testing::TestParamInfo<QString>& info) {
-                             return info.param.isEmpty() ? std::string("default") : info.param.mid(1).toStdString();
-                         });
+                         [](const ::testing::TestParamInfo<QString>& info) { return SheetFiles::lookName(info.param); });
 
 // The player's dialogs apply the whole sheet.
 class PlayerDialogs : public ::testing::TestWithParam<QString>
@@ -342,7 +226,7 @@ protected:
 TEST_P(PlayerDialogs, Read)
 {
     configuration.loadSettings();
-    configuration.styleSheetText = readSheet(sheetPath("style", GetParam()));
+    configuration.styleSheetText = SheetFiles::read(SheetFiles::path("style", GetParam()));
     QStringList faults;
     {
         UCDlgConfig dialog(&configuration);
@@ -367,8 +251,6 @@ TEST_P(PlayerDialogs, Read)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLook, PlayerDialogs, ::testing::ValuesIn(kLooks),
-                         [](const ::testing::TestParamInfo<QString>& info) {
-                             return info.param.isEmpty() ? std::string("default") : info.param.mid(1).toStdString();
-                         });
+                         [](const ::testing::TestParamInfo<QString>& info) { return SheetFiles::lookName(info.param); });
 
 } // namespace

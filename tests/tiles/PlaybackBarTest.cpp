@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -172,19 +174,58 @@ TEST(PlaybackBar, VisibleOnlyWhenBothFlagsAreSet)
     }
 }
 
-TEST(PlaybackBar, EmptyIconSizeTakesTheBarsSmallerSide)
+const char* const kBarButtons[] = {"pbSubBack10s", "pbSubBackFast", "pbSubBackFrame",   "pbSubPlay",
+                                   "pbSubFwdFrame", "pbSubFwdFast",  "pbSubFwd10s",      "pbSubZoom",
+                                   "pbSubExportImage", "pbSubExportVideo"};
+
+TEST(PlaybackBar, EmptyIconSizeIsASquareAsHighAsTheBarWhereTheWidthAllows)
 {
     QWidget tile;
     UCScreenMenuSub bar(&tile);
-    bar.resize(400, 60);
-    const char* names[] = {"pbSubBack10s", "pbSubBackFast", "pbSubBackFrame", "pbSubPlay",        "pbSubFwdFrame",
-                           "pbSubFwdFast", "pbSubFwd10s",   "pbSubZoom",      "pbSubExportImage", "pbSubExportVideo"};
+    bar.resize(1000, 60);
     bar.setIconSize(QSize(0, 0));
-    for (const char* name : names)
+    for (const char* name : kBarButtons)
         EXPECT_EQ(bar.button(name)->iconSize(), QSize(60, 60)) << name;
+    // A narrow bar: ten icons within its width, still square.
+    bar.resize(400, 60);
+    bar.setIconSize(QSize(0, 0));
+    const QSize narrow = bar.button("pbSubPlay")->iconSize();
+    EXPECT_GT(narrow.width(), 0);
+    EXPECT_LE(10 * narrow.width(), 400);
+    for (const char* name : kBarButtons)
+        EXPECT_EQ(bar.button(name)->iconSize(), QSize(narrow.width(), narrow.width())) << name;
     bar.setIconSize(QSize(0, 30));
-    for (const char* name : names)
+    for (const char* name : kBarButtons)
         EXPECT_EQ(bar.button(name)->iconSize(), QSize(0, 30)) << name;
+}
+
+// A shown bar on a tile of one, four or nine screens keeps its ten buttons side by side inside
+// the tile, each as wide as its icon.
+TEST(PlaybackBar, ButtonsFitSideBySideOnTheTile)
+{
+    for (const QSize tile : {QSize(824, 620), QSize(410, 305), QSize(272, 200)}) {
+        QWidget host;
+        host.resize(tile);
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto* bar = new UCScreenMenuSub(&host);
+        column->addWidget(bar, 0, Qt::AlignBottom);
+        bar->show();
+        host.show();
+        QApplication::processEvents();
+        bar->setIconSize(QSize(0, 0));
+        QApplication::processEvents();
+        int right = -1;
+        for (const char* name : kBarButtons) {
+            QPushButton* b = bar->button(name);
+            const QRect r(b->mapTo(&host, QPoint(0, 0)), b->size());
+            EXPECT_GE(r.width(), b->iconSize().width()) << name << " on " << tile.width();
+            EXPECT_GT(r.left(), right) << name << " on " << tile.width();
+            EXPECT_LT(r.right(), tile.width()) << name << " on " << tile.width();
+            right = r.right();
+        }
+    }
 }
 
 TEST(PlaybackBar, TextOperationsAreInert)

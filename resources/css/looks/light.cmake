@@ -1,6 +1,8 @@
 # Colours of one look, filled into both programs' style sheets.
 # BG window, PANEL bars and boxes, BASE fields and lists, HEADER table headers (white text on it),
 # CELL and MARK schedule cells (none / set, as their legends), SELECT selected rows (white text).
+# TOP the player's top bar, under the title the window paints in its branding's colour (orange;
+# #21A7D3 solvane, #231F20 lumis on its own look, white on the light skin); TOP_TEXT marks on it.
 set(LOOK_BG "#eef1f4")
 set(LOOK_PANEL "#e2e7ec")
 set(LOOK_BASE "#ffffff")
@@ -18,3 +20,5 @@ set(LOOK_CELL "#c9d1da")
 set(LOOK_MARK "#2a78d6")
 set(LOOK_DISABLED "#77818b")
 set(LOOK_CALENDAR "#1f262d")
+set(LOOK_TOP "#1f2a36")
+set(LOOK_TOP_TEXT "#ffffff")

@@ -1,6 +1,8 @@
 # Colours of one look, filled into both programs' style sheets.
 # BG window, PANEL bars and boxes, BASE fields and lists, HEADER table headers (white text on it),
 # CELL and MARK schedule cells (none / set, as their legends), SELECT selected rows (white text).
+# TOP the player's top bar, under the title the window paints in its branding's colour (orange;
+# #21A7D3 solvane, #231F20 lumis on its own look, white on the light skin); TOP_TEXT marks on it.
 set(LOOK_BG "#211d1a")
 set(LOOK_PANEL "#2b2622")
 set(LOOK_BASE "#181512")
@@ -18,3 +20,5 @@ set(LOOK_CELL "#463d35")
 set(LOOK_MARK "#f28c28")
 set(LOOK_DISABLED "#7a6e64")
 set(LOOK_CALENDAR "#110e0c")
+set(LOOK_TOP "#16120f")
+set(LOOK_TOP_TEXT "#f3ece6")
