@@ -314,26 +314,13 @@ TEST_F(LayoutTest, AViewDraggedInsideTheTabMovesByWhereItIsDropped)
         ASSERT_EQ(cells(views), "0:1x1 1:1x1 / 2:1x1 3:1x1");
         const QRect target = views[c.onto]->geometry();
         const QPoint at(target.x() + int(c.at.x() * target.width()), target.y() + int(c.at.y() * target.height()));
-        frame->drags = 0;
-        frame->onDrag = [&](QDrag* drag) {
-            QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(tab.get(), &enter);
-            QDropEvent drop(QPointF(at), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(tab.get(), &drop);
-        };
-        const QPoint from = centre(views[0]);
-        press(from, Qt::LeftButton, dynamic_cast<QWidget*>(views[0]));
-        moveHeld(from + QPoint(QApplication::startDragDistance(), 0));
-        ASSERT_EQ(frame->drags, 1);
-        EXPECT_EQ(frame->dragText, "ROW:0:COL:0");
-        finish();
+        EXPECT_EQ(dragViewTo(views[0], at), "ROW:0:COL:0");
         EXPECT_EQ(cells(views), c.cells);
         EXPECT_TRUE(gridConsistent(grid()));
         // The drag took the release: the Delete key works again, nothing is left to drag.
         EXPECT_TRUE(frame->mDeleteShortcut->isEnabled());
         EXPECT_EQ(frame->mDragWidget, nullptr);
         EXPECT_FALSE(frame->mIsPressed);
-        frame->onDrag = nullptr;
     }
 }
 
@@ -341,25 +328,14 @@ TEST_F(LayoutTest, AViewMovedWhileItIsDraggedIsTheOneThatMoves)
 {
     const QList<IDPWidget*> views = placeViews(4);
     ASSERT_EQ(cells(views), "0:1x1 1:1x1 / 2:1x1 3:1x1");
-    const QPoint at = centre(views[3]);
-    frame->onDrag = [&](QDrag* drag) {
-        // A sequence step while the drag runs: views 0 and 1 change places.
+    // A sequence step while the drag runs: views 0 and 1 change places.
+    const QString text = dragViewTo(views[0], centre(views[3]), [&] {
         grid()->changeWidget(frame->mAnimationGroup, 0, 0, 0, 1);
         finish();
-        QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tab.get(), &enter);
-        QDropEvent drop(QPointF(at), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tab.get(), &drop);
-    };
-    const QPoint from = centre(views[0]);
-    press(from, Qt::LeftButton, dynamic_cast<QWidget*>(views[0]));
-    moveHeld(from + QPoint(QApplication::startDragDistance(), 0));
-    ASSERT_EQ(frame->drags, 1);
-    EXPECT_EQ(frame->dragText, "ROW:0:COL:0");
-    finish();
+    });
+    EXPECT_EQ(text, "ROW:0:COL:0");
     EXPECT_EQ(cells(views), "1:1x1 3:1x1 / 2:1x1 0:1x1");
     EXPECT_TRUE(gridConsistent(grid()));
-    frame->onDrag = nullptr;
 }
 
 TEST_F(LayoutTest, AViewFromAnotherTabOpensNothingInEitherTab)

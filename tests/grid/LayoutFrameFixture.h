@@ -231,6 +231,26 @@ protected:
     {
         mouse(tab.get(), QEvent::MouseButtonRelease, p, button, Qt::NoButton);
     }
+    // The tab's own drag of a view, dropped at a point of the tab; `meanwhile` runs inside the drag,
+    // before the drop (as what the drag's event loop may run). Returns the drag's text.
+    QString dragViewTo(IDPWidget* view, QPoint at, const std::function<void()>& meanwhile = {})
+    {
+        frame->drags = 0;
+        frame->onDrag = [&](QDrag* drag) {
+            if (meanwhile)
+                meanwhile();
+            QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tab.get(), &enter);
+            QDropEvent drop(QPointF(at), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tab.get(), &drop);
+        };
+        const QPoint from = centre(view);
+        press(from, Qt::LeftButton, dynamic_cast<QWidget*>(view));
+        moveHeld(from + QPoint(QApplication::startDragDistance(), 0));
+        frame->onDrag = nullptr;
+        finish();
+        return frame->drags == 1 ? frame->dragText : QString();
+    }
     void wheel(QPoint p, int delta)
     {
         QWheelEvent e(QPointF(p), QPointF(tab->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton,
