@@ -284,9 +284,13 @@ protected:
         return out;
     }
 
-    // True when every recording is in the folder with the recorder's bytes.
+    // True when every recording is in the folder with the recorder's bytes. Polled: the bytes
+    // are read only once every size is right, so that waiting costs the engine no time.
     static bool allCopied(const QString& folder, const std::vector<const Recording*>& list)
     {
+        for (const Recording* r : list)
+            if (QFileInfo(folder + "/" + r->relativePath()).size() != r->bytes.size())
+                return false;
         for (const Recording* r : list)
             if (readFile(folder + "/" + r->relativePath()) != r->bytes)
                 return false;
