@@ -250,10 +250,7 @@ bool CScheduleUnit::latestRecorded(int& date, int& time) const
     date = 0;
     time = 0;
     IBackupSite* site = backupSite.load();
-    if (!site)
-        return false;
-    site->getLatestRecordedTime(date, time);
-    return true;
+    return site && site->getLatestRecordedTime(date, time) && date != 0;
 }
 
 // Connection events.

@@ -126,6 +126,7 @@ private:
     int listingWaitMs() const;
     static long long steadyMs();
     bool oldestRecorded(int& date, int& time) const;
+    // False while no site is open or the recorder has not told its latest recording.
     bool latestRecorded(int& date, int& time) const;
     void stopTimer(QTimer& timer);
 

@@ -316,6 +316,12 @@ protected:
             std::snprintf(line, sizeof line, " %08X x%d", code, n);
             out += line;
         }
+        out += "; copies:";
+        for (const auto& c : sim->copies()) {
+            std::snprintf(line, sizeof line, " ch%d %d %06d %llu/%llu", c.channel, c.date, c.time,
+                          static_cast<unsigned long long>(c.sent), static_cast<unsigned long long>(c.total));
+            out += line;
+        }
         return out;
     }
 

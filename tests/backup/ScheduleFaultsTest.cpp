@@ -125,6 +125,32 @@ TEST_F(ScheduleFaults, RecorderSlowerThanTheListingPaceIsNotListedFasterThanItAn
     EXPECT_EQ(sim->connectionCount(), 1);
 }
 
+// The recorder's latest recording comes with the login's follow-up answers and with each
+// keep-alive; on a loaded machine the listing's answers may be read first. Until it is known the
+// queued files wait: one thrown away could be passed by the last backup before it is listed again.
+TEST_F(ScheduleFaults, QueuedFilesWaitUntilTheRecordersLatestRecordingIsKnown)
+{
+    constexpr uint32_t LAST_DATETIME = 0x0BF00001;
+    CRecorderSimulator::Options o;
+    o.fault = {FAULT::REPLACE_BODY, 0, LAST_DATETIME, std::vector<uint8_t>(8, 0)}; // date 0: not known
+    startSimulator(o);
+    schedule();
+    SCHEDULE_ENGINE_PARAM p = fastParam();
+    p.fileIndexMs = 600000; // the login's listing only
+    startEngine(p);
+    manager->addScheduleList(int(siteId));
+
+    ASSERT_TRUE(sim->waitForRequests(REQ_FILE_INDEX, 2, 30000)) << requestSummary();
+    // A few keep-alive cycles more, and the manager's checks have looked at the queue many times.
+    const std::size_t asked = sim->requests(LAST_DATETIME).size();
+    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, asked + 3, 30000)) << requestSummary();
+    EXPECT_EQ(copyRequests(), 0u);
+
+    sim->setFault({});
+    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 2u) << "copied from the login's listing";
+}
+
 // A recorder may lock an account after a few refused logins: the unit waits twice as long after
 // each refusal, from twice the check up to the ceiling, and a login or a changed site row brings
 // back the check's pace. Waits are checked from below (load only lengthens them) and, where the

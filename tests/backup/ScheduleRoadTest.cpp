@@ -81,7 +81,8 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
     });
     ASSERT_NE(last, wanted.end()) << r.lastbackuptime;
     EXPECT_STREQ(r.lastfilename, (folder + "/" + (*last)->relativePath()).toUtf8().constData());
-    EXPECT_GE(completions, 1);
+    // The row is written before the completion is signalled, which crosses to this thread.
+    EXPECT_TRUE(waitUntil([&] { return completions >= 1; }));
     EXPECT_TRUE(stopEngine());
 
     // A second run lists again and copies nothing.
