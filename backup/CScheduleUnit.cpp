@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 const char* const CScheduleUnit::DISK_FULL_MESSAGE = "The disk is full. Please overwrite or delete old files.";
@@ -158,6 +159,7 @@ void CScheduleUnit::runStop()
 {
     loggedIn = false;
     connecting = false;
+    m_indexAnswersDue = 0;
     stopTimer(fileIndexTimer);
     stopTimer(fileCopyCheckTimer);
     {
@@ -248,10 +250,7 @@ bool CScheduleUnit::latestRecorded(int& date, int& time) const
     date = 0;
     time = 0;
     IBackupSite* site = backupSite.load();
-    if (!site)
-        return false;
-    site->getLatestRecordedTime(date, time);
-    return true;
+    return site && site->getLatestRecordedTime(date, time) && date != 0;
 }
 
 // Connection events.
@@ -301,7 +300,7 @@ void CScheduleUnit::slotLogin(int, int _maxCam, int _generation)
     endBackOff();
     maxCam = std::clamp(_maxCam, 0, MAX_CHANNELS);
     slotFileIndexTimer();
-    fileIndexTimer.start();
+    fileIndexTimer.start(m_param.fileIndexMs);
 }
 
 // Listing.
@@ -312,10 +311,34 @@ void CScheduleUnit::requestFileIndex(int channel, int date)
         site->requestFileIndex(channel, date);
 }
 
+long long CScheduleUnit::steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int CScheduleUnit::listingWaitMs() const
+{
+    if (m_indexAnswersDue <= 0)
+        return 0;
+    const long long quiet = steadyMs() - m_indexActivityMs;
+    return quiet < m_param.fileIndexMs ? int(m_param.fileIndexMs - quiet) : 0;
+}
+
 void CScheduleUnit::slotFileIndexTimer()
 {
     if (!backupSite.load())
         return;
+    // A recorder slower than the listing pace would otherwise get a new listing before it has
+    // answered the last one: the requests pile up on the connection, ahead of every copy request.
+    // The last listing is over once all its answers came or none came for a whole interval (a
+    // refused request is answered without a file index).
+    if (const int wait = listingWaitMs()) {
+        fileIndexTimer.start(wait);
+        return;
+    }
+    if (fileIndexTimer.interval() != m_param.fileIndexMs)
+        fileIndexTimer.setInterval(m_param.fileIndexMs);
     const SCHEDULE_DB_ITEM item = getScheduleItem();
     const QDate end = item.timecontinue ? QDate::currentDate() : dateOf(item.enddate);
 
@@ -340,18 +363,26 @@ void CScheduleUnit::slotFileIndexTimer()
         if (isBackupDate(d))
             days.append(d);
     }
-    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
-        if (!item.hasChannel(channel))
-            continue;
+    QList<int> channels;
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel)
+        if (item.hasChannel(channel))
+            channels.append(channel);
+    // Counted before the first request goes: its answer may come at once.
+    m_indexActivityMs = steadyMs();
+    m_indexAnswersDue = int(channels.size() * days.size());
+    for (int channel : channels)
         for (int d : days)
             requestFileIndex(channel, d);
-    }
 }
 
 void CScheduleUnit::receiveFileindex(std::vector<FILE_INDEX>* files)
 {
     if (!files)
         return;
+    m_indexActivityMs = steadyMs();
+    int due = m_indexAnswersDue;
+    while (due > 0 && !m_indexAnswersDue.compare_exchange_weak(due, due - 1)) {
+    }
     const SCHEDULE_DB_ITEM item = getScheduleItem();
     std::lock_guard<std::mutex> indexLock(indexMutex);
     std::lock_guard<std::mutex> listLock(listMutex);

@@ -122,7 +122,11 @@ private:
     void recordLastBackup(const FILE_INDEX& done, const QString& path, int channel);
     bool readRows(bool* scheduleChanged, bool* siteChanged = nullptr);
     void endBackOff();
+    // Milliseconds before the next listing may go out; 0 when it may go now.
+    int listingWaitMs() const;
+    static long long steadyMs();
     bool oldestRecorded(int& date, int& time) const;
+    // False while no site is open or the recorder has not told its latest recording.
     bool latestRecorded(int& date, int& time) const;
     void stopTimer(QTimer& timer);
 
@@ -154,5 +158,9 @@ private:
     // Login back-off, scheduler thread; m_backOffMs is read by the tests' thread too.
     std::atomic<int> m_backOffMs{0};
     QElapsedTimer m_backOffSince;
+    // The last listing: answers still due from it (set on the scheduler thread, counted down on
+    // the network thread), and the steady-clock time of its last answer or of its requests.
+    std::atomic<int> m_indexAnswersDue{0};
+    std::atomic<long long> m_indexActivityMs{0};
     bool m_diskFullShown = false;
 };

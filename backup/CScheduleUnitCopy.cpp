@@ -61,9 +61,13 @@ bool CScheduleUnit::nextFileCopy()
                 continue;
             }
             // Files of the recorder's latest day wait until the recording has gone an hour past
-            // them: the one being recorded is not copied half written.
+            // them: the one being recorded is not copied half written. Until the recorder has
+            // told its latest recording every file waits: one dropped meanwhile would be missing
+            // from the queue when a later file of its day completes, and the last backup would
+            // move past it for good.
             int latestDate = 0, latestTime = 0;
-            latestRecorded(latestDate, latestTime);
+            if (!latestRecorded(latestDate, latestTime))
+                return false;
             if (entry.date > latestDate) {
                 indexList.removeAt(k);
                 continue;

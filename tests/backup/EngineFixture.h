@@ -284,9 +284,13 @@ protected:
         return out;
     }
 
-    // True when every recording is in the folder with the recorder's bytes.
+    // True when every recording is in the folder with the recorder's bytes. Polled: the bytes
+    // are read only once every size is right, so that waiting costs the engine no time.
     static bool allCopied(const QString& folder, const std::vector<const Recording*>& list)
     {
+        for (const Recording* r : list)
+            if (QFileInfo(folder + "/" + r->relativePath()).size() != r->bytes.size())
+                return false;
         for (const Recording* r : list)
             if (readFile(folder + "/" + r->relativePath()) != r->bytes)
                 return false;
@@ -310,6 +314,12 @@ protected:
         std::string out = "connections " + std::to_string(sim->connectionCount()) + "; requests:";
         for (const auto& [code, n] : counts) {
             std::snprintf(line, sizeof line, " %08X x%d", code, n);
+            out += line;
+        }
+        out += "; copies:";
+        for (const auto& c : sim->copies()) {
+            std::snprintf(line, sizeof line, " ch%d %d %06d %llu/%llu", c.channel, c.date, c.time,
+                          static_cast<unsigned long long>(c.sent), static_cast<unsigned long long>(c.total));
             out += line;
         }
         return out;

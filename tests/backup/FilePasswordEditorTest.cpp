@@ -279,14 +279,14 @@ TEST_F(FilePasswordEditor, PermissionsAreHonoured)
     ASSERT_TRUE(Unprivileged::chmodPath(closed, 0555) && Unprivileged::chmodPath(writable, 0755));
     const QByteArray a = readAll(readOnly), b = readAll(readOnlyLocked), c = readAll(noTemp);
 
-    Result setRo, changeRo, setNoTemp, scanRo;
-    {
-        Unprivileged as;
-        setRo = CFilePasswordEditor::setPassword(readOnly, kNew, work);
-        changeRo = CFilePasswordEditor::changePassword(readOnlyLocked, kOld, kNew, false);
-        scanRo = CFilePasswordEditor::scan(readOnlyLocked);
-        setNoTemp = CFilePasswordEditor::setPassword(noTemp, kNew, work);
-    }
+    // Each call as the unprivileged user, in a child process: the test program may run threads.
+    auto asUser = [](const std::function<Result()>& call) {
+        return static_cast<Result>(Unprivileged::inChild([&] { return static_cast<int>(call()); }));
+    };
+    const Result setRo = asUser([&] { return CFilePasswordEditor::setPassword(readOnly, kNew, work); });
+    const Result changeRo = asUser([&] { return CFilePasswordEditor::changePassword(readOnlyLocked, kOld, kNew, false); });
+    const Result scanRo = asUser([&] { return CFilePasswordEditor::scan(readOnlyLocked); });
+    const Result setNoTemp = asUser([&] { return CFilePasswordEditor::setPassword(noTemp, kNew, work); });
     Unprivileged::chmodPath(closed, 0755);
     EXPECT_EQ(setRo, Result::ReadOnly);
     EXPECT_EQ(changeRo, Result::ReadOnly);

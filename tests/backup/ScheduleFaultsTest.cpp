@@ -98,6 +98,59 @@ TEST_F(ScheduleFaults, StalledCopyIsGivenUpUncountedAndCopiedOnceTheRecorderSend
     EXPECT_FALSE(partialFilesLeft());
 }
 
+// A recorder that answers one request at a time, more slowly than the unit lists: were every
+// listing sent on time, the requests would pile up on the connection ahead of the copy requests
+// and the recorder would fall ever further behind. Each listing waits for the last one's answers.
+TEST_F(ScheduleFaults, RecorderSlowerThanTheListingPaceIsNotListedFasterThanItAnswers)
+{
+    constexpr int PACE_MS = 50;
+    constexpr std::size_t LISTING = 32; // channels, of one day: 1.6 s of the recorder's time
+    CRecorderSimulator::Options o;
+    o.fault = {FAULT::PACED_ANSWERS, PACE_MS};
+    startSimulator(o);
+    schedule(0xFFFFFFFF);
+    SCHEDULE_ENGINE_PARAM p = fastParam();
+    p.fileIndexMs = 500; // far shorter than a listing's answers, far longer than two answers apart
+    p.keepAliveMs = 2000;
+    startEngine(p);
+    manager->addScheduleList(int(siteId));
+
+    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    // Two listings more answered: a recorder sent listings at the timer's pace never catches up.
+    const std::size_t answered = sim->requests().size() + 2 * LISTING;
+    ASSERT_TRUE(waitUntil([&] { return sim->handledRequests() >= answered; })) << requestSummary();
+    // A listing, the login's and a keep-alive's requests, copies and closes; and room for a few
+    // listings sent early because load held every answer back for a whole interval.
+    EXPECT_LE(sim->mostWaitingRequests(), 4 * LISTING + 12) << requestSummary();
+    EXPECT_EQ(sim->connectionCount(), 1);
+}
+
+// The recorder's latest recording comes with the login's follow-up answers and with each
+// keep-alive; on a loaded machine the listing's answers may be read first. Until it is known the
+// queued files wait: one thrown away could be passed by the last backup before it is listed again.
+TEST_F(ScheduleFaults, QueuedFilesWaitUntilTheRecordersLatestRecordingIsKnown)
+{
+    constexpr uint32_t LAST_DATETIME = 0x0BF00001;
+    CRecorderSimulator::Options o;
+    o.fault = {FAULT::REPLACE_BODY, 0, LAST_DATETIME, std::vector<uint8_t>(8, 0)}; // date 0: not known
+    startSimulator(o);
+    schedule();
+    SCHEDULE_ENGINE_PARAM p = fastParam();
+    p.fileIndexMs = 600000; // the login's listing only
+    startEngine(p);
+    manager->addScheduleList(int(siteId));
+
+    ASSERT_TRUE(sim->waitForRequests(REQ_FILE_INDEX, 2, 30000)) << requestSummary();
+    // A few keep-alive cycles more, and the manager's checks have looked at the queue many times.
+    const std::size_t asked = sim->requests(LAST_DATETIME).size();
+    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, asked + 3, 30000)) << requestSummary();
+    EXPECT_EQ(copyRequests(), 0u);
+
+    sim->setFault({});
+    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 2u) << "copied from the login's listing";
+}
+
 // A recorder may lock an account after a few refused logins: the unit waits twice as long after
 // each refusal, from twice the check up to the ceiling, and a login or a changed site row brings
 // back the check's pace. Waits are checked from below (load only lengthens them) and, where the
@@ -176,6 +229,7 @@ TEST_F(ScheduleFaults, FileIndexesWithImpossibleEntriesCopyNothing)
         const char* what;
         uint32_t channel;
         std::vector<Entry> entries;
+        uint32_t status = 0; // of the answer; 0: the recorder's own
     };
     const Case cases[] = {
         {"a day that does not exist", 0, {{20240230, 80000, 1, 2 * MIB}}},
@@ -185,6 +239,8 @@ TEST_F(ScheduleFaults, FileIndexesWithImpossibleEntriesCopyNothing)
         {"a channel beyond any recorder", 200, {{DAY, 80000, 1, 2 * MIB}}},
         {"files too small", 0, {{DAY, 80000, 1, MIB - 1}, {DAY, 90000, 0, 0}}},
         {"a day outside the schedule", 0, {{DAY + 1, 80000, 1, 2 * MIB}}},
+        // answered, but with no file index: the next listing still comes
+        {"a request the recorder refuses", 0, {}, 0xF0030002},
     };
     startSimulator();
     schedule(0x1);
@@ -194,7 +250,7 @@ TEST_F(ScheduleFaults, FileIndexesWithImpossibleEntriesCopyNothing)
         b.u8(c.channel).u16(uint32_t(c.entries.size()));
         for (const Entry& e : c.entries)
             b.u32(e.date).u32(e.time).u8(e.flag).u32(e.size);
-        sim->setFault({FAULT::REPLACE_BODY, 0, REQ_FILE_INDEX, b.take()});
+        sim->setFault({FAULT::REPLACE_BODY, c.status, REQ_FILE_INDEX, b.take()});
         startEngine(fastParam());
         manager->addScheduleList(int(siteId));
         ASSERT_TRUE(waitForListings(1, 3));

@@ -6,6 +6,10 @@ namespace {
 
 constexpr int SUN = 20240114, MON = 20240115, TUE = 20240116;
 
+// Files of a MiB and more: on a loaded machine their copies take many times longer than the
+// listings and row updates that the other waits cover.
+constexpr int COPIES_MS = 120000;
+
 uint32_t hours(std::initializer_list<int> list)
 {
     uint32_t m = 0;
@@ -60,7 +64,8 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
 
-    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, wanted); })) << "copies did not arrive; " << requestSummary();
+    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, wanted); }, COPIES_MS))
+        << "copies did not arrive; " << requestSummary();
     // A few more listings and checks pass: nothing else is copied, the waiting file included.
     ASSERT_TRUE(waitForListings(LISTING, 3));
     EXPECT_EQ(filesUnder(backupRoot).size(), wanted.size());
@@ -76,7 +81,8 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
     });
     ASSERT_NE(last, wanted.end()) << r.lastbackuptime;
     EXPECT_STREQ(r.lastfilename, (folder + "/" + (*last)->relativePath()).toUtf8().constData());
-    EXPECT_GE(completions, 1);
+    // The row is written before the completion is signalled, which crosses to this thread.
+    EXPECT_TRUE(waitUntil([&] { return completions >= 1; }));
     EXPECT_TRUE(stopEngine());
 
     // A second run lists again and copies nothing.
@@ -92,7 +98,7 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
     wanted.push_back(waiting);
     wanted.push_back(&addRecording(0, TUE, 140000, true, MIB + 10000));
     addRecording(2, TUE, 153000, true, MIB + 11000);
-    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, wanted); })) << "new files were not copied";
+    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, wanted); }, COPIES_MS)) << "new files were not copied";
     EXPECT_EQ(filesUnder(folder), pathsOf(wanted));
 
     // With nothing of Tuesday left, the row moves to Tuesday.

@@ -297,31 +297,24 @@ TEST(IndexBuilder, PermissionsOfDataFilesAndFolders)
     ASSERT_TRUE(chmodPath(dir, 0777));
     const WrittenFile w = write(dir + "/p.ssf", recording());
     BackupFileStatus_Keswin builder;
+    // 1 or 0 as the unprivileged user, in a child process: TBB's workers may be running here.
+    auto indexedAsUser = [&] { return Unprivileged::inChild([&] { return builder.makeIndexFile(w.path) ? 1 : 0; }); };
 
     // A read-only data file is read all the same, and gets its index in a writable folder.
     ASSERT_TRUE(chmodPath(w.path, 0444));
-    {
-        Unprivileged user;
-        EXPECT_TRUE(builder.makeIndexFile(w.path));
-    }
+    EXPECT_EQ(indexedAsUser(), 1);
     EXPECT_EQ(readAll(indexOf(w.path)), TtxExpectation(w).bytes());
 
     // A read-only index is not replaced.
     ASSERT_TRUE(writeAll(indexOf(w.path), "kept"));
     ASSERT_TRUE(chmodPath(indexOf(w.path), 0444));
-    {
-        Unprivileged user;
-        EXPECT_FALSE(builder.makeIndexFile(w.path));
-    }
+    EXPECT_EQ(indexedAsUser(), 0);
     EXPECT_EQ(readAll(indexOf(w.path)), QByteArray("kept"));
 
     // A folder that cannot be written gets no index.
     QFile::remove(indexOf(w.path));
     ASSERT_TRUE(chmodPath(dir, 0555));
-    {
-        Unprivileged user;
-        EXPECT_FALSE(builder.makeIndexFile(w.path));
-    }
+    EXPECT_EQ(indexedAsUser(), 0);
     EXPECT_FALSE(QFile::exists(indexOf(w.path)));
     chmodPath(dir, 0755);
 }

@@ -256,14 +256,16 @@ TEST(ReadFileThread, PasswordStepSkippedWhereItCannotWork)
         write(path, withPassword(true, 1));
         const QByteArray before = readAll(indexOf(path));
         c.spoil(path, indexOf(path));
-        Reader r(dir);
-        {
-            Unprivileged user;
+        // Items listed and end signals, counted in the child.
+        const int counts = Unprivileged::inChild([&] {
+            Reader r(dir);
             r.reader.slotReadFile(c.createTTXfile);
-        }
+            return r.added.count() * 10 + r.ended.count();
+        });
+        ASSERT_GE(counts, 0) << "the unprivileged listing failed or hung";
         EXPECT_EQ(readAll(indexOf(path)), before);
-        EXPECT_EQ(r.added.count(), 1); // still listed
-        EXPECT_EQ(r.ended.count(), 1);
+        EXPECT_EQ(counts / 10, 1); // still listed
+        EXPECT_EQ(counts % 10, 1);
     }
 }
 

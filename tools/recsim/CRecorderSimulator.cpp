@@ -173,6 +173,18 @@ void CRecorderSimulator::logRequest(const Request& request)
     m_logChanged.notify_all();
 }
 
+void CRecorderSimulator::logWaiting(std::size_t count)
+{
+    std::lock_guard<std::mutex> lock(m_logLock);
+    m_mostWaiting = std::max(m_mostWaiting, count);
+}
+
+std::size_t CRecorderSimulator::mostWaitingRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_logLock);
+    return m_mostWaiting;
+}
+
 void CRecorderSimulator::logViolation(int connection, const std::string& text)
 {
     {

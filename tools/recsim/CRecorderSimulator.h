@@ -44,6 +44,8 @@ public:
         STALL_DURING_COPY,       // file payload stops after value bytes of the connection's
                                  // payload; everything else is still answered
         SLOW_COPY,               // one file copy chunk every value milliseconds (default 20)
+        PACED_ANSWERS,           // requests handled one at a time, value milliseconds apart
+                                 // (default 50): a recorder slower than its callers
     };
 
     struct Fault
@@ -139,6 +141,10 @@ public:
     std::vector<Copy> copies() const;
     bool waitForCopies(std::size_t completed, int timeoutMs = 5000) const;
     std::vector<HttpRequest> httpRequests() const;
+    // Requests handled (answered or not) on every connection so far, and the most that had
+    // come in and were not handled yet on any one connection.
+    std::size_t handledRequests() const { return m_handled; }
+    std::size_t mostWaitingRequests() const;
     int connectionCount() const { return m_connections; }
     int openConnections() const { return m_open; }
     bool waitForOpenConnections(int count, int timeoutMs = 5000) const;
@@ -147,6 +153,8 @@ public:
 
     // Used by the sessions on the simulator's thread.
     void logRequest(const Request& request);
+    void logWaiting(std::size_t count);
+    void logHandled() { ++m_handled; }
     void logViolation(int connection, const std::string& text);
     int logCopyStart(const Copy& copy);
     void logCopyProgress(int index, uint64_t sent, bool completed);
@@ -168,6 +176,7 @@ private:
     std::atomic<int> m_httpPort{0};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_open{0};
+    std::atomic<std::size_t> m_handled{0};
 
     mutable std::mutex m_faultLock;
     std::shared_ptr<const Fault> m_fault;
@@ -178,4 +187,5 @@ private:
     std::vector<std::string> m_violations;
     std::vector<Copy> m_copies;
     std::vector<HttpRequest> m_http;
+    std::size_t m_mostWaiting = 0;
 };

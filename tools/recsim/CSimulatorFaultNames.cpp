@@ -24,6 +24,7 @@ const std::pair<const char*, FAULT> NAMES[] = {
     {"bad-counts", FAULT::BAD_COUNTS},
     {"stall-during-copy", FAULT::STALL_DURING_COPY},
     {"slow-copy", FAULT::SLOW_COPY},
+    {"paced", FAULT::PACED_ANSWERS},
 };
 
 } // namespace

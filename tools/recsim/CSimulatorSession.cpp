@@ -151,16 +151,22 @@ void CSimulatorSession::received(Request request)
         return;
     }
     const bool slow = f.kind == FAULT::SLOW_ANSWERS;
-    if (!slow && m_delayed.empty()) {
+    const bool paced = f.kind == FAULT::PACED_ANSWERS;
+    if (!slow && !paced && m_delayed.empty()) {
         handle(request);
         return;
     }
     // Late answers keep their order: each waits at least as long as the one before it.
-    auto due = std::chrono::steady_clock::now()
-             + std::chrono::milliseconds(slow ? (f.value > 0 ? f.value : 500) : 0);
+    const auto now = std::chrono::steady_clock::now();
+    auto due = now + std::chrono::milliseconds(slow ? (f.value > 0 ? f.value : 500) : 0);
+    if (paced) {
+        due = std::max(now, m_nextPaced);
+        m_nextPaced = due + std::chrono::milliseconds(f.value > 0 ? f.value : 50);
+    }
     if (!m_delayed.empty())
         due = std::max(due, m_delayed.back().first);
     m_delayed.emplace_back(due, std::move(request));
+    m_owner.logWaiting(m_delayed.size());
     releaseDelayed();
 }
 
@@ -276,6 +282,7 @@ void CSimulatorSession::handle(const Request& r)
     if (m_closed)
         return;
     ++m_handledCount;
+    m_owner.logHandled();
     if (silent())
         return;
     const auto held = fault();

@@ -97,6 +97,7 @@ private:
     std::deque<std::pair<std::chrono::steady_clock::time_point, Request>> m_delayed;
     boost::asio::steady_timer m_delayTimer;
     bool m_delayArmed = false;
+    std::chrono::steady_clock::time_point m_nextPaced{}; // earliest handling of the next request
 
     boost::asio::steady_timer m_pumpTimer;
     bool m_pumpArmed = false;
