@@ -171,7 +171,7 @@ TEST_P(MainWindowExportFailure, IsToldWithTheReasonAndLeavesNothingBrokenAsDone)
     case Place::FolderCannotBeMade: {
         QFile file(folder + "/plain file");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        configuration.CAPTUREPATH = file.fileName() + "/exports";
+        setCapturePath(file.fileName() + "/exports");
         reason = QString("The folder %1 cannot be created.").arg(configuration.CAPTUREPATH);
         break;
     }
@@ -221,7 +221,7 @@ TEST_P(MainWindowExportFailure, IsToldWithTheReasonAndLeavesNothingBrokenAsDone)
     EXPECT_FALSE(site->isStartExport(channel));
 
     // What is left is what was complete before the disk filled, and it plays.
-    configuration.CAPTUREPATH = folder;
+    setCapturePath(folder);
     const QStringList files = outputs();
     if (c.place != Place::DiskFull) {
         EXPECT_TRUE(files.isEmpty() || files == QStringList{"plain file"}) << files.join(' ').toStdString();

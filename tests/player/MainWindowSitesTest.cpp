@@ -126,7 +126,7 @@ TEST_F(MainWindowSitesTest, ATileWithoutASiteIsGrabbed)
     EXPECT_EQ(QDir(configuration.CAPTUREPATH).entryList({"*.png"}, QDir::Files).size(), 1);
 
     // An unwritable folder: the error.
-    configuration.CAPTUREPATH = TestEnvironment::makeTempDir(QStringLiteral("gone")) + "/missing/deeper";
+    setCapturePath(TestEnvironment::makeTempDir(QStringLiteral("gone")) + "/missing/deeper");
     window->slotCaptureClicked(nullptr, empty);
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[1][1].toString(), "Error capture image");

@@ -272,13 +272,21 @@ protected:
     {
         MainWindowTest::SetUp();
         m_capturePath = configuration.CAPTUREPATH;
-        configuration.CAPTUREPATH = TestEnvironment::makeTempDir(QStringLiteral("captures"));
+        setCapturePath(TestEnvironment::makeTempDir(QStringLiteral("captures")));
         window->resize(1300, 877);
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        configuration.CAPTUREPATH = m_capturePath;
+        setCapturePath(m_capturePath);
+    }
+
+    // Saved too: the end of a window resize reads the settings file again, a second later or more
+    // on a loaded machine, and would put back what the file holds.
+    static void setCapturePath(const QString& path)
+    {
+        configuration.CAPTUREPATH = path;
+        configuration.saveSettings();
     }
 
     QStringList outputs(const QString& pattern = QStringLiteral("*")) const
