@@ -228,6 +228,18 @@ void UCDisplayLayout::addGeometryAnimation(QParallelAnimationGroup* group, IGrid
         view->setGeometry(to);
         return;
     }
+    // One animation per view and group: Qt stops the whole group of a running animation when
+    // another starts on the same property, so a second one would end the group at its start.
+    if (group)
+        for (int i = 0; i < group->animationCount(); ++i) {
+            auto* earlier = qobject_cast<QPropertyAnimation*>(group->animationAt(i));
+            if (earlier && earlier->targetObject() == widget && earlier->propertyName() == "geometry") {
+                earlier->setDuration(duration);
+                earlier->setEndValue(to);
+                earlier->setEasingCurve(easing);
+                return;
+            }
+        }
     auto* animation = new QPropertyAnimation(widget, "geometry", mParent);
     animation->setDuration(duration);
     animation->setStartValue(from);

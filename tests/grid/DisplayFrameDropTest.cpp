@@ -317,6 +317,12 @@ TEST_F(LayoutTest, AViewDraggedInsideTheTabMovesByWhereItIsDropped)
         EXPECT_EQ(dragViewTo(views[0], at), "ROW:0:COL:0");
         EXPECT_EQ(cells(views), c.cells);
         EXPECT_TRUE(gridConsistent(grid()));
+        // And every view has gone where its cell is.
+        for (int r = 0; r < grid()->mRowCount; ++r)
+            for (int col = 0; col < grid()->mColumnCount; ++col)
+                if (IGridView* v = grid()->getWidget(r, col)) {
+                    EXPECT_EQ(v->geometry(), grid()->getCell(r, col)->mRect) << r << "," << col;
+                }
         // The drag took the release: the Delete key works again, nothing is left to drag.
         EXPECT_TRUE(frame->mDeleteShortcut->isEnabled());
         EXPECT_EQ(frame->mDragWidget, nullptr);
