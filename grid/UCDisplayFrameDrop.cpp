@@ -17,6 +17,20 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace {
+
+// A data file opens its one channel, a folder as many as a folder drop may.
+UCDisplayFrame::DropItem fileDropItem(const QString& path)
+{
+    UCDisplayFrame::DropItem item;
+    item.path = path;
+    item.kind = UCDisplayFrame::DropItem::FILE;
+    item.channels = path.contains(QLatin1String(".ssf")) ? 1 : 16;
+    return item;
+}
+
+} // namespace
+
 QList<UCDisplayFrame::DropItem> UCDisplayFrame::parseDropText(const QString& text)
 {
     QList<DropItem> items;
@@ -65,11 +79,10 @@ QList<UCDisplayFrame::DropItem> UCDisplayFrame::parseDropText(const QString& tex
             const QString url = entry.trimmed();
             if (!url.startsWith(QLatin1String("file:///")))
                 continue;
-            item.path = QUrl(url).toLocalFile();
-            if (item.path.isEmpty())
+            const QString path = QUrl(url).toLocalFile();
+            if (path.isEmpty())
                 continue;
-            item.kind = DropItem::FILE;
-            item.channels = item.path.contains(QLatin1String(".ssf")) ? 1 : 16;
+            item = fileDropItem(path);
         } else {
             continue;
         }
@@ -163,13 +176,8 @@ QList<UCDisplayFrame::DropItem> UCDisplayFrame::dropItems(const QMimeData& mime)
     // (";", "#", "%") can part it or change it. The text's own file items would repeat them.
     QList<DropItem> items;
     for (const QUrl& url : mime.urls()) {
-        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-            continue;
-        DropItem item;
-        item.path = url.toLocalFile();
-        item.kind = DropItem::FILE;
-        item.channels = item.path.contains(QLatin1String(".ssf")) ? 1 : 16;
-        items.append(item);
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            items.append(fileDropItem(url.toLocalFile()));
     }
     for (const DropItem& item : parseDropText(mime.text()))
         if (item.kind != DropItem::FILE)
