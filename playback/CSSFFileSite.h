@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -277,8 +278,10 @@ private:
     Time lastGotoTime;
 
     OPENPARAM sourceParam;
-    std::recursive_mutex clockLock; // globalTime
+    std::recursive_mutex clockLock; // globalTime, globalTimeSet
     Time globalTime;
+    // When globalTime was last set: a tick adds only the time since then.
+    std::chrono::steady_clock::time_point globalTimeSet;
     OPENSITEPARAM siteParam;
     // What the decode items are given: the site's parameters with the video callback wrapped.
     OPENSITEPARAM itemParam;

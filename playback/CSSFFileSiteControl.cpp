@@ -11,6 +11,7 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -73,6 +74,7 @@ void CSSFFileSite::setGlobalTime(Time time)
 {
     std::lock_guard<std::recursive_mutex> lock(clockLock);
     globalTime = time;
+    globalTimeSet = std::chrono::steady_clock::now();
 }
 
 void CSSFFileSite::increaseGlobalTime(int milliseconds)
@@ -136,8 +138,17 @@ void CSSFFileSite::checkGlobalTime()
     long long pendingUs = 0;
     while (!clockStop.load()) {
         const Clock::time_point now = Clock::now();
-        pendingUs += first ? CLOCK_TICK_MS * 1000LL
-                           : std::chrono::duration_cast<std::chrono::microseconds>(now - previous).count();
+        Clock::time_point from = first ? now - std::chrono::milliseconds(CLOCK_TICK_MS) : previous;
+        {
+            // A clock set since the last tick goes on from where it was set: a late tick would
+            // otherwise carry it ahead of the picture that set it.
+            std::lock_guard<std::recursive_mutex> lock(clockLock);
+            if (globalTimeSet > from) {
+                from = std::min(globalTimeSet, now);
+                pendingUs = 0;
+            }
+        }
+        pendingUs += std::chrono::duration_cast<std::chrono::microseconds>(now - from).count();
         first = false;
         previous = now;
         const long long elapsedMs = pendingUs / 1000;
@@ -166,8 +177,11 @@ void CSSFFileSite::checkGlobalTime()
             const Time clock = getGlobalTime();
             if (!target.is_special() && !clock.is_special()) {
                 const long long drift = std::llabs((target - clock).total_microseconds() / 1000);
+                // Pulled to one lead before the channel's next picture, where the decode items keep
+                // every picture: pulled onto it, the pictures within the lead would come at once.
+                const boost::posix_time::microseconds lead(CVideoDecodeItem::LEAD_LIMIT_US);
                 if (drift > CLOCK_PULL_LIMIT_MS)
-                    setGlobalTime(target);
+                    setGlobalTime(mode == PB_REVERSE ? target + lead : target - lead);
             }
         }
 
@@ -369,8 +383,14 @@ int CSSFFileSite::requestPBChangeSpeed(int index, bool flag)
     }
     if (previous.is_special())
         return 0;
-    const auto date = previous.date();
-    const auto clock = previous.time_of_day();
+    // The readers go on from the picture on screen, chosen as a direction request chooses it; the
+    // poll's time before it is as old as the poll (at x16 a poll of 0.9 s is 15 s of recording).
+    const int mode = playMode.load();
+    const Time shown = scanPlayTime(-1, mode == PB_FORWARD || mode == PB_STEP_FORWARD ? Pick::Latest : Pick::Earliest,
+                                    nullptr);
+    const Time from = shown.is_special() ? previous : shown;
+    const auto date = from.date();
+    const auto clock = from.time_of_day();
     const int current = speedIndex.load();
     const bool bothReverse = current <= SPEED_REVERSE && index <= SPEED_REVERSE;
     const bool bothFast = current > SPEED_NORMAL && index > SPEED_NORMAL;

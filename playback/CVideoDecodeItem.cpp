@@ -53,6 +53,8 @@ void CVideoDecodeItem::Initialize(GetTimeCallback getTime, SetTimeCallback setTi
         getTimeCallback = std::move(getTime);
         setTimeCallback = std::move(setTime);
     }
+    // Before the thread runs: another channel's first picture may start the clock meanwhile.
+    clockUnstarted.store(clockStopped());
     refilling.store(false);
     stopFlag.store(false);
     pauseContinue.store(false);
@@ -181,9 +183,15 @@ void CVideoDecodeItem::setStopReadStream(bool stop)
 
 void CVideoDecodeItem::resetPlayTime()
 {
+    clockUnstarted.store(clockStopped());
     std::lock_guard<std::mutex> lock(timeMutex);
     playTime = Time(boost::posix_time::not_a_date_time);
     relativeTime = 0;
+}
+
+bool CVideoDecodeItem::clockStopped() const
+{
+    return getTimeCallback && getTimeCallback().is_not_a_date_time();
 }
 
 CVideoDecodeItem::Time CVideoDecodeItem::getPlayTime()

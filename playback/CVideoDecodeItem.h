@@ -47,6 +47,8 @@ public:
     // How far the display may run ahead of the clock, in microseconds.
     static constexpr long long LEAD_LIMIT_US = 240000;
     static constexpr long long STEP_LEAD_LIMIT_US = 33000;
+    // A channel's first picture after a reset takes back a clock started this much ahead of it.
+    static constexpr long long START_PULL_LIMIT_MS = 3000;
     // A waiting or paused frame is looked at again after this long.
     static constexpr int WAIT_MS = 10;
     // Protected key frames carry this many enciphered bytes at the start of their payload.
@@ -162,7 +164,12 @@ private:
     // Decodes the frame (drain: takes a picture the codec still holds, the frame being its unit)
     // and shows what comes out; true when the frame was given to the codec.
     bool decodeFrame(READVSTREAM& frame, const Time& frameTime, std::chrono::steady_clock::time_point taken,
-                     bool onePerUnit, bool drain);
+                     bool onePerUnit, bool drain, unsigned long long generation);
+    // At the first picture since a reset that found the clock stopped: starts the clock for play,
+    // or takes it back to this picture.
+    void startClock(const Time& shown, unsigned long long generation);
+    // Whether the site's clock is stopped now.
+    bool clockStopped() const;
     // Frame threads (CVideoDecodeItemInFlight.cpp): only normal forward play may show pictures
     // a few units late; the units still in flight go back to the queue, in front, when each must
     // give its own picture at once, and are drained when the channel's data end.
@@ -252,6 +259,8 @@ private:
     int motionCounter = 0;
     UCThermalImaging* thermal = nullptr;
 
+    // Reset while the clock stood: the first picture after it starts the clock (startClock).
+    std::atomic<bool> clockUnstarted{false};
     std::atomic<bool> hasCodec{false};
     std::atomic<bool> hasPicture{false};
     unsigned long long clearCount = 0; // under queueMutex: changes with every clear

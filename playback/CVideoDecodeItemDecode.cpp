@@ -26,7 +26,12 @@ bool isThermalFrame(const READVSTREAM& frame)
 
 void CVideoDecodeItem::DoDecode()
 {
-    resetPlayTime();
+    {
+        // Not resetPlayTime: whether the clock stood was noted when the item was initialized.
+        std::lock_guard<std::mutex> lock(timeMutex);
+        playTime = Time(boost::posix_time::not_a_date_time);
+        relativeTime = 0;
+    }
     setNextPlayTime(Time(boost::posix_time::not_a_date_time));
     while (!stopFlag.load()) {
         serveCapture();
@@ -88,7 +93,7 @@ void CVideoDecodeItem::DoDecode()
                 if (generation != clearCount)
                     continue;
             }
-            decodeFrame(*inFlight.front(), headTime, std::chrono::steady_clock::now(), false, true);
+            decodeFrame(*inFlight.front(), headTime, std::chrono::steady_clock::now(), false, true, generation);
             keepInFlight(nullptr, generation);
             continue;
         }
@@ -112,7 +117,7 @@ void CVideoDecodeItem::DoDecode()
                 giveBackInFlight(std::move(frame));
             continue;
         }
-        if (decodeFrame(*frame, headTime, std::chrono::steady_clock::now(), onePerUnit, false))
+        if (decodeFrame(*frame, headTime, std::chrono::steady_clock::now(), onePerUnit, false, generation))
             keepInFlight(std::move(frame), generation);
     }
 }
@@ -121,13 +126,14 @@ CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
 {
     const bool valid = !frameTime.is_not_a_date_time();
     Time clock = getTimeCallback ? getTimeCallback() : Time(boost::posix_time::not_a_date_time);
-    // The clock starts at the time of the first frame after every reset.
-    if (clock.is_not_a_date_time() && valid && setTimeCallback)
-        setTimeCallback(frameTime);
 
     // Counted before the mode is read: a decision dated with the latest change saw the latest mode.
     const unsigned long long change = modeChanges.load();
     const int mode = playMode.load();
+    // A step starts the clock at its frame; play starts it at the first picture (startClock).
+    const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
+    if (stepping && clock.is_not_a_date_time() && valid && setTimeCallback)
+        setTimeCallback(frameTime);
     if (mode == ISite::PB_PAUSE) {
         notePace(nullptr, Pace::Wait, change);
         return Pace::Wait;
@@ -142,7 +148,6 @@ CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
     if (valid && !clock.is_not_a_date_time()) {
         const bool forward = mode == ISite::PB_FORWARD || mode == ISite::PB_STEP_FORWARD;
         const long long lead = (forward ? frameTime - clock : clock - frameTime).total_microseconds();
-        const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
         // Frames behind the clock are shown at once: a late frame is never dropped.
         decision = lead > (stepping ? STEP_LEAD_LIMIT_US : LEAD_LIMIT_US) ? Pace::Wait : Pace::Go;
     }
@@ -157,6 +162,38 @@ void CVideoDecodeItem::notePace(const Time* next, Pace decision, unsigned long l
         nextPlayTime = *next;
     holding = decision == Pace::Wait;
     holdingChange = change;
+}
+
+void CVideoDecodeItem::startClock(const Time& shown, unsigned long long generation)
+{
+    if (!clockUnstarted.load() || shown.is_not_a_date_time() || !getTimeCallback || !setTimeCallback)
+        return;
+    {
+        // A picture of a position cleared meanwhile says nothing about the new one.
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (generation != clearCount)
+            return;
+    }
+    clockUnstarted.store(false);
+    const int mode = playMode.load();
+    if (mode != ISite::PB_FORWARD && mode != ISite::PB_REVERSE)
+        return;
+    // The clock starts one lead behind the first picture, where it stands to every later one: the
+    // pictures after it then keep their spacing instead of all those within the lead coming at
+    // once, which a tile would draw only the last of.
+    const bool forward = mode == ISite::PB_FORWARD;
+    const boost::posix_time::microseconds lead(LEAD_LIMIT_US);
+    const Time start = forward ? shown - lead : shown + lead;
+    const Time clock = getTimeCallback();
+    bool set = clock.is_not_a_date_time();
+    if (!set) {
+        // Started a moment ago by a channel whose first picture came sooner: taken back to this
+        // one, so that this channel's first pictures do not come at once either.
+        const long long ahead = (forward ? clock - start : start - clock).total_milliseconds();
+        set = ahead > 0 && ahead <= START_PULL_LIMIT_MS;
+    }
+    if (set)
+        setTimeCallback(start);
 }
 
 void CVideoDecodeItem::pause(int milliseconds)
@@ -246,7 +283,8 @@ void CVideoDecodeItem::viewSize(int frameWidth, int frameHeight, int* width, int
 }
 
 bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
-                                   std::chrono::steady_clock::time_point taken, bool onePerUnit, bool drain)
+                                   std::chrono::steady_clock::time_point taken, bool onePerUnit, bool drain,
+                                   unsigned long long generation)
 {
     if (!decipher(frame)) {
         if (endVideoDecodeCallback)
@@ -358,6 +396,12 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     if (!got)
         return fed;
 
+    // The time of the picture shown, which frame threads may have given an earlier unit's.
+    const Time shownAt = isThermal ? frameTime : CVideoDecodeItem::frameTime(shownDate, shownTime, shownMillisecond);
+    const Time shown = shownAt.is_not_a_date_time() ? frameTime : shownAt;
+    if (!freeRun.load() && isPB.load())
+        startClock(shown, generation);
+
     lastPicture.valid = true;
     lastPicture.thermal = isThermal;
     lastPicture.image = isThermal ? record.image : nullptr;
@@ -412,10 +456,8 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         }
     }
 
-    // The time of the picture shown, which frame threads may have given an earlier unit's.
-    const Time shown = isThermal ? frameTime : CVideoDecodeItem::frameTime(shownDate, shownTime, shownMillisecond);
     std::lock_guard<std::mutex> lock(timeMutex);
-    playTime = shown.is_not_a_date_time() ? frameTime : shown;
+    playTime = shown;
     relativeTime = static_cast<unsigned int>(frame.timeOffset);
     return fed;
 }

@@ -115,6 +115,7 @@ struct Picture {
     bool rgbaOk = false;        // length matches width x height x 4 and the alpha bytes are opaque
     quint64 hash = 0;           // of the picture's bytes (sampled in large pictures): its identity
     qint64 lead = 0;            // how far its time was ahead of the site's clock when it came
+    std::chrono::steady_clock::time_point arrival; // when it came
     ISite* site = nullptr;
     std::thread::id thread;
 };
@@ -254,6 +255,7 @@ private:
         p.capture = capture;
         p.site = v->site;
         p.thread = std::this_thread::get_id();
+        p.arrival = std::chrono::steady_clock::now();
         p.rgbaOk = v->image && v->width > 0 && v->height > 0 && v->length == v->width * v->height * 4;
         if (p.rgbaOk)
             for (int i = 3; i < v->length; i += 4 * 97)

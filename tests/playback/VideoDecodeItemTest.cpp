@@ -424,6 +424,43 @@ TEST(VideoDecodeItem, OnlyAFrameHeldInThePlayModeSetLastIsReportedAsWaiting)
     EXPECT_EQ(probe.pictures()[2].when(), t2);
 }
 
+// Channels of one site share its clock: after a reset the first channel with a picture starts
+// it, and the first picture of a channel that came a little later takes it back to itself, so
+// that this channel's first pictures do not come at once either.
+TEST(VideoDecodeItem, TheFirstPictureAfterAResetTakesBackAClockStartedJustAheadOfIt)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool stoppedAtReset;  // the clock stood when the item was reset
+        long long aheadMs;    // where the clock is at the first picture, ahead of its start for it
+        bool takenBack;
+    };
+    const std::vector<Case> cases{
+        {"started 100 ms ahead by another channel", 0, true, 100, true},
+        {"in reverse play the mirror", 1, true, 100, true},
+        {"started where this picture starts it", 0, true, 0, false},
+        {"more than the pull limit ahead", 0, true, CVideoDecodeItem::START_PULL_LIMIT_MS + 1, false},
+        {"running already when the item was reset", 0, false, 100, false},
+    };
+    const Recording& rec = recording();
+    const Time t0 = at(10, 0, 0);
+    const pt::time_duration lead = pt::microseconds(CVideoDecodeItem::LEAD_LIMIT_US);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool forward = c.mode == 0;
+        const Time start = forward ? t0 - lead : t0 + lead;
+        const Time clockAt = forward ? start + pt::milliseconds(c.aheadMs) : start - pt::milliseconds(c.aheadMs);
+        TestClock clock(c.stoppedAtReset ? invalidTime() : clockAt);
+        VideoProbe probe;
+        ItemPtr item = makeItem(probe, clock, nullptr, playMode(c.mode));
+        clock.put(clockAt);
+        item->readStreamNoSkip(frameAt(rec, 0, t0).release());
+        ASSERT_TRUE(probe.waitPictures(1));
+        EXPECT_EQ(clock.sets(), c.takenBack ? std::vector<Time>{start} : std::vector<Time>{});
+    }
+}
+
 TEST(VideoDecodeItem, InvalidClockIsStartedByTheFirstFrameAndPauseHoldsEverything)
 {
     const Recording& rec = recording();
@@ -434,8 +471,16 @@ TEST(VideoDecodeItem, InvalidClockIsStartedByTheFirstFrameAndPauseHoldsEverythin
     const Time t0 = at(10, 0, 0);
     item->readStreamNoSkip(frameAt(rec, 0, t0).release());
     item->readStreamNoSkip(frameAt(rec, 1, t0 + pt::milliseconds(40)).release());
+    ASSERT_TRUE(probe.waitPictures(1));
+    // Started by the first picture, one lead before it: the next one waits its 40 ms instead of
+    // coming with it.
+    const Time started = t0 - pt::microseconds(CVideoDecodeItem::LEAD_LIMIT_US);
+    EXPECT_EQ(clock.sets(), std::vector<Time>{started}) << "set once, by the first picture";
+    ASSERT_TRUE(clock.waitReads(clock.reads(), 8));
+    EXPECT_EQ(probe.count(), 1u);
+    clock.put(started + pt::milliseconds(40));
     ASSERT_TRUE(probe.waitPictures(2));
-    EXPECT_EQ(clock.sets(), std::vector<Time>{t0}) << "set once, to the first frame's time";
+    EXPECT_EQ(clock.sets(), std::vector<Time>{started});
 
     // A frame far ahead waits and becomes the next play time; pausing keeps that value.
     const Time ahead = t0 + pt::seconds(5);
