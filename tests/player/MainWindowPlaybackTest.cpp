@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QTimeEdit>
 
 using playertest::MainWindowTest;
@@ -143,6 +146,111 @@ TEST_F(PlaybackTest, SpeedStepsStopAtTheEndsAndLettingGoPlaysAtNormalSpeed)
     EXPECT_EQ(f->hsPBSpeed->value(), 8);
     EXPECT_EQ(f->labelSpeed->text(), "x1");
     EXPECT_TRUE(f->hsPBSpeed->styleSheet().contains("ic_handler_dis_36.png"));
+}
+
+namespace {
+
+// Where the slider's handle stands at a value, in the slider's coordinates.
+QPoint handleCentre(QSlider* slider, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft);
+    option.subControls = QStyle::SC_All;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+void sendMouse(QSlider* slider, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(slider, &event);
+}
+
+struct ShuttleCase {
+    const char* name;
+    int from[3];  // hour, minute, second sought first
+    int to;       // the slider's value held
+    int holdMs;
+};
+
+} // namespace
+
+// Dragged to a fast or reverse speed, held while the play clock polls, and let go: x1 goes on
+// from the picture on screen, as the speed buttons do, not from where the play time was a poll
+// before (at x16 a poll of 0.9 s is 15 s of recording).
+TEST_F(PlaybackTest, LettingGoOfTheShuttleGoesOnFromThePictureOnScreen)
+{
+    const ShuttleCase cases[] = {
+        {"x16", {9, 30, 2}, 12, 2200},
+        {"x32", {9, 30, 2}, 13, 1200},
+        {"x-8", {9, 30, 50}, 3, 2200},
+    };
+    window->resize(1280, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    play();
+    QSlider* slider = f->hsPBSpeed;
+    IDPWidget* view = tab()->getFocusedDPWidget();
+    ASSERT_NE(view, nullptr);
+    const auto shown = [&] {
+        QDateTime t;
+        view->getDateTime(t, 0);
+        return t;
+    };
+    for (const ShuttleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime from = local(c.from[0], c.from[1], c.from[2]);
+        window->slotIndicatorMoved(0, from);
+        ASSERT_TRUE(playsNear(from, 1));
+        ASSERT_TRUE(playertest::waitUntil([&] { return std::abs(shown().secsTo(from)) <= 1; }));
+        ASSERT_EQ(slider->value(), 8);
+
+        // Pressed on the handle and dragged position by position, as a hand does.
+        const QPoint press = handleCentre(slider, slider->value());
+        sendMouse(slider, QEvent::MouseButtonPress, press, Qt::LeftButton);
+        ASSERT_TRUE(slider->isSliderDown());
+        const int step = c.to > 8 ? 1 : -1;
+        for (int v = 8 + step; v != c.to + step; v += step)
+            sendMouse(slider, QEvent::MouseMove, press + handleCentre(slider, v) - handleCentre(slider, 8),
+                      Qt::LeftButton);
+        ASSERT_EQ(slider->value(), c.to);
+        ASSERT_EQ(speed(), c.to);
+        QTest::qWait(c.holdMs);
+        const QDateTime onScreen = shown();
+        ASSERT_GT(std::abs(onScreen.secsTo(from)), 8) << "the fast speed moved the picture on";
+        sendMouse(slider, QEvent::MouseButtonRelease, press + handleCentre(slider, c.to) - handleCentre(slider, 8),
+                  Qt::NoButton);
+        EXPECT_EQ(slider->value(), 8);
+        EXPECT_EQ(speed(), 8);
+
+        // Every picture shown at x1 since lies at the picture that was on screen (the recording
+        // goes on from its second's key frame).
+        QDateTime earliest;
+        QDateTime latest;
+        playertest::waitUntil([&] {
+            const QDateTime t = shown();
+            if (t.isValid() && t != onScreen) {
+                earliest = earliest.isValid() ? std::min(earliest, t) : t;
+                latest = latest.isValid() ? std::max(latest, t) : t;
+            }
+            return false;
+        }, 1500);
+        ASSERT_TRUE(earliest.isValid()) << "no picture after letting go";
+        EXPECT_GE(earliest.secsTo(onScreen), -1) << "went on from " << earliest.toString().toStdString()
+                                                 << ", not " << onScreen.toString().toStdString();
+        EXPECT_LE(earliest.secsTo(onScreen), 2) << "went back from " << onScreen.toString().toStdString() << " to "
+                                                << earliest.toString().toStdString();
+        EXPECT_LE(onScreen.secsTo(latest), 3);
+    }
 }
 
 TEST_F(PlaybackTest, ThePlayClockShowsThePlayTimeByTheDateFormat)
