@@ -82,8 +82,9 @@ TEST(FileSitePacing, PicturesComeInTheirOwnTimeFromTheFirstOneAfterAnOpenASeekAn
     const StartCase cases[] = {
         {"open", standardFolder, kChannels, 93009, 0, -1, 93009},
         {"open on frame threads", standardFolder, kChannels, 93009, 0, 1, 93009},
-        {"seek", standardFolder, kChannels, 93002, 93009, -1, 93009},
-        {"seek on frame threads", standardFolder, kChannels, 93002, 93009, 1, 93009},
+        // Back from the second file, so that no picture of the old position is near the new one.
+        {"seek", standardFolder, kChannels, 93015, 93009, -1, 93009},
+        {"seek on frame threads", standardFolder, kChannels, 93015, 93009, 1, 93009},
         {"a gap between files", gapFolder, 2, 93009, 0, -1, 93015},
     };
     // A picture may come this much before its time after the first one: the clock ticks and the
