@@ -167,7 +167,7 @@ private:
                      bool onePerUnit, bool drain, unsigned long long generation);
     // At the first picture since a reset that found the clock stopped: starts the clock for play,
     // or takes it back to this picture.
-    void startClock(const Time& shown, unsigned long long generation);
+    void startClock(const Time& shown);
     // Whether the site's clock is stopped now.
     bool clockStopped() const;
     // Frame threads (CVideoDecodeItemInFlight.cpp): only normal forward play may show pictures

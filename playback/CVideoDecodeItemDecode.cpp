@@ -164,16 +164,10 @@ void CVideoDecodeItem::notePace(const Time* next, Pace decision, unsigned long l
     holdingChange = change;
 }
 
-void CVideoDecodeItem::startClock(const Time& shown, unsigned long long generation)
+void CVideoDecodeItem::startClock(const Time& shown)
 {
     if (!clockUnstarted.load() || shown.is_not_a_date_time() || !getTimeCallback || !setTimeCallback)
         return;
-    {
-        // A picture of a position cleared meanwhile says nothing about the new one.
-        std::lock_guard<std::mutex> lock(queueMutex);
-        if (generation != clearCount)
-            return;
-    }
     clockUnstarted.store(false);
     const int mode = playMode.load();
     if (mode != ISite::PB_FORWARD && mode != ISite::PB_REVERSE)
@@ -399,8 +393,14 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     // The time of the picture shown, which frame threads may have given an earlier unit's.
     const Time shownAt = isThermal ? frameTime : CVideoDecodeItem::frameTime(shownDate, shownTime, shownMillisecond);
     const Time shown = shownAt.is_not_a_date_time() ? frameTime : shownAt;
-    if (!freeRun.load() && isPB.load())
-        startClock(shown, generation);
+    bool current = true;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        current = generation == clearCount;
+    }
+    // A picture of a position cleared meanwhile says nothing about the new one.
+    if (current && !freeRun.load() && isPB.load())
+        startClock(shown);
 
     lastPicture.valid = true;
     lastPicture.thermal = isThermal;
@@ -456,6 +456,9 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         }
     }
 
+    // Nor is it the play time there (a speed change goes on from the play time).
+    if (!current)
+        return fed;
     std::lock_guard<std::mutex> lock(timeMutex);
     playTime = shown;
     relativeTime = static_cast<unsigned int>(frame.timeOffset);
