@@ -412,5 +412,11 @@ void Vantor::slotSliderMove(int value)
     applyAudioToTabs();
 }
 
-// Not yet offered by the display tab: isFunctionStatus / setFunctionStatus of the digital zoom.
-void Vantor::slotChannelDZoom() {}
+// Digital zoom of the selected views, switched by what the first of them shows.
+void Vantor::slotChannelDZoom()
+{
+    if (!mCurrentDisplay)
+        return;
+    const auto zoom = UCScreenMenu::FUNC_DZOOM;
+    mCurrentDisplay->setFunctionStatus(zoom, !mCurrentDisplay->isFunctionStatus(zoom));
+}

@@ -9,7 +9,9 @@
 #include "UCDisplayFrame.h"
 #include "UCTimeTableWidget.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -293,5 +295,47 @@ TEST_F(PlaybackTest, AFocusChangePointsTheTimeTableAtThePlayedFolder)
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0][0].toInt(), 0);
     EXPECT_EQ(moved[0][1].toDateTime().date(), playertest::kRecordingStart.date());
+    window->hide();
+}
+
+TEST_F(PlaybackTest, TheDisplayMenusDZoomSwitchesTheSelectedViewsZoom)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    // The pointer rests on the view as the user opens the menu over it: its bar shows its buttons.
+    QWidget* view = dynamic_cast<QWidget*>(views[0]);
+    ASSERT_NE(view, nullptr);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(view, &enter);
+    // Triggers the D-Zoom entry of the display menu, reporting the check it was shown with.
+    auto dzoom = [&] {
+        bool shownChecked = false;
+        bool found = false;
+        onMenu = [&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->menu()->title() == "Channel Function")
+                    for (QAction* entry : a->menu()->actions())
+                        if (entry->text() == "D-Zoom") {
+                            found = true;
+                            shownChecked = entry->isChecked();
+                            entry->trigger();
+                        }
+        };
+        window->slotDisplayContextMenu(QPoint(10, 10));
+        EXPECT_TRUE(found);
+        return shownChecked;
+    };
+    struct Step {
+        bool shownChecked;
+        bool zoomAfter;
+    };
+    for (const Step& s : {Step{false, true}, Step{true, false}, Step{false, true}}) {
+        EXPECT_EQ(dzoom(), s.shownChecked);
+        EXPECT_EQ(views[0]->isDigitalZoom(), s.zoomAfter);
+        EXPECT_EQ(views[0]->isBottomTextVisible(UCScreenBottomMenu::DZOOM), s.zoomAfter);
+        // Only the selected view.
+        EXPECT_FALSE(views[1]->isDigitalZoom());
+    }
     window->hide();
 }
