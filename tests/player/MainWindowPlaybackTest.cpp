@@ -6,9 +6,12 @@
 
 #include "IDPWidget.h"
 #include "ISite.h"
+#include "NDWidget.h"
+#include "ISite.h"
 #include "UCDisplayFrame.h"
 #include "UCTimeTableWidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QMenu>
@@ -336,6 +339,115 @@ TEST_F(PlaybackTest, TheDisplayMenusDZoomSwitchesTheSelectedViewsZoom)
         EXPECT_EQ(views[0]->isBottomTextVisible(UCScreenBottomMenu::DZOOM), s.zoomAfter);
         // Only the selected view.
         EXPECT_FALSE(views[1]->isDigitalZoom());
+    }
+    window->hide();
+}
+
+namespace {
+
+// The picture a painter tile holds for its source.
+QImage held(IDPWidget* view)
+{
+    auto* tile = dynamic_cast<NDWidget*>(view);
+    return tile ? tile->picture(0) : QImage();
+}
+
+// Runs the event loop for a while.
+void pump(int ms)
+{
+    playertest::waitUntil([] { return false; }, ms);
+}
+
+bool isBlank(IDPWidget* view)
+{
+    auto* tile = dynamic_cast<NDWidget*>(view);
+    return !tile || tile->isShowingBlank();
+}
+
+} // namespace
+
+TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
+{
+    // Paused, or past the end of the data: no new picture comes to replace a blank.
+    struct Case {
+        const char* name;
+        bool atEnd;
+        std::vector<const char*> buttons;
+    };
+    const Case cases[] = {
+        {"paused 4-9-4", false, {"pbLayout4", "pbLayout9", "pbLayout4"}},
+        {"paused 1, next, 9", false, {"pbLayout1", "pbNext", "pbLayout9"}},
+        {"end of data 16-4", true, {"pbLayout16", "pbLayout4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        play();
+        window->resize(1300, 877);
+        window->show();
+        if (c.atEnd) {
+            window->slotGotoLast();
+            ASSERT_TRUE(playsNear(local(9, 30, 59), 1));
+        } else {
+            f->tbPBPauseContinue->click();
+            ASSERT_TRUE(tab()->getIsPBPaused());
+        }
+        // The last pictures on their way are in.
+        QList<QImage> before;
+        ASSERT_TRUE(playertest::waitUntil([&] {
+            QList<QImage> now;
+            for (IDPWidget* v : views)
+                now << held(v);
+            pump(500);
+            QList<QImage> later;
+            for (IDPWidget* v : views)
+                later << held(v);
+            before = later;
+            return now == later;
+        }, 20000));
+        QList<QString> times;
+        for (IDPWidget* v : views) {
+            ASSERT_FALSE(isBlank(v));
+            times << v->getBottomText(UCScreenBottomMenu::DATETIME);
+        }
+        for (const char* name : c.buttons) {
+            auto* button = window->findChild<QAbstractButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            button->click();
+            pump(150);
+            for (int i = 0; i < views.size(); ++i) {
+                EXPECT_FALSE(isBlank(views[i])) << name << " view " << i;
+                EXPECT_TRUE(held(views[i]) == before[i]) << name << " view " << i << ": not its last picture";
+                EXPECT_EQ(views[i]->getBottomText(UCScreenBottomMenu::DATETIME), times[i]) << name << " view " << i;
+                // (Past the end the idle count may say so by now.)
+                if (!c.atEnd) {
+                    EXPECT_NE(views[i]->getBottomText(UCScreenBottomMenu::MODE), "No Data") << name << " view " << i;
+                }
+            }
+        }
+        window->hide();
+    }
+}
+
+TEST_F(PlaybackTest, APausedOrSteppedViewIsNotAViewWithoutData)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    // Paused, then one frame on: either way the site holds its picture.
+    for (QPushButton* button : {f->tbPBPauseContinue, f->tbPBForwordFrame}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        button->click();
+        ASSERT_TRUE(tab()->getIsPBPaused());
+        pump(300);
+        // Well over three seconds of the tab's tick with no picture coming.
+        for (int i = 0; i < 400; ++i)
+            tab()->rotateOneStep();
+        for (IDPWidget* v : views) {
+            ASSERT_FALSE(v->isStopDisplay());
+            EXPECT_NE(v->getBottomText(UCScreenBottomMenu::MODE), "No Data");
+            EXPECT_FALSE(isBlank(v));
+        }
     }
     window->hide();
 }

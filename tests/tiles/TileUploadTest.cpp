@@ -257,6 +257,28 @@ TEST_F(TileUpload, IdleTicksInPlaybackSayNoDataUnlessEndOfDataIsSet)
     EXPECT_EQ(tile->getBottomText(UCScreenBottomMenu::MODE), "PLAY");
 }
 
+TEST_F(TileUpload, NothingIsCountedWhileTheSiteHoldsItsPicture)
+{
+    // Paused or stepping, the site sends no pictures; once it plays on the count runs again.
+    tile->setPlaybackMode(true);
+    ASSERT_EQ(upload(Qt::red), 0);
+    ticks(1);
+    tile->setBottomText(UCScreenBottomMenu::MODE, "PLAY");
+    struct Case {
+        bool held;
+        int ticks;
+        const char* mode;
+    };
+    const Case cases[] = {{true, 700, "PLAY"}, {false, 300, "PLAY"}, {false, 1, "No Data"}};
+    for (const Case& c : cases) {
+        tile->mSiteHeld = c.held;
+        ticks(c.ticks);
+        EXPECT_EQ(tile->getBottomText(UCScreenBottomMenu::MODE), c.mode) << c.held << " " << c.ticks;
+    }
+    // The picture stays.
+    EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
+}
+
 TEST_F(TileUpload, NothingIsCountedWhileTheBlankShows)
 {
     tile->uploadBlank(false);

@@ -293,3 +293,28 @@ TEST(OPGLDraw, BrokenShaderLogsAndLeavesAnEmptyTile)
     OPGLWidget::setFragmentShaderForTests(QByteArray());
     EXPECT_TRUE(g_warnings.join("\n").contains("shaders did not build")) << g_warnings.join("\n").toStdString();
 }
+
+TEST(OPGLDraw, AHeldSiteLeavesThePictureWithoutTheIdleText)
+{
+    REQUIRE_GL();
+    ConfigGuard guard;
+    GLRig gl({160, 120});
+    gl.tile->setPlaybackMode(true);
+    upload(*gl.tile, 0, solid(16, 16, Qt::red), {16, 16});
+    gl.tile->checkUploadImage();
+    gl.tile->setBottomText(UCScreenBottomMenu::MODE, "PLAY");
+    // Paused or stepping there is no picture due; playing on, the count runs again.
+    struct Case {
+        bool held;
+        int ticks;
+        const char* mode;
+    };
+    const Case cases[] = {{true, 700, "PLAY"}, {false, 300, "PLAY"}, {false, 1, "No Data"}};
+    for (const Case& c : cases) {
+        gl.tile->mSiteHeld = c.held;
+        for (int i = 0; i < c.ticks; ++i)
+            gl.tile->checkUploadImage();
+        EXPECT_EQ(gl.tile->getBottomText(UCScreenBottomMenu::MODE), c.mode) << c.held << " " << c.ticks;
+    }
+    EXPECT_EQ(gl.grab().pixelColor(80, 60), QColor(Qt::red));
+}
