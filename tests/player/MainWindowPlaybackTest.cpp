@@ -451,3 +451,75 @@ TEST_F(PlaybackTest, APausedOrSteppedViewIsNotAViewWithoutData)
     }
     window->hide();
 }
+
+TEST_F(PlaybackTest, TheTimeLabelsShowASeeksTargetWithItsFirstPicture)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    configuration.DATE_FORMAT = 0;
+    // The view's picture time, and the labels' time.
+    auto pictureTime = [&] {
+        QDateTime t;
+        views[0]->getDateTime(t, 0);
+        return t;
+    };
+    auto labelTime = [&] {
+        if (f->lbDate->text() != "2024/1/15")
+            return QDateTime();
+        return QDateTime(playertest::kRecordingStart.date(), QTime::fromString(f->lbTime->text(), "hh:mm:ss"),
+                         Qt::LocalTime);
+    };
+    auto near = [](const QDateTime& a, const QDateTime& b, int slack) {
+        return a.isValid() && b.isValid() && std::abs(a.secsTo(b)) <= slack;
+    };
+    struct Case {
+        const char* road;
+        std::function<QDateTime()> seek; // seeks, and gives the target
+    };
+    const Case cases[] = {
+        {"time table", [&] {
+             window->slotIndicatorMoved(0, local(9, 30, 40));
+             return local(9, 30, 40);
+         }},
+        {"ten seconds back", [&] {
+             const QDateTime at = playTime();
+             window->slotPBBack10Sec();
+             return at.addSecs(-10);
+         }},
+        {"ten seconds on", [&] {
+             const QDateTime at = playTime();
+             window->slotPBFwd10Sec();
+             return at.addSecs(10);
+         }},
+        {"first", [&] {
+             f->tbPBFirst->click();
+             return local(9, 30, 0);
+         }},
+        {"last", [&] {
+             f->tbPBLast->click();
+             return local(9, 30, 59);
+         }},
+        {"calendar search", [&] {
+             const QSignalBlocker quiet(f->cwCalendar);
+             f->cwCalendar->setSelectedDate(playertest::kRecordingStart.date());
+             f->gotoTime->setTime(QTime(9, 30, 20));
+             f->pbGotoSearch->click();
+             return local(9, 30, 20);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid(); }, 20000));
+        const QDateTime target = c.seek();
+        // No tick of the play clock: the labels move with the pictures alone.
+        window->playClock()->stop();
+        ASSERT_TRUE(playertest::waitUntil([&] { return near(pictureTime(), target, 1); }, 20000))
+            << pictureTime().toString().toStdString();
+        EXPECT_TRUE(playertest::waitUntil([&] { return near(labelTime(), target, 2); }, 2000))
+            << f->lbDate->text().toStdString() << " " << f->lbTime->text().toStdString() << " for "
+            << target.toString().toStdString();
+        window->playClock()->start(900);
+    }
+    window->hide();
+}
