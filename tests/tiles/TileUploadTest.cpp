@@ -264,17 +264,7 @@ TEST_F(TileUpload, NothingIsCountedWhileTheSiteHoldsItsPicture)
     ASSERT_EQ(upload(Qt::red), 0);
     ticks(1);
     tile->setBottomText(UCScreenBottomMenu::MODE, "PLAY");
-    struct Case {
-        bool held;
-        int ticks;
-        const char* mode;
-    };
-    const Case cases[] = {{true, 700, "PLAY"}, {false, 300, "PLAY"}, {false, 1, "No Data"}};
-    for (const Case& c : cases) {
-        tile->mSiteHeld = c.held;
-        ticks(c.ticks);
-        EXPECT_EQ(tile->getBottomText(UCScreenBottomMenu::MODE), c.mode) << c.held << " " << c.ticks;
-    }
+    expectNoIdleTextWhileHeld(*tile);
     // The picture stays.
     EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
 }

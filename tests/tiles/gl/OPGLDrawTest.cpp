@@ -303,18 +303,6 @@ TEST(OPGLDraw, AHeldSiteLeavesThePictureWithoutTheIdleText)
     upload(*gl.tile, 0, solid(16, 16, Qt::red), {16, 16});
     gl.tile->checkUploadImage();
     gl.tile->setBottomText(UCScreenBottomMenu::MODE, "PLAY");
-    // Paused or stepping there is no picture due; playing on, the count runs again.
-    struct Case {
-        bool held;
-        int ticks;
-        const char* mode;
-    };
-    const Case cases[] = {{true, 700, "PLAY"}, {false, 300, "PLAY"}, {false, 1, "No Data"}};
-    for (const Case& c : cases) {
-        gl.tile->mSiteHeld = c.held;
-        for (int i = 0; i < c.ticks; ++i)
-            gl.tile->checkUploadImage();
-        EXPECT_EQ(gl.tile->getBottomText(UCScreenBottomMenu::MODE), c.mode) << c.held << " " << c.ticks;
-    }
+    expectNoIdleTextWhileHeld(*gl.tile);
     EXPECT_EQ(gl.grab().pixelColor(80, 60), QColor(Qt::red));
 }
