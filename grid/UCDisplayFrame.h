@@ -383,6 +383,8 @@ protected:
     void readMicBlock(QIODevice* device);
     // The selected view's site (item 0), or null.
     ISite* selectedSite();
+    // Paused or stepping: the site sends no pictures until it plays on.
+    static bool isSiteHeld(ISite* site);
     // mFocusedWidget, else the first selected view, else the first view; stored as the focus.
     IDPWidget* focusedWithFallback();
     // Shared by the switch operations: finds or creates the site of the target mode.

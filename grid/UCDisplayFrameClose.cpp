@@ -386,9 +386,12 @@ void UCDisplayFrame::setGlwidgetStopDisplay(bool stop, IDPWidget* view)
     for (IDPWidget* w : qAsConst(mWidgetList)) {
         if (w == view || (!stop && !w->isShow()))
             continue;
-        w->setStopDisplay(stop);
-        if (!stop)
+        // Only a view that was stopped can hold an old picture, and only one whose site plays
+        // gets a new one to replace the blank: a paused view, one at the end of its data or one
+        // that kept drawing keeps the picture it holds.
+        if (!stop && w->isStopDisplay() && !w->isEndOfData() && !isSiteHeld(w->getISitePtr(0)))
             w->uploadBlank(true);
+        w->setStopDisplay(stop);
         for (int i = 0; i < w->getTextureItemNum(); ++i) {
             ISite* site = w->getISitePtr(i);
             if (!site)

@@ -132,6 +132,13 @@ bool UCDisplayFrame::getIsPBPaused()
     ISite* site = selectedSite();
     if (!site || openModeOf(site) == OPENSITEPARAM::OPEN_LIVE)
         return false;
+    return isSiteHeld(site);
+}
+
+bool UCDisplayFrame::isSiteHeld(ISite* site)
+{
+    if (!site)
+        return false;
     ISite::PLAYMODE mode = ISite::PB_FORWARD;
     site->getPlayMode(mode);
     return mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD || mode == ISite::PB_PAUSE;

@@ -61,9 +61,13 @@ void UCDisplayFrame::rotateOneStep()
     if (mIsResizing.load())
         return;
     const QList<IDPWidget*> views = mWidgetList;
-    for (IDPWidget* view : views)
-        if (!view->isStopDisplay())
-            view->checkUploadImage();
+    for (IDPWidget* view : views) {
+        if (view->isStopDisplay())
+            continue;
+        // A paused or stepping site sends no pictures: its views are not without data.
+        view->mSiteHeld = isSiteHeld(view->getISitePtr(0));
+        view->checkUploadImage();
+    }
     mPendingFrames.store(0);
 }
 

@@ -148,6 +148,7 @@ Vantor::~Vantor()
     }
     endFileReader();
     mOneSecTimer.stop();
+    mSeekFollowTimer.stop();
     mTenSecTimer.stop();
     mFocusTimer.stop();
     mResizeEndTimer.stop();
@@ -452,6 +453,7 @@ void Vantor::setupConnect()
     connect(f->pbLayoutFull, &QToolButton::clicked, this, &Vantor::slotLayoutFullMode);
 
     connect(&mOneSecTimer, &QTimer::timeout, this, &Vantor::slotOneSecTimer);
+    connect(&mSeekFollowTimer, &QTimer::timeout, this, &Vantor::slotSeekFollow);
     connect(&mTenSecTimer, &QTimer::timeout, this, &Vantor::slotTenSecTimer);
     connect(&mReqRecDateInfoTimer, &QTimer::timeout, this, &Vantor::slotReqRecDateInfoTimer);
     connect(&mFocusTimer, &QTimer::timeout, this, &Vantor::slotAfterFocusChanged);
@@ -546,7 +548,7 @@ void Vantor::closeEvent(QCloseEvent* event)
 {
     ui->wgTimeTable->removeThumb();
     ui->timetableView->destroy();
-    for (QTimer* t : {&mOneSecTimer, &mTenSecTimer, &mFocusTimer, &mResizeEndTimer, &mMsgTimer, &mSequenceTimer,
+    for (QTimer* t : {&mOneSecTimer, &mSeekFollowTimer, &mTenSecTimer, &mFocusTimer, &mResizeEndTimer, &mMsgTimer, &mSequenceTimer,
                       &mReqRecDateInfoTimer})
         t->stop();
     const QList<UCDisplayFrame*> tabs = mDisplayFrames;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -127,6 +128,7 @@ public:
     bool isAudioOn() const { return mAudioOn; }
     int savedVolume() const { return mSavedVolume; }
     bool isPlayClockRunning() const { return mOneSecTimer.isActive(); }
+    QTimer* playClock() { return &mOneSecTimer; }
 
     // Calendar and time table.
     void calendarAnimation();
@@ -335,6 +337,12 @@ private:
     void applyAudioToTabs();
     // First or last: the jump, then the controls and the calendar's day.
     void gotoRecordedEnd(bool latest);
+    // The date and time labels and the time table from the focused view's play time.
+    void showPlayTime();
+    // After a seek: the labels follow at once, until the focused view plays near the target,
+    // instead of at the next tick of the play clock.
+    void followSeek(const QDateTime& target);
+    void slotSeekFollow();
 
     // Calendar and time table.
     // The focused site and channel; a played-back folder's also handed to the time table.
@@ -450,6 +458,9 @@ private:
     QAction* mActDriveRefresh = nullptr;
 
     QTimer mOneSecTimer;
+    QTimer mSeekFollowTimer;
+    QDateTime mSeekTarget;
+    QElapsedTimer mSeekFollowAge;
     QTimer mTenSecTimer;
     QTimer mReqRecDateInfoTimer;
     QTimer mFocusTimer;

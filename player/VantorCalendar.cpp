@@ -112,6 +112,7 @@ void Vantor::slotCalendarSelChanged()
     const QDateTime before = QDateTime(d, play.time()).addSecs(-configuration.PBSECONDBEFORE);
     const QDateTime target = before < a ? before : a;
     mCurrentDisplay->requestTimegoto(target, nullptr);
+    followSeek(target);
     ui->gotoDate->setText(dateText(target.date()));
 }
 
@@ -122,7 +123,9 @@ void Vantor::slotGotoSearch()
     const QDate d = ui->cwCalendar->selectedDate();
     ui->gotoDate->setText(dateText(d));
     mCurrentDisplay->requestCalendar(dayKey(d));
-    mCurrentDisplay->requestTimegoto(QDateTime(d, ui->gotoTime->time()), nullptr);
+    const QDateTime target(d, ui->gotoTime->time());
+    mCurrentDisplay->requestTimegoto(target, nullptr);
+    followSeek(target);
 }
 
 void Vantor::slotChangeCalenderPage(int year, int month)

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QTranslator>
 
 void Vantor::slotConfig()
@@ -131,6 +133,12 @@ void Vantor::slotRatio() {}
 
 void Vantor::slotHelp()
 {
+    // The drive tree opens at the top of the file system first.
+    if (mFileSystemModel) {
+        const QModelIndex root = mFileSystemModel->index(QDir::rootPath());
+        if (root.isValid())
+            ui->trDriveList->expand(root);
+    }
     UCDlgAbout about(this, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     runDialog(&about);
 }

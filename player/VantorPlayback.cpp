@@ -13,6 +13,8 @@
 
 #include <QSignalBlocker>
 
+#include <cstdlib>
+
 namespace {
 
 const QString kPlayImages = QStringLiteral(":/OSTREL/images/btn_play/");
@@ -97,6 +99,13 @@ QString twoDigits(int n)
 void Vantor::slotOneSecTimer()
 {
     mOneSecTimer.stop();
+    showPlayTime();
+    checkPBControlUI();
+    mOneSecTimer.start(900);
+}
+
+void Vantor::showPlayTime()
+{
     QDateTime play = QDateTime::currentDateTime();
     if (mCurrentDisplay) {
         QDateTime focused = play;
@@ -119,9 +128,25 @@ void Vantor::slotOneSecTimer()
                                                                       twoDigits(t.second()))
                                     : QString());
     ui->lbDate->setText(d.isValid() ? date : tr("No Date"));
+}
 
-    checkPBControlUI();
-    mOneSecTimer.start(900);
+void Vantor::followSeek(const QDateTime& target)
+{
+    mSeekTarget = target;
+    mSeekFollowAge.start();
+    mSeekFollowTimer.start(40);
+}
+
+void Vantor::slotSeekFollow()
+{
+    showPlayTime();
+    // Done once the site's clock runs from the target's first picture; a target without pictures
+    // (a gap) is left to the play clock after a while.
+    QDateTime play;
+    const bool arrived = mCurrentDisplay && mCurrentDisplay->getFocusedPlayTime(play) && play.isValid()
+                         && std::abs(play.secsTo(mSeekTarget)) <= 2;
+    if (arrived || !mCurrentDisplay || mSeekFollowAge.elapsed() > 3000)
+        mSeekFollowTimer.stop();
 }
 
 void Vantor::slotTenSecTimer() {}
@@ -313,6 +338,7 @@ void Vantor::seekFocusedView(int seconds)
         }
     }
     mCurrentDisplay->requestTimegoto(at.addSecs(seconds), nullptr);
+    followSeek(at.addSecs(seconds));
 }
 
 void Vantor::slotPBBack10Sec()
@@ -332,6 +358,7 @@ void Vantor::gotoRecordedEnd(bool latest)
     QDateTime t;
     if (!(latest ? mCurrentDisplay->requestPBGotoLast(t) : mCurrentDisplay->requestPBGotoFirst(t)))
         return;
+    followSeek(t);
     try {
         checkPBControlUI();
         modifyCalendar();
@@ -360,8 +387,10 @@ void Vantor::slotIndicatorMoved(int indicator, QDateTime time)
         return;
     mOneSecTimer.stop();
     // The backup start and end marks (1 and 2) ask for no seek.
-    if (indicator == 0)
+    if (indicator == 0) {
         mCurrentDisplay->requestTimegoto(time, nullptr);
+        followSeek(time);
+    }
     mOneSecTimer.start(900);
 }
 
@@ -412,5 +441,11 @@ void Vantor::slotSliderMove(int value)
     applyAudioToTabs();
 }
 
-// Not yet offered by the display tab: isFunctionStatus / setFunctionStatus of the digital zoom.
-void Vantor::slotChannelDZoom() {}
+// Digital zoom of the selected views, switched by what the first of them shows.
+void Vantor::slotChannelDZoom()
+{
+    if (!mCurrentDisplay)
+        return;
+    const auto zoom = UCScreenMenu::FUNC_DZOOM;
+    mCurrentDisplay->setFunctionStatus(zoom, !mCurrentDisplay->isFunctionStatus(zoom));
+}

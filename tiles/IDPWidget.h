@@ -58,6 +58,7 @@ public:
     int mMainStreamHeight = MAIN_STREAM_HEIGHT;
     bool mIsShowDragRect = false;   // the area rectangle editor covers the tile after every resize
     bool mIsShowSelectGrid = false; // the selection grid editor covers the tile; pictures fill it
+    bool mSiteHeld = false;         // the site is paused or stepping: no picture is due, nothing idles
 
     ~IDPWidget() override;
 

@@ -174,7 +174,7 @@ void OPGLWidget::checkUploadImage()
             mIdleTicks = 0;
             somethingToShow = true;
             updateTexture(&item->image);
-        } else if (!mShowingBlank && mIdleTicks++ >= IDLE_TICK_LIMIT) {
+        } else if (!mShowingBlank && !mSiteHeld && mIdleTicks++ >= IDLE_TICK_LIMIT) {
             noteIdleTick();
             mIdleTicks = 0;
             somethingToShow = true;

@@ -350,7 +350,7 @@ void UC_TILE::checkUploadImage()
             self()->updateTexture(&item->image);
             countFrame(item->time);
             somethingToShow = true;
-        } else if (!mShowingBlank) {
+        } else if (!mShowingBlank && !mSiteHeld) {
             if (mIdleTicks++ >= IDLE_TICK_LIMIT) {
                 noteIdleTick();
                 mIdleTicks = 0;

@@ -6,10 +6,15 @@
 
 #include "IDPWidget.h"
 #include "ISite.h"
+#include "NDWidget.h"
+#include "ISite.h"
 #include "UCDisplayFrame.h"
 #include "UCTimeTableWidget.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCalendarWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -401,5 +406,228 @@ TEST_F(PlaybackTest, AFocusChangePointsTheTimeTableAtThePlayedFolder)
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0][0].toInt(), 0);
     EXPECT_EQ(moved[0][1].toDateTime().date(), playertest::kRecordingStart.date());
+    window->hide();
+}
+
+TEST_F(PlaybackTest, TheDisplayMenusDZoomSwitchesTheSelectedViewsZoom)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    // The pointer rests on the view as the user opens the menu over it: its bar shows its buttons.
+    QWidget* view = dynamic_cast<QWidget*>(views[0]);
+    ASSERT_NE(view, nullptr);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(view, &enter);
+    // Triggers the D-Zoom entry of the display menu, reporting the check it was shown with.
+    auto dzoom = [&] {
+        bool shownChecked = false;
+        bool found = false;
+        onMenu = [&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->menu()->title() == "Channel Function")
+                    for (QAction* entry : a->menu()->actions())
+                        if (entry->text() == "D-Zoom") {
+                            found = true;
+                            shownChecked = entry->isChecked();
+                            entry->trigger();
+                        }
+        };
+        window->slotDisplayContextMenu(QPoint(10, 10));
+        EXPECT_TRUE(found);
+        return shownChecked;
+    };
+    struct Step {
+        bool shownChecked;
+        bool zoomAfter;
+    };
+    for (const Step& s : {Step{false, true}, Step{true, false}, Step{false, true}}) {
+        EXPECT_EQ(dzoom(), s.shownChecked);
+        EXPECT_EQ(views[0]->isDigitalZoom(), s.zoomAfter);
+        EXPECT_EQ(views[0]->isBottomTextVisible(UCScreenBottomMenu::DZOOM), s.zoomAfter);
+        // Only the selected view.
+        EXPECT_FALSE(views[1]->isDigitalZoom());
+    }
+    window->hide();
+}
+
+namespace {
+
+// The picture a painter tile holds for its source.
+QImage held(IDPWidget* view)
+{
+    auto* tile = dynamic_cast<NDWidget*>(view);
+    return tile ? tile->picture(0) : QImage();
+}
+
+// Runs the event loop for a while.
+void pump(int ms)
+{
+    playertest::waitUntil([] { return false; }, ms);
+}
+
+bool isBlank(IDPWidget* view)
+{
+    auto* tile = dynamic_cast<NDWidget*>(view);
+    return !tile || tile->isShowingBlank();
+}
+
+} // namespace
+
+TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
+{
+    // Paused, or past the end of the data: no new picture comes to replace a blank.
+    struct Case {
+        const char* name;
+        bool atEnd;
+        std::vector<const char*> buttons;
+    };
+    const Case cases[] = {
+        {"paused 4-9-4", false, {"pbLayout4", "pbLayout9", "pbLayout4"}},
+        {"paused 1, next, 9", false, {"pbLayout1", "pbNext", "pbLayout9"}},
+        {"end of data 16-4", true, {"pbLayout16", "pbLayout4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        play();
+        window->resize(1300, 877);
+        window->show();
+        if (c.atEnd) {
+            window->slotGotoLast();
+            ASSERT_TRUE(playsNear(local(9, 30, 59), 1));
+        } else {
+            f->tbPBPauseContinue->click();
+            ASSERT_TRUE(tab()->getIsPBPaused());
+        }
+        // The last pictures on their way are in.
+        QList<QImage> before;
+        ASSERT_TRUE(playertest::waitUntil([&] {
+            QList<QImage> now;
+            for (IDPWidget* v : views)
+                now << held(v);
+            pump(500);
+            QList<QImage> later;
+            for (IDPWidget* v : views)
+                later << held(v);
+            before = later;
+            return now == later;
+        }, 20000));
+        QList<QString> times;
+        for (IDPWidget* v : views) {
+            ASSERT_FALSE(isBlank(v));
+            times << v->getBottomText(UCScreenBottomMenu::DATETIME);
+        }
+        for (const char* name : c.buttons) {
+            auto* button = window->findChild<QAbstractButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            button->click();
+            pump(150);
+            for (int i = 0; i < views.size(); ++i) {
+                EXPECT_FALSE(isBlank(views[i])) << name << " view " << i;
+                EXPECT_TRUE(held(views[i]) == before[i]) << name << " view " << i << ": not its last picture";
+                EXPECT_EQ(views[i]->getBottomText(UCScreenBottomMenu::DATETIME), times[i]) << name << " view " << i;
+                // (Past the end the idle count may say so by now.)
+                if (!c.atEnd) {
+                    EXPECT_NE(views[i]->getBottomText(UCScreenBottomMenu::MODE), "No Data") << name << " view " << i;
+                }
+            }
+        }
+        window->hide();
+    }
+}
+
+TEST_F(PlaybackTest, APausedOrSteppedViewIsNotAViewWithoutData)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    // Paused, then one frame on: either way the site holds its picture.
+    for (QPushButton* button : {f->tbPBPauseContinue, f->tbPBForwordFrame}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        button->click();
+        ASSERT_TRUE(tab()->getIsPBPaused());
+        pump(300);
+        // Well over three seconds of the tab's tick with no picture coming.
+        for (int i = 0; i < 400; ++i)
+            tab()->rotateOneStep();
+        for (IDPWidget* v : views) {
+            ASSERT_FALSE(v->isStopDisplay());
+            EXPECT_NE(v->getBottomText(UCScreenBottomMenu::MODE), "No Data");
+            EXPECT_FALSE(isBlank(v));
+        }
+    }
+    window->hide();
+}
+
+TEST_F(PlaybackTest, TheTimeLabelsShowASeeksTargetWithItsFirstPicture)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    configuration.DATE_FORMAT = 0;
+    // The view's picture time, and the labels' time.
+    auto pictureTime = [&] {
+        QDateTime t;
+        views[0]->getDateTime(t, 0);
+        return t;
+    };
+    auto labelTime = [&] {
+        if (f->lbDate->text() != "2024/1/15")
+            return QDateTime();
+        return QDateTime(playertest::kRecordingStart.date(), QTime::fromString(f->lbTime->text(), "hh:mm:ss"),
+                         Qt::LocalTime);
+    };
+    auto near = [](const QDateTime& a, const QDateTime& b, int slack) {
+        return a.isValid() && b.isValid() && std::abs(a.secsTo(b)) <= slack;
+    };
+    struct Case {
+        const char* road;
+        std::function<QDateTime()> seek; // seeks, and gives the target
+    };
+    const Case cases[] = {
+        {"time table", [&] {
+             window->slotIndicatorMoved(0, local(9, 30, 40));
+             return local(9, 30, 40);
+         }},
+        {"ten seconds back", [&] {
+             const QDateTime at = playTime();
+             window->slotPBBack10Sec();
+             return at.addSecs(-10);
+         }},
+        {"ten seconds on", [&] {
+             const QDateTime at = playTime();
+             window->slotPBFwd10Sec();
+             return at.addSecs(10);
+         }},
+        {"first", [&] {
+             f->tbPBFirst->click();
+             return local(9, 30, 0);
+         }},
+        {"last", [&] {
+             f->tbPBLast->click();
+             return local(9, 30, 59);
+         }},
+        {"calendar search", [&] {
+             const QSignalBlocker quiet(f->cwCalendar);
+             f->cwCalendar->setSelectedDate(playertest::kRecordingStart.date());
+             f->gotoTime->setTime(QTime(9, 30, 20));
+             f->pbGotoSearch->click();
+             return local(9, 30, 20);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid(); }, 20000));
+        const QDateTime target = c.seek();
+        // No tick of the play clock: the labels move with the pictures alone.
+        window->playClock()->stop();
+        ASSERT_TRUE(playertest::waitUntil([&] { return near(pictureTime(), target, 1); }, 20000))
+            << pictureTime().toString().toStdString();
+        EXPECT_TRUE(playertest::waitUntil([&] { return near(labelTime(), target, 2); }, 2000))
+            << f->lbDate->text().toStdString() << " " << f->lbTime->text().toStdString() << " for "
+            << target.toString().toStdString();
+        window->playClock()->start(900);
+    }
     window->hide();
 }

@@ -10,11 +10,14 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTreeView>
 #include <QTextCharFormat>
 
 using playertest::MainWindowTest;
@@ -477,11 +480,24 @@ TEST_F(MainWindowTest, CloseButtonAsksUnlessToldNotTo)
     EXPECT_TRUE(playertest::waitUntil([&] { return window->displayFrames().isEmpty(); }));
 }
 
-TEST_F(MainWindowTest, HelpRunsTheAboutDialog)
+TEST_F(MainWindowTest, HelpOpensTheDriveTreeAtItsTopAndRunsTheAboutDialog)
 {
+    auto* model = qobject_cast<QFileSystemModel*>(f->trDriveList->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex top = model->index(QDir::rootPath());
+    ASSERT_TRUE(top.isValid());
+    f->trDriveList->collapse(top);
+    dialogAnswer = QDialog::Rejected;
+    window->setDialogRunner([&](QDialog* dialog) {
+        // Opened before the dialog runs.
+        EXPECT_TRUE(f->trDriveList->isExpanded(top));
+        dialogs.push_back(dialog->metaObject()->className());
+        return dialogAnswer;
+    });
     f->pbHelp->click();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "UCDlgAbout");
+    EXPECT_TRUE(f->trDriveList->isExpanded(top));
 }
 
 TEST_F(MainWindowTest, PrintingATileRunsThePreviewOfThatTile)

@@ -8,6 +8,8 @@
 #include "CConfiguration.h"
 #include "PUSHVIDEO.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -189,5 +191,23 @@ public slots:
     void slotPlaybackFF() { calls << "FF"; }
     void slotChannelExport() { calls << "Export"; }
 };
+
+// The idle count of a playback tile that holds a picture and shows "PLAY": while its site holds
+// (paused or stepping) no idle text comes however long; playing on, "No Data" on the 301st tick.
+inline void expectNoIdleTextWhileHeld(IDPWidget& tile)
+{
+    struct Case {
+        bool held;
+        int ticks;
+        const char* mode;
+    };
+    const Case cases[] = {{true, 700, "PLAY"}, {false, 300, "PLAY"}, {false, 1, "No Data"}};
+    for (const Case& c : cases) {
+        tile.mSiteHeld = c.held;
+        for (int i = 0; i < c.ticks; ++i)
+            tile.checkUploadImage();
+        EXPECT_EQ(tile.getBottomText(UCScreenBottomMenu::MODE), c.mode) << c.held << " " << c.ticks;
+    }
+}
 
 } // namespace TileTest

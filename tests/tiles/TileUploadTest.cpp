@@ -257,6 +257,18 @@ TEST_F(TileUpload, IdleTicksInPlaybackSayNoDataUnlessEndOfDataIsSet)
     EXPECT_EQ(tile->getBottomText(UCScreenBottomMenu::MODE), "PLAY");
 }
 
+TEST_F(TileUpload, NothingIsCountedWhileTheSiteHoldsItsPicture)
+{
+    // Paused or stepping, the site sends no pictures; once it plays on the count runs again.
+    tile->setPlaybackMode(true);
+    ASSERT_EQ(upload(Qt::red), 0);
+    ticks(1);
+    tile->setBottomText(UCScreenBottomMenu::MODE, "PLAY");
+    expectNoIdleTextWhileHeld(*tile);
+    // The picture stays.
+    EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
+}
+
 TEST_F(TileUpload, NothingIsCountedWhileTheBlankShows)
 {
     tile->uploadBlank(false);

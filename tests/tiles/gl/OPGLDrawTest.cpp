@@ -293,3 +293,16 @@ TEST(OPGLDraw, BrokenShaderLogsAndLeavesAnEmptyTile)
     OPGLWidget::setFragmentShaderForTests(QByteArray());
     EXPECT_TRUE(g_warnings.join("\n").contains("shaders did not build")) << g_warnings.join("\n").toStdString();
 }
+
+TEST(OPGLDraw, AHeldSiteLeavesThePictureWithoutTheIdleText)
+{
+    REQUIRE_GL();
+    ConfigGuard guard;
+    GLRig gl({160, 120});
+    gl.tile->setPlaybackMode(true);
+    upload(*gl.tile, 0, solid(16, 16, Qt::red), {16, 16});
+    gl.tile->checkUploadImage();
+    gl.tile->setBottomText(UCScreenBottomMenu::MODE, "PLAY");
+    expectNoIdleTextWhileHeld(*gl.tile);
+    EXPECT_EQ(gl.grab().pixelColor(80, 60), QColor(Qt::red));
+}
