@@ -128,6 +128,19 @@ struct FrameWalk {
     }
 };
 
+// Written beside and renamed into place: never half an index.
+bool saveWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
 } // namespace
 
 BackupFileStatus_Keswin::BackupFileStatus_Keswin(QObject* parent) : BackupFileStatus(parent) {}
@@ -318,14 +331,7 @@ bool BackupFileStatus_Keswin::writeBeside(const QString& indexPath, const QByteA
         if (!probe.open(QIODevice::ReadWrite))
             return false;
     }
-    QSaveFile out(indexPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(index) != index.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
+    if (!saveWhole(indexPath, index))
         return false;
     // A data file dated ahead of the clock would make the new index look stale at once.
     if (QFileInfo(indexPath).lastModified() < data.lastModified())
@@ -337,14 +343,7 @@ bool BackupFileStatus_Keswin::writeCached(const QString& cachedPath, const QByte
 {
     if (!QDir().mkpath(QFileInfo(cachedPath).absolutePath()))
         return false;
-    QSaveFile out(cachedPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(index) != index.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit() && IndexCache::stamp(cachedPath, data);
+    return saveWhole(cachedPath, index) && IndexCache::stamp(cachedPath, data);
 }
 
 BackupFileStatus_Keswin::FileStatus BackupFileStatus_Keswin::indexFile(const QString& dataPath)

@@ -2,6 +2,7 @@
 // wrote, broken data files, names, links, permissions, and no loss of an existing index.
 #include "BackupFileStatus_Keswin.h"
 #include "BackupFolderWriter.h"
+#include "DamagedRecordings.h"
 #include "IndexCache.h"
 #include "KESWIN.h"
 #include "TestEnvironment.h"
@@ -355,31 +356,11 @@ TEST(IndexBuilder, AFolderWalkNamesTheFilesItCouldNotIndex)
     using Status = BackupFileStatus_Keswin::FileStatus;
     const QString dir = TestEnvironment::makeTempDir();
     const WrittenFile good = handMade(dir + "/good.ssf", {{true, 0, 400}, {true, 1000, 400}});
-    const QByteArray bytes = readAll(good.path);
-    QByteArray badTag = bytes;
-    badTag[32] = 0x01;
-    QByteArray badDate = bytes;
-    badDate[40 + 21] = 13; // month 13
-    QByteArray noKeys = bytes;
-    noKeys[good.records[0].offset + 4] = 0x00;
-    noKeys[good.records[1].offset + 4] = 0x00;
-    QByteArray noise(4096, '\0');
-    for (int i = 0; i < noise.size(); ++i)
-        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
-    const struct {
-        const char* name;
-        QByteArray data;
-        Status status;
-    } cases[] = {
-        {"a-bad-tag.ssf", badTag, Status::BadHeader},
-        {"b-bad-date.ssf", badDate, Status::InvalidDate},
-        {"c-no-keys.ssf", noKeys, Status::NoKeyFrames},
-        {"d-empty.ssf", QByteArray(), Status::TooShort},
-        {"e-noise.ssf", noise, Status::BadHeader},
-    };
+    const std::vector<DamagedRecordings::Damaged> cases = DamagedRecordings::from(readAll(good.path));
     std::map<QString, Status> want;
     for (const auto& c : cases) {
-        ASSERT_TRUE(writeAll(dir + "/" + c.name, c.data));
+        ASSERT_EQ(DamagedRecordings::statusOf(c.bytes), c.status) << c.name;
+        ASSERT_TRUE(writeAll(dir + "/" + c.name, c.bytes));
         want[dir + "/" + c.name] = c.status;
     }
     static QStringList logged;
@@ -400,13 +381,12 @@ TEST(IndexBuilder, AFolderWalkNamesTheFilesItCouldNotIndex)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(QFile::exists(indexOf(dir + "/" + c.name)));
-        EXPECT_EQ(logged.filter(QString::fromLatin1(c.name)).size(), 1) << logged.join('\n').toStdString();
-        EXPECT_EQ(logged.filter(QString::fromLatin1(c.name)).value(0).contains(
-                      QString::fromLatin1(BackupFileStatus_Keswin::statusText(c.status))),
-                  true);
+        const QStringList rows = logged.filter(QString::fromLatin1(c.name));
+        ASSERT_EQ(rows.size(), 1) << logged.join('\n').toStdString();
+        EXPECT_TRUE(rows[0].endsWith(QString::fromLatin1(BackupFileStatus_Keswin::statusText(c.status))));
     }
     // A second walk starts its list afresh.
-    QFile::remove(dir + "/e-noise.ssf");
+    QFile::remove(dir + "/noise.ssf");
     ASSERT_TRUE(builder.makeIndexFromFolder(dir));
     EXPECT_EQ(builder.problems().size(), 4);
 }

@@ -10,7 +10,6 @@
 #include "FileBytes.h"
 #include "IndexCache.h"
 #include "KESWIN_STRUCTURE.h"
-#include "PlayerRecording.h"
 #include "Unprivileged.h"
 
 #include <QBuffer>
@@ -68,17 +67,7 @@ protected:
         return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden).size();
     }
     // Whether a view of the current tab shows a picture of the folder's day.
-    bool showsTheRecording() const
-    {
-        for (QObject* child : window->currentDisplay()->children())
-            if (auto* view = dynamic_cast<IDPWidget*>(child)) {
-                int date = 0;
-                int time = 0;
-                if (view->getDateTime(date, time, 0) && date == 20240115)
-                    return true;
-            }
-        return false;
-    }
+    bool showsTheRecording() const { return playertest::showsFolderDay(window->currentDisplay()); }
     // The window's part of the read-only test, run as the unprivileged user.
     void playAsTheUser(const QString& folder, const QString& locked);
 

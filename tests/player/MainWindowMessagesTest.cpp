@@ -7,14 +7,12 @@
 #include "BackupFileStatus_Keswin.h"
 #include "CPlayerStartUp.h"
 #include "CTimeoutMsg.h"
+#include "DamagedRecordings.h"
 #include "FileBytes.h"
-#include "IDPWidget.h"
-#include "KESWIN_STRUCTURE.h"
 #include "TextWalker.h"
 #include "UCDisplayFrame.h"
 #include "UCMsgBox.h"
 
-#include <QBuffer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -167,61 +165,15 @@ TEST_F(MainWindowTest, TheStartUpProgressEndsByItselfAfterTheWindowIsShown)
 
 namespace {
 
-using Status = BackupFileStatus_Keswin::FileStatus;
-
-struct Damaged {
-    QString name;
-    Status status;
-};
-
-// The status the builder gives the bytes of a data file.
-Status statusOf(QByteArray bytes)
+// The damaged data files of DamagedRecordings, written beside the good one.
+std::vector<DamagedRecordings::Damaged> addDamaged(const QString& folder, const QString& goodPath)
 {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QByteArray index;
-    Status status = Status::Indexed;
-    BackupFileStatus_Keswin::buildIndex(&buffer, &index, &status);
-    return status;
-}
-
-// Data files spoilt in each way the builder tells apart, made from a good one of the folder.
-std::vector<Damaged> addDamaged(const QString& folder, const QString& goodPath)
-{
-    const QByteArray good = FileBytes::readAll(goodPath);
-    QBuffer buffer;
-    buffer.setData(good);
-    buffer.open(QIODevice::ReadOnly);
-    KESWIN_STRUCTURE::HEADERUNIT header;
-    const int headerSize = header.read(&buffer);
-    EXPECT_GT(headerSize, 0);
-    QByteArray badTag = good;
-    badTag[32] = 0x01;
-    QByteArray badDate = good;
-    badDate[40 + 21] = 13; // month 13
-    // The header and the first bytes of a key frame that is not there.
-    QByteArray noKeys = good.left(std::max(305, headerSize + 12));
-    QByteArray noise(4096, '\0');
-    for (int i = 0; i < noise.size(); ++i)
-        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        Status status;
-    } made[] = {
-        {"badtag.ssf", badTag, Status::BadHeader},
-        {"baddate.ssf", badDate, Status::InvalidDate},
-        {"nokey.ssf", noKeys, Status::NoKeyFrames},
-        {"empty.ssf", QByteArray(), Status::TooShort},
-        {"noise.ssf", noise, Status::BadHeader},
-    };
-    std::vector<Damaged> out;
+    const std::vector<DamagedRecordings::Damaged> made = DamagedRecordings::from(FileBytes::readAll(goodPath));
     for (const auto& m : made) {
-        EXPECT_EQ(statusOf(m.bytes), m.status) << m.name;
+        EXPECT_EQ(DamagedRecordings::statusOf(m.bytes), m.status) << m.name;
         playertest::writeFile(folder + "/" + m.name, m.bytes);
-        out.push_back({m.name, m.status});
     }
-    return out;
+    return made;
 }
 
 class UnreadableFilesTest : public MainWindowTest
@@ -250,17 +202,7 @@ protected:
                                                                    QStringLiteral("vantor_len_ko.qm"))));
         QCoreApplication::installTranslator(korean.get());
     }
-    bool showsTheRecording() const
-    {
-        for (QObject* child : window->currentDisplay()->children())
-            if (auto* view = dynamic_cast<IDPWidget*>(child)) {
-                int date = 0;
-                int time = 0;
-                if (view->getDateTime(date, time, 0) && date == 20240115)
-                    return true;
-            }
-        return false;
-    }
+    bool showsTheRecording() const { return playertest::showsFolderDay(window->currentDisplay()); }
     // Lists the folder and waits until the build and the listing after it are over.
     bool listed(const QString& folder, int items)
     {
@@ -300,7 +242,7 @@ TEST_F(UnreadableFilesTest, EachListingNamesTheFilesThatCouldNotBeRead)
         const QString folder = playertest::writeFolder(b);
         ASSERT_FALSE(folder.isEmpty());
         const QString good = folder + "/" + QDir(folder).entryList({"*.ssf"}).value(0);
-        const std::vector<Damaged> damaged = addDamaged(folder, good);
+        const std::vector<DamagedRecordings::Damaged> damaged = addDamaged(folder, good);
         if (!c.goodBeside) {
             QFile::remove(good);
             QFile::remove(BackupFileStatus_Keswin::indexPathFor(good));
@@ -318,7 +260,7 @@ TEST_F(UnreadableFilesTest, EachListingNamesTheFilesThatCouldNotBeRead)
         EXPECT_EQ(messages[0][0].toString(), translated("Vantor", "Invalid file"));
         const QString text = messages[0][1].toString();
         const QStringList lines = text.split('\n');
-        for (const Damaged& d : damaged) {
+        for (const DamagedRecordings::Damaged& d : damaged) {
             const QString reason = translated("BackupFileStatus_Keswin", BackupFileStatus_Keswin::statusText(d.status));
             EXPECT_EQ(lines.filter(d.name).size(), 1) << text.toStdString();
             EXPECT_TRUE(lines.filter(d.name).value(0).endsWith(reason)) << text.toStdString();
