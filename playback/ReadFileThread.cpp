@@ -54,6 +54,7 @@ ReadFileThread::~ReadFileThread() = default;
 void ReadFileThread::slotCheckBackupFile()
 {
     if (const int error = listingError(m_folder)) {
+        qCWarning(lcIndex, "cannot read %s: %s", qUtf8Printable(m_folder), std::strerror(error));
         emit signalCannotReadFolder(m_folder, error);
         return;
     }

@@ -115,7 +115,12 @@ void Vantor::reportIndexProblems()
 
 void Vantor::reportUnreadableFolder(const QString& folder, int error)
 {
-    const QString reason = error == EACCES || error == EPERM ? tr("permission denied")
-                                                             : QString::fromLocal8Bit(std::strerror(error));
+    QString reason;
+    if (error == EACCES || error == EPERM)
+        reason = tr("permission denied");
+    else if (error == ENOENT || error == ENOTDIR)
+        reason = tr("no such folder");
+    else
+        reason = QString::fromLocal8Bit(std::strerror(error));
     emit signalAutoCloseMessage(tr("Player"), tr("cannot read %1: %2").arg(folder, reason), 20, QString());
 }

@@ -1695,6 +1695,10 @@
         <source>cannot read %1: %2</source>
         <translation>cannot read %1: %2</translation>
     </message>
+    <message>
+        <source>no such folder</source>
+        <translation>no such folder</translation>
+    </message>
 </context>
 <context>
     <name>ucmsgbox</name>

@@ -554,7 +554,7 @@
     </message>
     <message>
         <source>There is no &apos;*.ttx&apos; file. Please create timetable.</source>
-        <translation>'*.ttx' 파일이 없습니다. 타임테이블을 생성하십시오.</translation>
+        <translation>&apos;*.ttx&apos; 파일이 없습니다. 타임테이블을 생성하십시오.</translation>
     </message>
 </context>
 <context>
@@ -1694,6 +1694,10 @@
     <message>
         <source>cannot read %1: %2</source>
         <translation>%1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>no such folder</source>
+        <translation>폴더가 없습니다</translation>
     </message>
 </context>
 <context>

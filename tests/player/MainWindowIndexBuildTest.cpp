@@ -6,6 +6,7 @@
 
 #include "BackupFileStatusPack.h"
 #include "BackupFileStatus_Keswin.h"
+#include "CPlayerStartUp.h"
 #include "CThreadLedger.h"
 #include "FileBytes.h"
 #include "IndexCache.h"
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -69,7 +71,7 @@ protected:
     // Whether a view of the current tab shows a picture of the folder's day.
     bool showsTheRecording() const { return playertest::showsFolderDay(window->currentDisplay()); }
     // The window's part of the read-only test, run as the unprivileged user.
-    void playAsTheUser(const QString& folder, const QString& locked);
+    void playAsTheUser(const QString& folder, const QString& locked, const QString& texts);
 
     Browser browser{};
     std::atomic<int> built{0};
@@ -233,8 +235,9 @@ TEST_F(IndexBuildTest, AnIndexOlderThanItsDataFileIsBuiltAgain)
 namespace {
 
 // Set for the copy of this program that plays a read-only folder as the unprivileged user: the
-// folder to play and a folder that cannot be read, one a line.
+// folder to play, a folder that cannot be read and one that holds the Korean texts, one a line.
 constexpr char kAsUserFolders[] = "VANTOR_TEST_AS_USER_FOLDERS";
+const QString kKorean = QStringLiteral("vantor_len_ko.qm");
 
 QStringList logged;
 
@@ -254,8 +257,8 @@ TEST_F(IndexBuildTest, ARecordingOnMediaThatCannotBeWrittenIsListedAndPlays)
     const QByteArray given = qgetenv(kAsUserFolders);
     if (!given.isEmpty()) {
         const QStringList folders = QString::fromLocal8Bit(given).split('\n');
-        ASSERT_EQ(folders.size(), 2);
-        playAsTheUser(folders[0], folders[1]);
+        ASSERT_EQ(folders.size(), 3);
+        playAsTheUser(folders[0], folders[1], folders[2]);
         return;
     }
     BrowserFolder b;
@@ -269,13 +272,21 @@ TEST_F(IndexBuildTest, ARecordingOnMediaThatCannotBeWrittenIsListedAndPlays)
     Unprivileged::openUp(locked);
     ASSERT_TRUE(Unprivileged::chmodPath(folder, 0555));
     ASSERT_TRUE(Unprivileged::chmodPath(locked, 0311));
+    // The build tree may be out of the user's reach: the Korean texts go along in a copy, and the
+    // program is started from a file opened here.
+    const QString texts = TestEnvironment::makeTempDir(QStringLiteral("texts"));
+    ASSERT_TRUE(QFile::copy(CPlayerStartUp::translationFolder(QStringLiteral(VANTOR_PLAYER_DIR), kKorean) + "/" + kKorean,
+                            texts + "/" + kKorean));
+    Unprivileged::openUp(texts);
+    const int exe = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(exe, 0);
 
     // Everything the child needs is made before it is forked.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, kAsUserFolders, sizeof kAsUserFolders - 1) != 0)
             env.emplace_back(*e);
-    env.push_back(std::string(kAsUserFolders) + "=" + (folder + "\n" + locked).toStdString());
+    env.push_back(std::string(kAsUserFolders) + "=" + (folder + "\n" + locked + "\n" + texts).toStdString());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -291,16 +302,17 @@ TEST_F(IndexBuildTest, ARecordingOnMediaThatCannotBeWrittenIsListedAndPlays)
         if ((::getuid() != user || ::getgid() != group)
             && (::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0))
             return 253;
-        ::execve("/proc/self/exe", argv, envp.data());
+        ::fexecve(exe, argv, envp.data());
         return 254;
     }, 180000);
+    ::close(exe);
     Unprivileged::chmodPath(folder, 0755);
     Unprivileged::chmodPath(locked, 0755);
     EXPECT_EQ(code, 0) << "the unprivileged copy's own failures are printed above";
     EXPECT_EQ(files(folder, "*.ttx"), 0);
 }
 
-void IndexBuildTest::playAsTheUser(const QString& folder, const QString& locked)
+void IndexBuildTest::playAsTheUser(const QString& folder, const QString& locked, const QString& texts)
 {
     // The folder is read-only for this user, which is what the test is about.
     ASSERT_FALSE(QFileInfo(folder).isWritable());
@@ -344,7 +356,7 @@ void IndexBuildTest::playAsTheUser(const QString& folder, const QString& locked)
     EXPECT_EQ(messages[0][1].toString(), QStringLiteral("cannot read %1: permission denied").arg(locked));
     EXPECT_EQ(browser.count(), 0);
     QTranslator korean;
-    ASSERT_TRUE(korean.load(QStringLiteral("vantor_len_ko.qm"), QStringLiteral(VANTOR_PLAYER_DIR "/res/lang")));
+    ASSERT_TRUE(korean.load(kKorean, texts));
     QCoreApplication::installTranslator(&korean);
     browser.list(locked);
     const bool told = playertest::waitUntil([&] { return messages.size() == 2; });
