@@ -7,6 +7,7 @@
 #include "IDP_DATA.h"
 #include "UCUtility.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -292,9 +293,12 @@ void UCDisplayFrame::slotFileError(int code, QString text)
 {
     if (mIsClosing)
         return;
+    // A text of the engine that the catalogue knows is shown in the user's language.
+    const QByteArray source = text.toUtf8();
+    const QString shown = QCoreApplication::translate("UCDisplayFrame", source.constData());
     if (code == 11)
-        emit signalAutoCloseMessage(tr("Invalid file"), tr("Invalid file.\r\n%1").arg(text), 20, QString());
+        emit signalAutoCloseMessage(tr("Invalid file"), tr("Invalid file.\r\n%1").arg(shown), 20, QString());
     else if (code == 6)
-        emit signalAutoCloseMessage(tr("File password"), tr("File password not matched.\r\n%1").arg(text), 20,
+        emit signalAutoCloseMessage(tr("File password"), tr("File password not matched.\r\n%1").arg(shown), 20,
                                     QString());
 }

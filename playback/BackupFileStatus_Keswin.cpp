@@ -1,5 +1,6 @@
 #include "BackupFileStatus_Keswin.h"
 
+#include "IndexCache.h"
 #include "KESWIN.h"
 #include "MappedReadGuard.h"
 
@@ -7,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -126,6 +128,19 @@ struct FrameWalk {
     }
 };
 
+// Written beside and renamed into place: never half an index.
+bool saveWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
 } // namespace
 
 BackupFileStatus_Keswin::BackupFileStatus_Keswin(QObject* parent) : BackupFileStatus(parent) {}
@@ -208,17 +223,30 @@ int BackupFileStatus_Keswin::readProperties(QFile* file, KESWIN_STRUCTURE::HEADE
     return size;
 }
 
-BackupFileStatus_Keswin::Result BackupFileStatus_Keswin::buildIndex(QIODevice* data, QByteArray* index)
+BackupFileStatus_Keswin::Result BackupFileStatus_Keswin::buildIndex(QIODevice* data, QByteArray* index,
+                                                                     FileStatus* why)
 {
+    FileStatus unused;
+    FileStatus& status = why ? *why : unused;
     const qint64 size = data->size();
-    if (size < MIN_DATA_FILE_SIZE)
+    if (size < MIN_DATA_FILE_SIZE) {
+        status = FileStatus::TooShort;
         return Result::Unusable;
+    }
     KESWIN_STRUCTURE::HEADERUNIT header;
     const int headerSize = header.read(data);
-    if (headerSize < 0 || header.tag != KeswinRecords::TAG_HEADER)
+    if (headerSize < 0 || header.tag != KeswinRecords::TAG_HEADER) {
+        status = FileStatus::BadHeader;
         return Result::Unusable;
+    }
 
     const auto& file = header.fileProperties;
+    try {
+        convPtime(file, 0);
+    } catch (const std::exception&) {
+        status = FileStatus::InvalidDate;
+        return Result::NoEntries;
+    }
     const auto& auth = header.authProperties;
     FrameWalk walk;
     walk.file = &file;
@@ -247,8 +275,11 @@ BackupFileStatus_Keswin::Result BackupFileStatus_Keswin::buildIndex(QIODevice* d
     }
     const std::vector<quint32>& entries = walk.entries;
     const char* minutes = walk.minutes;
-    if (entries.empty())
+    if (entries.empty()) {
+        status = FileStatus::NoKeyFrames;
         return Result::NoEntries;
+    }
+    status = FileStatus::Indexed;
 
     QByteArray out;
     out.reserve(1483 + file.nameLength + static_cast<int>(entries.size()) * 4);
@@ -273,37 +304,83 @@ BackupFileStatus_Keswin::Result BackupFileStatus_Keswin::buildIndex(QIODevice* d
 
 bool BackupFileStatus_Keswin::makeIndexFile(QString dataPath)
 {
-    // The data file is only read, so files on read-only media are indexed too.
-    QFile data(dataPath);
-    if (!data.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    QByteArray index;
-    const Result result = buildIndex(&data, &index);
-    data.close();
-    if (result == Result::Unusable)
-        return false;
+    const FileStatus status = indexFile(dataPath);
+    return hasIndex(status) || status == FileStatus::NoKeyFrames || status == FileStatus::InvalidDate;
+}
 
-    const QString indexPath = indexPathFor(dataPath);
-    const QFileInfo old(indexPath);
-    if (result == Result::NoEntries) {
-        if (old.exists())
-            QFile::remove(indexPath);
-        return true;
+const char* BackupFileStatus_Keswin::statusText(FileStatus status)
+{
+    switch (status) {
+    case FileStatus::Indexed: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "indexed");
+    case FileStatus::IndexedInCache: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "indexed in the cache");
+    case FileStatus::NoKeyFrames: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "no key frame");
+    case FileStatus::InvalidDate: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "invalid start date");
+    case FileStatus::TooShort: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "file too short");
+    case FileStatus::BadHeader: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "invalid file header");
+    case FileStatus::CannotOpen: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "cannot be read");
+    case FileStatus::IndexNotWritten: return QT_TRANSLATE_NOOP("BackupFileStatus_Keswin", "index cannot be written");
     }
+    return "";
+}
+
+bool BackupFileStatus_Keswin::writeBeside(const QString& indexPath, const QByteArray& index, const QFileInfo& data)
+{
     // An index that cannot be opened for writing is left as it is, not replaced by a rename.
-    if (old.exists()) {
+    if (QFileInfo::exists(indexPath)) {
         QFile probe(indexPath);
         if (!probe.open(QIODevice::ReadWrite))
             return false;
     }
-    QSaveFile out(indexPath);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!saveWhole(indexPath, index))
         return false;
-    if (out.write(index) != index.size()) {
-        out.cancelWriting();
+    // A data file dated ahead of the clock would make the new index look stale at once.
+    if (QFileInfo(indexPath).lastModified() < data.lastModified())
+        IndexCache::stamp(indexPath, data);
+    return true;
+}
+
+bool BackupFileStatus_Keswin::writeCached(const QString& cachedPath, const QByteArray& index, const QFileInfo& data)
+{
+    if (!QDir().mkpath(QFileInfo(cachedPath).absolutePath()))
         return false;
+    return saveWhole(cachedPath, index) && IndexCache::stamp(cachedPath, data);
+}
+
+BackupFileStatus_Keswin::FileStatus BackupFileStatus_Keswin::indexFile(const QString& dataPath)
+{
+    // The data file is only read, so files on read-only media are indexed too.
+    QFile data(dataPath);
+    FileStatus status = FileStatus::CannotOpen;
+    QByteArray index;
+    Result result = Result::Unusable;
+    if (data.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result = buildIndex(&data, &index, &status);
+        data.close();
     }
-    return out.commit();
+    const QFileInfo dataInfo(dataPath);
+    const QString indexPath = indexPathFor(dataPath);
+    const QString cachedPath = IndexCache::cachedPathFor(dataPath);
+    if (result == Result::NoEntries) {
+        // A file without key frames gets no index, and loses a stale one.
+        if (QFileInfo::exists(indexPath))
+            QFile::remove(indexPath);
+        if (QFileInfo::exists(cachedPath))
+            QFile::remove(cachedPath);
+    } else if (result == Result::Index) {
+        if (writeBeside(indexPath, index, dataInfo)) {
+            if (QFileInfo::exists(cachedPath))
+                QFile::remove(cachedPath);
+            return FileStatus::Indexed;
+        }
+        if (writeCached(cachedPath, index, dataInfo)) {
+            qCInfo(lcIndex, "index of %s kept in %s: %s cannot be written", qUtf8Printable(dataPath),
+                   qUtf8Printable(cachedPath), qUtf8Printable(dataInfo.absolutePath()));
+            return FileStatus::IndexedInCache;
+        }
+        status = FileStatus::IndexNotWritten;
+    }
+    qCWarning(lcIndex, "no index for %s: %s", qUtf8Printable(dataPath), statusText(status));
+    return status;
 }
 
 bool BackupFileStatus_Keswin::walk(const QString& folder, QSet<QString>& visited)
@@ -325,7 +402,9 @@ bool BackupFileStatus_Keswin::walk(const QString& folder, QSet<QString>& visited
             if (!walk(path, visited))
                 return false;
         } else if (info.isFile() && isDataFileName(info.fileName())) {
-            makeIndexFile(path);
+            const FileStatus status = indexFile(path);
+            if (!hasIndex(status))
+                m_problems.push_back({path, status});
             emit signalMakeIndexProgressValue(1);
         }
     }
@@ -334,6 +413,7 @@ bool BackupFileStatus_Keswin::walk(const QString& folder, QSet<QString>& visited
 
 bool BackupFileStatus_Keswin::makeIndexFromFolder(QString folder)
 {
+    m_problems.clear();
     const QString native = QDir::cleanPath(folder);
     const QFileInfo info(native);
     if (!info.exists())

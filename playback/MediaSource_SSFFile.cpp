@@ -2,9 +2,13 @@
 #include "MediaSource_SSFFile.h"
 #include "CThreadLedger.h"
 
+#include <QtGlobal>
+
 #include <system_error>
 
-const char* const MediaSource_SSFFile::NO_INDEX_TEXT = "There is no '*.ttx' file. Please create timetable.";
+// The display tab shows it in the user's language.
+const char* const MediaSource_SSFFile::NO_INDEX_TEXT =
+    QT_TRANSLATE_NOOP("UCDisplayFrame", "There is no '*.ttx' file. Please create timetable.");
 
 namespace {
 

@@ -2,8 +2,12 @@
 // file to the reader of its channel and reports what it had to leave out.
 #include "MediaSource_SSFFile.h"
 
+#include "BackupFileStatus_Keswin.h"
+#include "IndexCache.h"
 #include "SSFPassword.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -80,15 +84,30 @@ std::map<QString, std::string> byLowerName(const std::vector<Entry>& entries)
     return out;
 }
 
-// The index beside a data file: its lower-cased name with ".ssf" made ".ttx", matched
-// regardless of case. Empty when there is none.
+// The index of a data file: the one beside it (its lower-cased name with ".ssf" made ".ttx",
+// matched regardless of case) when it is current, else a current one of the user's index cache,
+// else the one beside. Empty when there is none.
 std::string indexPathOf(const std::string& folder, const std::string& dataName,
                         const std::map<QString, std::string>& names)
 {
     QString wanted = lowered(dataName);
     wanted.replace(QLatin1String(".ssf"), QLatin1String(".ttx"));
     const auto found = names.find(wanted);
-    return found == names.end() ? std::string() : folder + "/" + found->second;
+    const std::string beside = found == names.end() ? std::string() : folder + "/" + found->second;
+    return IndexCache::indexFor(QString::fromUtf8((folder + "/" + dataName).c_str()), QString::fromUtf8(beside.c_str()))
+        .toUtf8()
+        .toStdString();
+}
+
+// Whether a data file without a usable index could get one. A damaged file could not: the
+// listing named it already, and "Create Timetable" would not help it.
+bool indexable(const std::string& dataPath)
+{
+    QFile data(QString::fromUtf8(dataPath.c_str()));
+    if (!data.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray index;
+    return BackupFileStatus_Keswin::buildIndex(&data, &index) == BackupFileStatus_Keswin::Result::Index;
 }
 
 // Reads an index whole. False when it is missing, cannot be read, or is shorter than its
@@ -190,7 +209,7 @@ void MediaSource_SSFFile::scanFolder(const std::string& folder, std::string* pas
         const std::string indexPath = indexPathOf(folder, e.name, names);
         if (!readIndexFile(indexPath, &index)) {
             // Without its index a file cannot be placed in time: say so once.
-            if (indexText->find(NO_INDEX_TEXT) == std::string::npos)
+            if (indexText->find(NO_INDEX_TEXT) == std::string::npos && indexable(e.path))
                 appendEntry(indexText, NO_INDEX_TEXT);
             continue;
         }
@@ -236,7 +255,8 @@ void MediaSource_SSFFile::scanSingleFile(const std::string& path, std::string* p
         OSTREL_TTXFILE index;
         const std::string indexPath = indexPathOf(folder, e.name, names);
         if (!readIndexFile(indexPath, &index)) {
-            *indexText = NO_INDEX_TEXT;
+            if (*indexText != NO_INDEX_TEXT && indexable(e.path))
+                *indexText = NO_INDEX_TEXT;
             continue;
         }
         if (index.channel != chosen)

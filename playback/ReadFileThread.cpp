@@ -1,6 +1,7 @@
 #include "ReadFileThread.h"
 
 #include "BackupFileStatus_Keswin.h"
+#include "IndexCache.h"
 #include "KESWIN_STRUCTURE.h"
 
 #include <QDir>
@@ -12,19 +13,13 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
-namespace {
+#include <dirent.h>
 
-QStringList listFiles(const QString& folder, const QString& filter)
-{
-    QDir dir(folder + "/");
-    dir.setNameFilters({filter});
-    dir.setFilter(QDir::Files);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    return dir.entryList();
-}
+namespace {
 
 // True when a key-frame record of the header's video stream starts at offset.
 bool keyFrameAt(QFile& data, const KESWIN_STRUCTURE::HEADERUNIT& header, quint32 offset)
@@ -41,6 +36,16 @@ bool keyFrameAt(QFile& data, const KESWIN_STRUCTURE::HEADERUNIT& header, quint32
         && (flags & 7) == header.videoProperties.streamNumber;
 }
 
+// 0 when the folder can be listed, else the system's reason.
+int listingError(const QString& folder)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return errno ? errno : EIO;
+    ::closedir(dir);
+    return 0;
+}
+
 } // namespace
 
 ReadFileThread::ReadFileThread(QObject* parent) : QObject(parent) {}
@@ -48,14 +53,29 @@ ReadFileThread::~ReadFileThread() = default;
 
 void ReadFileThread::slotCheckBackupFile()
 {
-    const int dataFiles = listFiles(m_folder, m_nameFilter).size();
-    const int indexFiles = listFiles(m_folder, QStringLiteral("*.ttx")).size();
-    if (dataFiles == 0)
+    if (const int error = listingError(m_folder)) {
+        qCWarning(lcIndex, "cannot read %s: %s", qUtf8Printable(m_folder), std::strerror(error));
+        emit signalCannotReadFolder(m_folder, error);
         return;
-    if (dataFiles == indexFiles)
-        slotReadFile(false);
+    }
+    const QStringList dataFiles = IndexCache::filesOf(m_folder, m_nameFilter);
+    const QStringList indexFiles = IndexCache::filesOf(m_folder, QStringLiteral("*.ttx"));
+    if (dataFiles.isEmpty())
+        return;
+    // Each data file needs a current index, beside it or in the cache; more indexes than data
+    // files also ask for a build, as they always did.
+    bool build = indexFiles.size() > dataFiles.size();
+    QHash<QString, QString> besideByStem;
+    for (const QString& name : indexFiles)
+        besideByStem.insert(name.left(name.size() - 4).toLower(), m_folder + "/" + name);
+    for (int i = 0; !build && i < dataFiles.size(); ++i) {
+        const QString& name = dataFiles[i];
+        build = !IndexCache::hasCurrentIndex(m_folder + "/" + name, besideByStem.value(name.left(name.size() - 4).toLower()));
+    }
+    if (build)
+        emit signalEndCheckFile(dataFiles.size());
     else
-        emit signalEndCheckFile(dataFiles);
+        slotReadFile(false);
 }
 
 void ReadFileThread::syncPassword(const QString& indexPath, const QString& dataPath)
@@ -109,25 +129,28 @@ void ReadFileThread::syncPassword(const QString& indexPath, const QString& dataP
         out.cancelWriting();
         return;
     }
-    out.commit();
+    // A cached index keeps its data file's time, which is what pairs them.
+    if (out.commit() && indexPath == IndexCache::cachedPathFor(dataPath))
+        IndexCache::stamp(indexPath, QFileInfo(dataPath));
 }
 
 void ReadFileThread::slotReadFile(bool _createTTXfile)
 {
-    const QStringList indexes = listFiles(m_folder, QStringLiteral("*.ttx"));
+    const QList<IndexCache::Listed> indexes = IndexCache::indexesOf(m_folder, m_nameFilter);
     // Data files by name without their extension, whatever its letter case.
     QHash<QString, QString> dataFiles;
     if (!_createTTXfile) {
-        for (const QString& name : listFiles(m_folder, m_nameFilter))
+        for (const QString& name : IndexCache::filesOf(m_folder, m_nameFilter))
             if (BackupFileStatus_Keswin::isDataFileName(name))
                 dataFiles.insert(name.left(name.size() - 4).toLower(), name);
     }
     QTextCodec* codec = QTextCodec::codecForLocale();
 
-    for (const QString& name : indexes) {
+    for (const IndexCache::Listed& listed : indexes) {
         if (m_stop.load())
             break;
-        const QString path = m_folder + "/" + name;
+        const QString& name = listed.name;
+        const QString& path = listed.path;
         if (!_createTTXfile) {
             const QString data = dataFiles.value(name.left(name.size() - 4).toLower());
             if (!data.isEmpty())

@@ -1,6 +1,7 @@
 // Lists the recordings of a backup folder off the GUI thread: asks for an index build when data
-// and index files differ in number, brings index password fields into step with their data
-// files, and reports one item per readable index file. Moved to a QThread of its own.
+// and index files differ in number or an index is older than its data file, brings index
+// password fields into step with their data files, and reports one item per readable index file
+// (beside the data files or in the user's index cache). Moved to a QThread of its own.
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,8 @@ public:
 
 signals:
     void signalEndCheckFile(int dataFileCount);
+    // The folder cannot be listed; error is the system's error number (EACCES, ENOENT, ...).
+    void signalCannotReadFolder(QString folder, int error);
     void signalEndOfReadFileList();
     // Label, index file name, date yyyymmdd, protected.
     void signalAddItem(QString label, QString fileName, int date, bool isProtected);

@@ -19,6 +19,7 @@ void BackupFileStatusPack::start()
     if (mRunning)
         return;
     mCancelled = false;
+    mProblems.clear();
     if (mBuilderType == BUILDER_KESWIN) {
         auto* builder = new BackupFileStatus_Keswin;
         builder->initialize(nullptr);
@@ -30,6 +31,7 @@ void BackupFileStatusPack::start()
             connect(builder, &BackupFileStatus::signalMakeIndexProgressValue, builder, [this] { mAfterFile(); },
                     Qt::DirectConnection);
         builder->makeIndexFromFolder(mFolder);
+        mProblems = builder->problems();
         mCancelled = mCancel && mCancel->load();
         QMutexLocker lock(&mMutex);
         mStatusList.append(builder);

@@ -3,6 +3,8 @@
 // thread, where the pack lives.
 #pragma once
 
+#include "BackupFileStatus_Keswin.h"
+
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -33,6 +35,8 @@ public:
     bool isRunning() const { return mRunning; }
     // Whether the last build stopped on the cancel flag before the end of its folder.
     bool wasCancelled() const { return mCancelled; }
+    // The data files the last build could not index, and why; read once the build has returned.
+    QList<BackupFileStatus_Keswin::Problem> problems() const { return mProblems; }
     // A flag the owner raises to stop a build before its next data file; null: never stopped.
     void setCancelFlag(const std::atomic<bool>* cancel) { mCancel = cancel; }
     // Run on the building thread after each data file (tests hold a build there).
@@ -59,4 +63,5 @@ private:
     const std::atomic<bool>* mCancel = nullptr;
     std::function<void()> mAfterFile;
     bool mCancelled = false;
+    QList<BackupFileStatus_Keswin::Problem> mProblems;
 };

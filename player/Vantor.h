@@ -323,6 +323,10 @@ private:
     void endFileReader();
     // After a build was collected on the GUI thread: lists what it built.
     void listAfterBuild(bool autoFind, bool cancelled, const QString& folder);
+    // One message naming the data files the last build could not index, and why.
+    void reportIndexProblems();
+    // The folder reader could not list its folder.
+    void reportUnreadableFolder(const QString& folder, int error);
     // The data file an index file of the current folder belongs to, found without regard to
     // letter case; the lowered name when the folder holds none.
     QString dataFileOf(const QString& lowered) const;

@@ -4,6 +4,7 @@
 #include "ui_Vantor.h"
 
 #include "CConfiguration.h"
+#include "IndexCache.h"
 #include "ReadFileThread.h"
 #include "UCDisplayFrame.h"
 #include "UCTimeTableGraphicsView.h"
@@ -159,6 +160,10 @@ void Vantor::slotFillFileList(QString path, QStringList filters)
         if (generation == mReaderGeneration)
             slotEndCheckBackupFile(count);
     });
+    connect(reader, &ReadFileThread::signalCannotReadFolder, this, [this, generation](QString folder, int error) {
+        if (generation == mReaderGeneration)
+            reportUnreadableFolder(folder, error);
+    });
     connect(reader, &ReadFileThread::signalEndOfReadFileList, this, [this, generation] {
         if (generation == mReaderGeneration)
             slotEndReadInxFile();
@@ -289,11 +294,15 @@ int Vantor::getChannelFromTTX(QString folder)
         return 0;
     if (!info.isDir())
         return 4;
+    QStringList paths;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files))
+        if (entry.fileName().toLower().contains(QLatin1String(".ttx")))
+            paths << entry.filePath();
+    // Indexes of a folder that cannot be written are in the user's index cache.
+    paths << IndexCache::cachedIndexesOf(folder);
     int channels = 0;
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files)) {
-        if (!entry.fileName().toLower().contains(QLatin1String(".ttx")))
-            continue;
-        QFile file(entry.filePath());
+    for (const QString& path : qAsConst(paths)) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray head = file.read(kIndexHead);

@@ -8,7 +8,19 @@
 #include "CThreadLedger.h"
 #include "ReadFileThread.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Names beyond these are counted, so that a large damaged folder keeps the box readable.
+constexpr int kNamedProblems = 10;
+
+} // namespace
 
 void Vantor::slotEndCheckBackupFile(int _fileCount)
 {
@@ -60,6 +72,7 @@ void Vantor::slotCancelInxFile()
         // A build asked to stop ends after the data file in hand.
         mBuildThread->join();
         mBuildThread.reset();
+        reportIndexProblems();
         listAfterBuild(mBuildAutoFind, mBackupFileStatusPack->wasCancelled(), mBuildFolder);
     }
     ui->pbCreateInxFile->setEnabled(true);
@@ -83,4 +96,31 @@ void Vantor::listAfterBuild(bool autoFind, bool cancelled, const QString& folder
     }
     QMetaObject::invokeMethod(this, [this] { slotFolderListClicked(ui->trDriveList->currentIndex()); },
                               Qt::QueuedConnection);
+}
+
+void Vantor::reportIndexProblems()
+{
+    const QList<BackupFileStatus_Keswin::Problem> problems = mBackupFileStatusPack->problems();
+    if (problems.isEmpty())
+        return;
+    QStringList lines{tr("These recordings could not be read:")};
+    for (int i = 0; i < problems.size() && i < kNamedProblems; ++i)
+        lines << tr("%1: %2").arg(QFileInfo(problems[i].dataPath).fileName(),
+                                  QCoreApplication::translate("BackupFileStatus_Keswin",
+                                                              BackupFileStatus_Keswin::statusText(problems[i].status)));
+    if (problems.size() > kNamedProblems)
+        lines << tr("and %1 more").arg(problems.size() - kNamedProblems);
+    emit signalAutoCloseMessage(tr("Invalid file"), lines.join(QLatin1Char('\n')), 20, QString());
+}
+
+void Vantor::reportUnreadableFolder(const QString& folder, int error)
+{
+    QString reason;
+    if (error == EACCES || error == EPERM)
+        reason = tr("permission denied");
+    else if (error == ENOENT || error == ENOTDIR)
+        reason = tr("no such folder");
+    else
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    emit signalAutoCloseMessage(tr("Player"), tr("cannot read %1: %2").arg(folder, reason), 20, QString());
 }

@@ -2,6 +2,7 @@
 // GUI thread when the focused folder or channel changes.
 #include "UCTimeTableWidget.h"
 
+#include "IndexCache.h"
 #include "KESWIN_STRUCTURE.h"
 #include "UCTimeTableDayRuns.h"
 #include "UCTimeTableGraphicsView.h"
@@ -41,12 +42,17 @@ void UCTimeTableWidget::changeFocus(QString path, int channel)
 
     QDateTime spanStart, spanEnd;
     bool found = false;
+    QStringList paths;
+    for (const QFileInfo& entry : entries)
+        if (entry.fileName().toLower().contains(QLatin1String(".ttx")))
+            paths << dir.filePath(entry.fileName());
+    // A folder that cannot be written has its indexes in the user's index cache.
+    if (!entries.isEmpty())
+        paths << IndexCache::cachedIndexesOf(dir.path());
     KESWIN_STRUCTURE::OSTREL_TTXFILE index;
-    for (const QFileInfo& entry : entries) {
-        if (!entry.fileName().toLower().contains(QLatin1String(".ttx")))
-            continue;
+    for (const QString& indexPath : qAsConst(paths)) {
         // Damaged, truncated and empty indexes are skipped: that file shows nothing.
-        if (!index.readFile(dir.filePath(entry.fileName())) || index.channel != channel)
+        if (!index.readFile(indexPath) || index.channel != channel)
             continue;
         const QDateTime dayStart = UCUtility::getDateTimeFromInt(index.date, 0);
         const QDateTime dayEnd = UCUtility::getDateTimeFromInt(index.date, 235959);

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>BackupFileStatus_Keswin</name>
+    <message>
+        <source>indexed</source>
+        <translation>indexed</translation>
+    </message>
+    <message>
+        <source>indexed in the cache</source>
+        <translation>indexed in the cache</translation>
+    </message>
+    <message>
+        <source>no key frame</source>
+        <translation>no key frame</translation>
+    </message>
+    <message>
+        <source>invalid start date</source>
+        <translation>invalid start date</translation>
+    </message>
+    <message>
+        <source>file too short</source>
+        <translation>file too short</translation>
+    </message>
+    <message>
+        <source>invalid file header</source>
+        <translation>invalid file header</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>index cannot be written</source>
+        <translation>index cannot be written</translation>
+    </message>
+</context>
+<context>
     <name>CAVI_Core</name>
     <message>
         <source>No free name for the export file.</source>
@@ -516,6 +551,10 @@
     <message>
         <source>Access is denied. You do not have permission.</source>
         <translation>Access is denied. You do not have permission.</translation>
+    </message>
+    <message>
+        <source>There is no &apos;*.ttx&apos; file. Please create timetable.</source>
+        <translation>There is no &apos;*.ttx&apos; file. Please create timetable.</translation>
     </message>
 </context>
 <context>
@@ -1631,6 +1670,34 @@
     <message>
         <source>Skin changes require redo.</source>
         <translation>Skin changes require redo.</translation>
+    </message>
+    <message>
+        <source>These recordings could not be read:</source>
+        <translation>These recordings could not be read:</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>Invalid file</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>no such folder</source>
+        <translation>no such folder</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko" sourcelanguage="en">
 <context>
+    <name>BackupFileStatus_Keswin</name>
+    <message>
+        <source>indexed</source>
+        <translation>색인 생성됨</translation>
+    </message>
+    <message>
+        <source>indexed in the cache</source>
+        <translation>캐시에 색인 생성됨</translation>
+    </message>
+    <message>
+        <source>no key frame</source>
+        <translation>키 프레임 없음</translation>
+    </message>
+    <message>
+        <source>invalid start date</source>
+        <translation>잘못된 시작 날짜</translation>
+    </message>
+    <message>
+        <source>file too short</source>
+        <translation>파일이 너무 짧음</translation>
+    </message>
+    <message>
+        <source>invalid file header</source>
+        <translation>잘못된 파일 헤더</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>읽을 수 없음</translation>
+    </message>
+    <message>
+        <source>index cannot be written</source>
+        <translation>색인을 쓸 수 없음</translation>
+    </message>
+</context>
+<context>
     <name>CAVI_Core</name>
     <message>
         <source>No free name for the export file.</source>
@@ -516,6 +551,10 @@
     <message>
         <source>Access is denied. You do not have permission.</source>
         <translation>접근이 거부되었습니다. 권한이 없습니다.</translation>
+    </message>
+    <message>
+        <source>There is no &apos;*.ttx&apos; file. Please create timetable.</source>
+        <translation>&apos;*.ttx&apos; 파일이 없습니다. 타임테이블을 생성하십시오.</translation>
     </message>
 </context>
 <context>
@@ -1631,6 +1670,34 @@
     <message>
         <source>Skin changes require redo.</source>
         <translation>스킨 변경을 적용하려면 다시 시작해야 합니다.</translation>
+    </message>
+    <message>
+        <source>These recordings could not be read:</source>
+        <translation>다음 녹화 파일을 읽을 수 없습니다:</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>외 %1개</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>잘못된 파일</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>권한이 없습니다</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>no such folder</source>
+        <translation>폴더가 없습니다</translation>
     </message>
 </context>
 <context>

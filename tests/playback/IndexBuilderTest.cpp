@@ -2,6 +2,8 @@
 // wrote, broken data files, names, links, permissions, and no loss of an existing index.
 #include "BackupFileStatus_Keswin.h"
 #include "BackupFolderWriter.h"
+#include "DamagedRecordings.h"
+#include "IndexCache.h"
 #include "KESWIN.h"
 #include "TestEnvironment.h"
 #include "TtxExpectation.h"
@@ -20,6 +22,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <map>
 #include <set>
 
 #include <unistd.h>
@@ -296,27 +299,96 @@ TEST(IndexBuilder, PermissionsOfDataFilesAndFolders)
     Unprivileged::openUp(dir);
     ASSERT_TRUE(chmodPath(dir, 0777));
     const WrittenFile w = write(dir + "/p.ssf", recording());
+    // The unprivileged user's own home, which holds the index cache.
+    const QString userHome = TestEnvironment::makeTempDir(QStringLiteral("user"));
+    ASSERT_TRUE(chmodPath(userHome, 0777));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", userHome.toLocal8Bit());
+    const QString cached = IndexCache::cachedPathFor(w.path);
+    qputenv("HOME", home);
+    ASSERT_TRUE(cached.startsWith(userHome + "/"));
     BackupFileStatus_Keswin builder;
-    // 1 or 0 as the unprivileged user, in a child process: TBB's workers may be running here.
-    auto indexedAsUser = [&] { return Unprivileged::inChild([&] { return builder.makeIndexFile(w.path) ? 1 : 0; }); };
+    // The status as the unprivileged user with the given home, in a child process: TBB's
+    // workers may be running here.
+    auto indexedAsUser = [&](const QString& userHomeDir) {
+        return Unprivileged::inChild([&] {
+            qputenv("HOME", userHomeDir.toLocal8Bit());
+            return static_cast<int>(builder.indexFile(w.path));
+        });
+    };
+    using Status = BackupFileStatus_Keswin::FileStatus;
 
     // A read-only data file is read all the same, and gets its index in a writable folder.
     ASSERT_TRUE(chmodPath(w.path, 0444));
-    EXPECT_EQ(indexedAsUser(), 1);
+    EXPECT_EQ(indexedAsUser(userHome), int(Status::Indexed));
     EXPECT_EQ(readAll(indexOf(w.path)), TtxExpectation(w).bytes());
+    EXPECT_FALSE(QFile::exists(cached));
 
-    // A read-only index is not replaced.
+    // A read-only index is not replaced; the new one goes to the cache.
     ASSERT_TRUE(writeAll(indexOf(w.path), "kept"));
     ASSERT_TRUE(chmodPath(indexOf(w.path), 0444));
-    EXPECT_EQ(indexedAsUser(), 0);
+    EXPECT_EQ(indexedAsUser(userHome), int(Status::IndexedInCache));
     EXPECT_EQ(readAll(indexOf(w.path)), QByteArray("kept"));
+    EXPECT_EQ(readAll(cached), TtxExpectation(w).bytes());
+    QFile::remove(cached);
 
-    // A folder that cannot be written gets no index.
+    // A folder that cannot be written (read-only media) has its index in the user's cache,
+    // carrying the data file's time; nothing is written beside the data file.
     QFile::remove(indexOf(w.path));
     ASSERT_TRUE(chmodPath(dir, 0555));
-    EXPECT_EQ(indexedAsUser(), 0);
+    EXPECT_EQ(indexedAsUser(userHome), int(Status::IndexedInCache));
+    EXPECT_FALSE(QFile::exists(indexOf(w.path)));
+    EXPECT_EQ(readAll(cached), TtxExpectation(w).bytes());
+    EXPECT_EQ(QFileInfo(cached).lastModified(), QFileInfo(w.path).lastModified());
+    EXPECT_EQ(IndexCache::indexFor(w.path, QString()), QString()) << "the cache of another home";
+
+    // Without a home it can write either, the file gets no index at all.
+    QFile::remove(cached);
+    EXPECT_EQ(indexedAsUser(QStringLiteral("/nonexistent-home")), int(Status::IndexNotWritten));
     EXPECT_FALSE(QFile::exists(indexOf(w.path)));
     chmodPath(dir, 0755);
+}
+
+// Each data file that gets no index is named with its reason, and logged; the good ones beside
+// them are indexed all the same.
+TEST(IndexBuilder, AFolderWalkNamesTheFilesItCouldNotIndex)
+{
+    using Status = BackupFileStatus_Keswin::FileStatus;
+    const QString dir = TestEnvironment::makeTempDir();
+    const WrittenFile good = handMade(dir + "/good.ssf", {{true, 0, 400}, {true, 1000, 400}});
+    const std::vector<DamagedRecordings::Damaged> cases = DamagedRecordings::from(readAll(good.path));
+    std::map<QString, Status> want;
+    for (const auto& c : cases) {
+        ASSERT_EQ(DamagedRecordings::statusOf(c.bytes), c.status) << c.name;
+        ASSERT_TRUE(writeAll(dir + "/" + c.name, c.bytes));
+        want[dir + "/" + c.name] = c.status;
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (QByteArray(context.category) == "vantor.playback.index")
+            logged << text;
+    });
+    BackupFileStatus_Keswin builder;
+    ASSERT_TRUE(builder.makeIndexFromFolder(dir));
+    qInstallMessageHandler(previous);
+
+    std::map<QString, Status> got;
+    for (const BackupFileStatus_Keswin::Problem& p : builder.problems())
+        got[p.dataPath] = p.status;
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(QFile::exists(indexOf(good.path)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(QFile::exists(indexOf(dir + "/" + c.name)));
+        const QStringList rows = logged.filter(QString::fromLatin1(c.name));
+        ASSERT_EQ(rows.size(), 1) << logged.join('\n').toStdString();
+        EXPECT_TRUE(rows[0].endsWith(QString::fromLatin1(BackupFileStatus_Keswin::statusText(c.status))));
+    }
+    // A second walk starts its list afresh.
+    QFile::remove(dir + "/noise.ssf");
+    ASSERT_TRUE(builder.makeIndexFromFolder(dir));
+    EXPECT_EQ(builder.problems().size(), 4);
 }
 
 TEST(IndexBuilder, FolderWalkMatchesExtensionsAndSurvivesLinks)

@@ -1,6 +1,7 @@
 // The folder reader (ReadFileThread): the count check, the listing and its labels, the password
 // step that keeps index files in step with their data files, stopping, and its thread.
 #include "BackupFileStatus_Keswin.h"
+#include "IndexCache.h"
 #include "ReadFileThread.h"
 #include "TestEnvironment.h"
 #include "TtxExpectation.h"
@@ -15,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTextCodec>
 #include <QThread>
+
+#include <cerrno>
+#include <functional>
 
 using namespace WriterFixtures;
 
@@ -115,6 +119,114 @@ TEST(ReadFileThread, CheckComparesDataAndIndexCounts)
     }
 }
 
+// An index is used only while it is current: one older than its data file (the data file grew
+// after the index was written) is built again, whatever the counts say. A folder's index may
+// also be in the user's cache, where it must carry its data file's time.
+TEST(ReadFileThread, CheckBuildsIndexesThatAreNotCurrent)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& data, const QString& index)> change;
+        bool build;
+        QString listedFrom; // "beside" or "cache"
+    };
+    auto grow = [](const QString& data, const QString& index) {
+        // Two seconds more of the same recording, written a while after the index.
+        RecordingPlan longer = at(QTime(10, 0, 0), 0);
+        longer.durationMs = 3000;
+        write(data, longer);
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QFileInfo(index).lastModified().addSecs(2), QFileDevice::FileModificationTime));
+    };
+    auto older = [](const QString& data, const QString& index) {
+        QFile f(index);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QFileInfo(data).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+    };
+    auto toCache = [](const QString& data, const QString& index) {
+        const QString cached = IndexCache::cachedPathFor(data);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cached).absolutePath()));
+        ASSERT_TRUE(QFile::rename(index, cached));
+        ASSERT_TRUE(IndexCache::stamp(cached, QFileInfo(data)));
+    };
+    const Case cases[] = {
+        {"index written after its data file", [](const QString&, const QString&) {}, false, "beside"},
+        {"data file grown after its index", grow, true, ""},
+        {"index dated before its data file", older, true, ""},
+        {"index in the cache with its data file's time", toCache, false, "cache"},
+        {"index in the cache of another data file",
+         [&](const QString& data, const QString& index) {
+             toCache(data, index);
+             older(data, IndexCache::cachedPathFor(data));
+         },
+         true, ""},
+        {"stale index beside, current one in the cache",
+         [&](const QString& data, const QString& index) {
+             const QByteArray bytes = readAll(index);
+             toCache(data, index);
+             ASSERT_TRUE(writeAll(index, bytes));
+             older(data, index);
+         },
+         false, "cache"},
+    };
+    BackupFileStatus_Keswin builder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = TestEnvironment::makeTempDir();
+        const QString path = dir + "/10000000D.ssf";
+        write(path, at(QTime(10, 0, 0), 0));
+        ASSERT_TRUE(builder.makeIndexFile(path));
+        c.change(path, indexOf(path));
+        Reader r(dir);
+        r.reader.slotCheckBackupFile();
+        EXPECT_EQ(r.check.count(), c.build ? 1 : 0);
+        ASSERT_EQ(r.added.count(), c.build ? 0 : 1);
+        if (c.build) {
+            // Built again, the index covers the whole data file and is listed as it is.
+            ASSERT_TRUE(builder.makeIndexFromFolder(dir));
+            Reader after(dir);
+            after.reader.slotCheckBackupFile();
+            EXPECT_EQ(after.check.count(), 0);
+            EXPECT_EQ(after.added.count(), 1);
+            continue;
+        }
+        EXPECT_EQ(r.added[0][1].toString(), "10000000D.ttx");
+        const bool fromCache = c.listedFrom == "cache";
+        EXPECT_EQ(IndexCache::indexFor(path, QFileInfo::exists(indexOf(path)) ? indexOf(path) : QString()),
+                  fromCache ? IndexCache::cachedPathFor(path) : indexOf(path));
+    }
+}
+
+// A folder the user may not read is said to be so, not listed as empty.
+TEST(ReadFileThread, AFolderThatCannotBeReadIsReported)
+{
+    const QString dir = TestEnvironment::makeTempDir();
+    write(dir + "/10000000D.ssf", at(QTime(10, 0, 0), 0));
+    Unprivileged::openUp(dir);
+    ASSERT_TRUE(Unprivileged::chmodPath(dir, 0311));
+    // The error number it reported, as the unprivileged user in a child process.
+    const int error = Unprivileged::inChild([&] {
+        Reader r(dir);
+        QSignalSpy unreadable(&r.reader, &ReadFileThread::signalCannotReadFolder);
+        r.reader.slotCheckBackupFile();
+        if (r.check.count() || r.added.count() || r.ended.count() || unreadable.count() != 1
+            || unreadable[0][0].toString() != dir)
+            return 200;
+        return unreadable[0][1].toInt();
+    });
+    Unprivileged::chmodPath(dir, 0755);
+    EXPECT_EQ(error, EACCES);
+    ReadFileThread reader;
+    QSignalSpy unreadable(&reader, &ReadFileThread::signalCannotReadFolder);
+    reader.setFolder(dir + "/no-such-folder");
+    reader.setNameFilter(QStringLiteral("*.ssf"));
+    reader.slotCheckBackupFile();
+    ASSERT_EQ(unreadable.count(), 1);
+    EXPECT_EQ(unreadable[0][0].toString(), dir + "/no-such-folder");
+    EXPECT_EQ(unreadable[0][1].toInt(), ENOENT);
+}
+
 TEST(ReadFileThread, ListsReadableIndexesWithTheirLabels)
 {
     const QString dir = TestEnvironment::makeTempDir();
@@ -141,10 +253,11 @@ TEST(ReadFileThread, ListsReadableIndexesWithTheirLabels)
     big[1480 + 4] = 0x51;
     big[1481 + 4] = 0x01;
     big[1482 + 4] = 0x00;
-    ASSERT_TRUE(writeAll(dir + "/d-too-many.ttx", big));
-    ASSERT_TRUE(writeAll(dir + "/e-short.ttx", big.left(1000)));
+    // (Written after their data files: an index older than its data file would be built again.)
     write(dir + "/d-too-many.ssf", at(QTime(1, 0, 0), 2));
     write(dir + "/e-short.ssf", at(QTime(1, 0, 0), 2));
+    ASSERT_TRUE(writeAll(dir + "/d-too-many.ttx", big));
+    ASSERT_TRUE(writeAll(dir + "/e-short.ttx", big.left(1000)));
 
     Reader r(dir);
     r.reader.slotCheckBackupFile();
@@ -205,8 +318,10 @@ TEST(ReadFileThread, PasswordStepFollowsTheDataFile)
         const QByteArray before = readAll(indexOf(path));
         const WrittenFile now = write(path, c.now);
 
+        // The data file is newer than its index now, which would have it built again: the
+        // listing's own step is what is looked at here.
         Reader r(dir);
-        r.reader.slotCheckBackupFile();
+        r.reader.slotReadFile(false);
         ASSERT_EQ(r.added.count(), 1);
         const QByteArray after = readAll(indexOf(path));
         if (c.indexChanges) {
@@ -218,7 +333,7 @@ TEST(ReadFileThread, PasswordStepFollowsTheDataFile)
         }
         // A second listing changes nothing more.
         Reader again(dir);
-        again.reader.slotCheckBackupFile();
+        again.reader.slotReadFile(false);
         EXPECT_EQ(readAll(indexOf(path)), after);
     }
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "BackupFolderWriter.h"
+#include "IDPWidget.h"
 #include "MainWindowFixture.h"
 #include "TestEnvironment.h"
+#include "UCDisplayFrame.h"
 #include "Vantor.h"
 #include "ui_Vantor.h"
 
@@ -55,6 +57,21 @@ inline QString writeFolder(const BrowserFolder& b)
         return QString();
     }
     return writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Whether a view of the tab shows a picture of the day writeFolder records (a view without one
+// shows the wall clock).
+inline bool showsFolderDay(UCDisplayFrame* tab)
+{
+    const QDate day = kFolderStart.date();
+    for (QObject* child : tab->children())
+        if (auto* view = dynamic_cast<IDPWidget*>(child)) {
+            int date = 0;
+            int time = 0;
+            if (view->getDateTime(date, time, 0) && date == day.year() * 10000 + day.month() * 100 + day.day())
+                return true;
+        }
+    return false;
 }
 
 // A day index by hand: one entry at the time of day, all minutes empty.

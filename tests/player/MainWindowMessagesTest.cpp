@@ -1,12 +1,23 @@
 // Self-closing messages and the wait dialog of the main window, driven by its signals and by
-// those of its display tabs.
+// those of its display tabs; what the window says about recordings it cannot read, in English
+// and in Korean.
+#include "BrowserFolders.h"
 #include "MainWindowFixture.h"
 
+#include "BackupFileStatus_Keswin.h"
+#include "CPlayerStartUp.h"
 #include "CTimeoutMsg.h"
+#include "DamagedRecordings.h"
+#include "FileBytes.h"
+#include "TextWalker.h"
 #include "UCDisplayFrame.h"
 #include "UCMsgBox.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTranslator>
+
+#include <memory>
 
 using playertest::MainWindowTest;
 
@@ -150,4 +161,178 @@ TEST_F(MainWindowTest, TheStartUpProgressEndsByItselfAfterTheWindowIsShown)
     window->show();
     ASSERT_TRUE(playertest::waitUntil([&] { return !window->waitDialog()->isVisible(); }, 10000));
     EXPECT_EQ(window->messageCount(), 1);
+}
+
+namespace {
+
+// The damaged data files of DamagedRecordings, written beside the good one.
+std::vector<DamagedRecordings::Damaged> addDamaged(const QString& folder, const QString& goodPath)
+{
+    const std::vector<DamagedRecordings::Damaged> made = DamagedRecordings::from(FileBytes::readAll(goodPath));
+    for (const auto& m : made) {
+        EXPECT_EQ(DamagedRecordings::statusOf(m.bytes), m.status) << m.name;
+        playertest::writeFile(folder + "/" + m.name, m.bytes);
+    }
+    return made;
+}
+
+class UnreadableFilesTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        browser = playertest::Browser{window.get(), f};
+    }
+    void TearDown() override
+    {
+        if (korean) {
+            QCoreApplication::removeTranslator(korean.get());
+            korean.reset();
+        }
+        MainWindowTest::TearDown();
+    }
+    void speak(bool inKorean)
+    {
+        if (!inKorean)
+            return;
+        korean = std::make_unique<QTranslator>();
+        ASSERT_TRUE(korean->load(QStringLiteral("vantor_len_ko.qm"),
+                                 CPlayerStartUp::translationFolder(QStringLiteral(VANTOR_PLAYER_DIR),
+                                                                   QStringLiteral("vantor_len_ko.qm"))));
+        QCoreApplication::installTranslator(korean.get());
+    }
+    bool showsTheRecording() const { return playertest::showsFolderDay(window->currentDisplay()); }
+    // Lists the folder and waits until the build and the listing after it are over.
+    bool listed(const QString& folder, int items)
+    {
+        browser.list(folder);
+        return playertest::waitUntil([&] { return browser.count() >= items && !window->isBuilding(); });
+    }
+    static QString translated(const char* context, const char* text)
+    {
+        return QCoreApplication::translate(context, text);
+    }
+
+    playertest::Browser browser{};
+    std::unique_ptr<QTranslator> korean;
+};
+
+} // namespace
+
+// Damaged recordings beside good ones or alone: one message per listing names each of them with
+// the builder's reason, in the user's language; the good ones still list.
+TEST_F(UnreadableFilesTest, EachListingNamesTheFilesThatCouldNotBeRead)
+{
+    const struct {
+        const char* name;
+        bool goodBeside;
+        bool inKorean;
+    } cases[] = {
+        {"damaged files alone", false, false},
+        {"damaged files beside a good one", true, false},
+        {"damaged files beside a good one, in Korean", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        speak(c.inKorean);
+        playertest::BrowserFolder b;
+        b.channels = 1;
+        b.seconds = 10;
+        const QString folder = playertest::writeFolder(b);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString good = folder + "/" + QDir(folder).entryList({"*.ssf"}).value(0);
+        const std::vector<DamagedRecordings::Damaged> damaged = addDamaged(folder, good);
+        if (!c.goodBeside) {
+            QFile::remove(good);
+            QFile::remove(BackupFileStatus_Keswin::indexPathFor(good));
+        }
+        QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+        for (int listing = 1; listing <= 2; ++listing) {
+            browser.list(folder);
+            ASSERT_TRUE(playertest::waitUntil([&] {
+                return messages.size() >= listing && browser.count() >= (c.goodBeside ? 1 : 0) && !window->isBuilding();
+            }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(browser.count(), c.goodBeside ? 1 : 0);
+            ASSERT_EQ(messages.size(), listing);
+        }
+        EXPECT_EQ(messages[0][0].toString(), translated("Vantor", "Invalid file"));
+        const QString text = messages[0][1].toString();
+        const QStringList lines = text.split('\n');
+        for (const DamagedRecordings::Damaged& d : damaged) {
+            const QString reason = translated("BackupFileStatus_Keswin", BackupFileStatus_Keswin::statusText(d.status));
+            EXPECT_EQ(lines.filter(d.name).size(), 1) << text.toStdString();
+            EXPECT_TRUE(lines.filter(d.name).value(0).endsWith(reason)) << text.toStdString();
+        }
+        EXPECT_EQ(lines.filter(".ssf").size(), static_cast<int>(damaged.size()));
+        if (c.inKorean) {
+            for (const QString& line : lines)
+                EXPECT_FALSE(TextWalker::isEnglish(line)) << line.toStdString();
+            QCoreApplication::removeTranslator(korean.get());
+            korean.reset();
+        }
+    }
+}
+
+// With one unreadable file beside good ones, a good one opens without a word, in either mode and
+// either language: the bad one was named by the listing, once.
+TEST_F(UnreadableFilesTest, AGoodRecordingBesideADamagedOnePlaysWithoutAMessage)
+{
+    for (const bool inKorean : {false, true}) {
+        SCOPED_TRACE(inKorean ? "Korean" : "English");
+        speak(inKorean);
+        playertest::BrowserFolder b;
+        b.channels = 2;
+        b.seconds = 10;
+        const QString folder = playertest::writeFolder(b);
+        ASSERT_FALSE(folder.isEmpty());
+        QByteArray spoilt = FileBytes::readAll(folder + "/" + QDir(folder).entryList({"*.ssf"}).value(0));
+        spoilt[32] = 0x01;
+        playertest::writeFile(folder + "/spoilt.ssf", spoilt);
+        QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+        ASSERT_TRUE(listed(folder, 2));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0][1].toString().contains("spoilt.ssf"));
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(whole ? "Multi" : "One");
+            messages.clear();
+            browser.mode(whole);
+            browser.open(0);
+            EXPECT_TRUE(playertest::waitUntil([&] { return showsTheRecording(); }));
+            // The site's notices come before its first picture.
+            QCoreApplication::processEvents();
+            for (const QList<QVariant>& m : messages)
+                ADD_FAILURE() << m[0].toString().toStdString() << ": " << m[1].toString().toStdString();
+            window->currentDisplay()->closeAll();
+        }
+        if (inKorean) {
+            QCoreApplication::removeTranslator(korean.get());
+            korean.reset();
+        }
+    }
+}
+
+// The site's own notice of a recording without its index is shown whole in the user's language.
+TEST_F(UnreadableFilesTest, TheNoticeOfAMissingIndexIsTranslated)
+{
+    speak(true);
+    playertest::BrowserFolder b;
+    b.channels = 1;
+    const QString folder = playertest::writeFolder(b);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(listed(folder, 2));
+    browser.open(0);
+    ASSERT_TRUE(playertest::waitUntil([&] { return showsTheRecording(); }));
+    for (const QString& name : QDir(folder).entryList({"*.ttx"}, QDir::Files))
+        QFile::remove(folder + "/" + name);
+    QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+    browser.mode(true);
+    browser.open(0);
+    ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty(); }));
+    const QString text = messages[0][1].toString();
+    EXPECT_EQ(messages[0][0].toString(), translated("UCDisplayFrame", "Invalid file"));
+    for (const QString& line : text.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts))
+        EXPECT_FALSE(TextWalker::isEnglish(line)) << line.toStdString();
 }

@@ -2,9 +2,12 @@
 #include "TimeTableWidgetFixture.h"
 
 #include "BackupFolderWriter.h"
+#include "IndexCache.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -131,6 +134,43 @@ TEST_F(TimeTableFolderTest, FolderWrittenAsTheBackupToolDoes)
     widget->setCurSiteChannelInfo(day, 5);
     expectBars({});
     expectSpan(QDate::currentDate());
+}
+
+// A folder that could not be written has its indexes in the user's index cache: the bars are the
+// same, on the folder road and on the file road.
+TEST_F(TimeTableFolderTest, IndexesKeptInTheUsersCacheShowTheSameBars)
+{
+    FolderPlan plan;
+    plan.root = folder;
+    plan.channels = 1;
+    plan.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
+    plan.durationSeconds = 90;
+    plan.fileSeconds = 60;
+    plan.width = 160;
+    plan.height = 96;
+    plan.fps = 5;
+    plan.gop = 5;
+    plan.bitrateKbps = 100;
+    plan.clipSeconds = 1;
+    plan.writeIndexes = true;
+    BackupFolderWriter writer;
+    ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
+    const QString day = writer.siteFolder() + "/20240115";
+    for (const WrittenFile& f : writer.files()) {
+        const QString beside = f.path.left(f.path.size() - 3) + "ttx";
+        const QString cached = IndexCache::cachedPathFor(f.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cached).absolutePath()));
+        ASSERT_TRUE(QFile::rename(beside, cached));
+        ASSERT_TRUE(IndexCache::stamp(cached, QFileInfo(f.path)));
+    }
+    const std::vector<Bar> expected = {
+        {1, localAt(2024, 1, 15, 9, 30), localAt(2024, 1, 15, 9, 30, 59)},
+        {1, localAt(2024, 1, 15, 9, 31), localAt(2024, 1, 15, 9, 31, 59)},
+    };
+    widget->setCurSiteChannelInfo(day, 0);
+    expectBars(expected, "folder");
+    widget->setCurSiteChannelInfo(writer.files().front().path, 0);
+    expectBars(expected, "file");
 }
 
 TEST_F(TimeTableFolderTest, SameFolderAndChannelAgainReadNothing)
