@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -163,6 +164,8 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
     UCScreenBottomMenu* bar = widget ? widget->findChild<UCScreenBottomMenu*>() : nullptr;
     if (!bar)
         return;
+    // The fit's own font and visibility changes move the rectangles too.
+    const QSignalBlocker quiet(bar);
     // Texts hidden for want of room come back first; they are hidden again if still in the way.
     QList<UCScreenBottomMenu::POSITION> hidden = mHiddenForRoom.take(view);
     for (UCScreenBottomMenu::POSITION pos : qAsConst(hidden))
@@ -173,7 +176,8 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
         using P = UCScreenBottomMenu;
         QList<QRect> rects;
         for (P::POSITION pos : {P::MODE, P::PTZ, P::RECORDING, P::DZOOM, P::DATETIME, P::RESOLUTION}) {
-            if (!bar->isVisible(pos) || bar->getText(pos).trimmed().isEmpty())
+            // The date's rectangle stays reserved while its text is empty: the next picture fills it.
+            if (!bar->isVisible(pos) || (pos != P::DATETIME && bar->getText(pos).trimmed().isEmpty()))
                 continue;
             const QRect r = bar->textRect(pos);
             if (r.left() < 0)

@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const int kFontSizes[] = {11, 13, 18, 22, 36, 48};
@@ -96,6 +99,15 @@ int UCScreenBottomMenu::textWidth(const QString& text) const
 }
 
 void UCScreenBottomMenu::resetTextRect()
+{
+    QRect before[6];
+    std::copy(std::begin(mRect), std::end(mRect), std::begin(before));
+    layOutTexts();
+    if (!std::equal(std::begin(mRect), std::end(mRect), std::begin(before)))
+        emit signalTextRectChanged();
+}
+
+void UCScreenBottomMenu::layOutTexts()
 {
     setHeightSize(-1);
     const int W = mParentTile ? mParentTile->width() : width();

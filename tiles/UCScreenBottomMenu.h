@@ -42,8 +42,13 @@ public:
 
     int barHeight() const { return mBarHeight; }
     int fontSize() const { return mFontSize; }
+    QFont textFont() const { return mTextFont; }
     QColor bkColor() const { return mBkColor; }
     QRect textRect(POSITION pos) const;
+
+signals:
+    // A text rectangle moved or changed its size: what owns the texts' room may fit them again.
+    void signalTextRectChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,6 +56,7 @@ protected:
 
 private:
     int textWidth(const QString& text) const;
+    void layOutTexts();
 
     QWidget* mParentTile = nullptr;
     int mFontSize = 13;
