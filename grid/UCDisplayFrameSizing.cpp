@@ -171,13 +171,19 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
     for (UCScreenBottomMenu::POSITION pos : qAsConst(hidden))
         view->setBottomTextVisible(pos, true);
     hidden.clear();
+    // The markers belong to their owners (export, zoom, PTZ), who switch them on and off; they are
+    // only left out of the drawing while there is no room.
+    const UCScreenBottomMenu::POSITION markers[] = {UCScreenBottomMenu::PTZ, UCScreenBottomMenu::DZOOM,
+                                                    UCScreenBottomMenu::RECORDING};
+    for (UCScreenBottomMenu::POSITION pos : markers)
+        bar->setOutOfRoom(pos, false);
 
     auto collide = [bar] {
         using P = UCScreenBottomMenu;
         QList<QRect> rects;
         for (P::POSITION pos : {P::MODE, P::PTZ, P::RECORDING, P::DZOOM, P::DATETIME, P::RESOLUTION}) {
             // The date's rectangle stays reserved while its text is empty: the next picture fills it.
-            if (!bar->isVisible(pos) || (pos != P::DATETIME && bar->getText(pos).trimmed().isEmpty()))
+            if (!bar->isDrawn(pos) || (pos != P::DATETIME && bar->getText(pos).trimmed().isEmpty()))
                 continue;
             const QRect r = bar->textRect(pos);
             if (r.left() < 0)
@@ -201,6 +207,11 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
             continue;
         view->setBottomTextVisible(pos, false);
         hidden.append(pos);
+    }
+    for (UCScreenBottomMenu::POSITION pos : markers) {
+        if (!collide())
+            break;
+        bar->setOutOfRoom(pos, true);
     }
     if (!hidden.isEmpty())
         mHiddenForRoom.insert(view, hidden);

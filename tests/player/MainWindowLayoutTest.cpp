@@ -522,10 +522,10 @@ QList<Drawn> drawnTexts(QWidget* tile)
         } texts[] = {{P::MODE, "mode"},       {P::PTZ, "PTZ"},           {P::RECORDING, "recording"},
                      {P::DZOOM, "D-Zoom"},    {P::DATETIME, "date"},     {P::RESOLUTION, "resolution"}};
         for (const auto& t : texts) {
-            if (!bar->isVisible(t.pos) || bar->getText(t.pos).trimmed().isEmpty())
+            if (!bar->isDrawn(t.pos) || bar->getText(t.pos).trimmed().isEmpty())
                 continue;
             const int flags = t.pos == P::DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-            drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), flags, bar->getText(t.pos))});
+            drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), flags, bar->drawnText(t.pos))});
         }
     }
     if (auto* bar = tile->findChild<UCScreenMenu*>()) {
@@ -615,6 +615,7 @@ TEST_F(MainWindowLayoutTest, TileTextsAndPlaybackBarsFitEveryScreenModeWindowSiz
         QAbstractButton* const modeButtons[] = {f->pbLayout1, f->pbLayout4, f->pbLayout9, f->pbLayout16};
         for (const auto& size : sizes) {
             window->resize(size.w, size.h);
+            ASSERT_EQ(window->size(), QSize(size.w, size.h));
             for (QAbstractButton* mode : modeButtons) {
                 mode->click();
                 finishAnimations();
@@ -623,11 +624,16 @@ TEST_F(MainWindowLayoutTest, TileTextsAndPlaybackBarsFitEveryScreenModeWindowSiz
                     SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ", " << mode->objectName().toStdString()
                                                     << ", font " << font);
                     window->changeFontsize(font);
-                    for (IDPWidget* view : views) {
-                        // What a 1080p picture brings, through the tab's own road.
-                        tab->slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
-                        tab->slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/03/01 10:01:52"));
+                    for (int i = 0; i < views.size(); ++i) {
+                        // What a 1080p picture brings, through the tab's own road, every other one with
+                        // the frame rates shown.
+                        tab->slotPrintBottomText(views[i], UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
+                        tab->slotPrintBottomText(views[i], UCScreenBottomMenu::DATETIME,
+                                                 i % 2 ? QStringLiteral("2024/03/01 10:01:52 (30/30f)")
+                                                       : QStringLiteral("2024/03/01 10:01:52"));
                     }
+                    // The first channel is being exported: its marker joins the texts.
+                    views[0]->setBottomText(UCScreenBottomMenu::RECORDING, QCoreApplication::translate("Vantor", "Recording"));
                     for (IDPWidget* view : views) {
                         auto* tile = dynamic_cast<QWidget*>(view);
                         if (!tile->isVisible())

@@ -26,7 +26,7 @@ protected:
     }
     int w(const QString& text) const
     {
-        return QFontMetrics(QFont("Tahoma", 13, QFont::Medium)).boundingRect(text).width();
+        return QFontMetrics(QFont("Tahoma", 13, QFont::Medium)).boundingRect(QRect(), Qt::AlignLeft, text).width();
     }
 
     ConfigGuard guard;
