@@ -82,6 +82,95 @@ protected:
 
 } // namespace
 
+namespace {
+
+struct Drawn {
+    std::string what;
+    QRect rect;
+};
+
+// Where the tile draws each of its texts that shows (layout rectangle, alignment and font of its
+// bar), in the tile's coordinates.
+QList<Drawn> drawnTexts(QWidget* tile)
+{
+    QList<Drawn> drawn;
+    if (auto* bar = tile->findChild<UCScreenBottomMenu*>()) {
+        using P = UCScreenBottomMenu;
+        const QFontMetrics metrics(bar->textFont());
+        const struct {
+            P::POSITION pos;
+            const char* what;
+        } texts[] = {{P::MODE, "mode"},       {P::PTZ, "PTZ"},           {P::RECORDING, "recording"},
+                     {P::DZOOM, "D-Zoom"},    {P::DATETIME, "date"},     {P::RESOLUTION, "resolution"}};
+        for (const auto& t : texts) {
+            if (!bar->isDrawn(t.pos) || bar->getText(t.pos).trimmed().isEmpty())
+                continue;
+            const int flags = t.pos == P::DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+            drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), flags, bar->drawnText(t.pos))});
+        }
+    }
+    if (auto* bar = tile->findChild<UCScreenMenu*>()) {
+        using P = UCScreenMenu;
+        const QFontMetrics metrics(bar->textFont());
+        const struct {
+            P::POSITION pos;
+            int flags;
+            const char* what;
+        } texts[] = {{P::SITE_NAME, Qt::AlignLeft | Qt::AlignVCenter, "site"},
+                     {P::CHANNEL_TITLE, Qt::AlignLeft | Qt::AlignVCenter, "title"},
+                     {P::LIVE_EVENT, Qt::AlignCenter, "event"},
+                     {P::RECORD_MODE, Qt::AlignCenter, "record mode"}};
+        for (const auto& t : texts)
+            if (bar->isVisible(t.pos) && !bar->getText(t.pos).trimmed().isEmpty())
+                drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), t.flags, bar->getText(t.pos))});
+    }
+    return drawn;
+}
+
+// The playback bar's buttons as they lie in the tile, after the pointer came to the tile's lower half.
+QList<Drawn> playbackButtons(QWidget* tile)
+{
+    QList<Drawn> buttons;
+    auto* bar = tile->findChild<UCScreenMenuSub*>();
+    if (!bar)
+        return buttons;
+    const QPoint low(tile->width() / 2, tile->height() - 5);
+    QMouseEvent move(QEvent::MouseMove, low, tile->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &move);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!bar->isVisible())
+        return buttons;
+    for (QPushButton* b : bar->findChildren<QPushButton*>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect r(b->mapTo(tile, QPoint(0, 0)), b->size());
+        buttons.append({b->objectName().toStdString(), r});
+        // A button paints within itself only: a larger icon is cut.
+        EXPECT_TRUE(b->iconSize().width() <= r.width() && b->iconSize().height() <= r.height())
+            << b->objectName().toStdString() << "'s icon of " << b->iconSize().width() << " x " << b->iconSize().height()
+            << " in " << r.width() << " x " << r.height();
+    }
+    return buttons;
+}
+
+// Every rectangle inside the tile and none over another.
+void expectApart(const QList<Drawn>& items, QWidget* tile, const char* kind)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        EXPECT_TRUE(tile->rect().contains(items[i].rect))
+            << kind << " " << items[i].what << " cut: " << items[i].rect.left() << ".." << items[i].rect.right() << ", "
+            << items[i].rect.top() << ".." << items[i].rect.bottom() << " in a tile of " << tile->width() << " x "
+            << tile->height();
+        for (int j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(items[i].rect.intersects(items[j].rect))
+                << kind << " " << items[i].what << " (" << items[i].rect.left() << ".." << items[i].rect.right()
+                << ") over " << items[j].what << " (" << items[j].rect.left() << ".." << items[j].rect.right()
+                << ") in a tile of " << tile->width() << " x " << tile->height();
+    }
+}
+
+} // namespace
+
 TEST_F(MainWindowLayoutTest, TheTogglesSlideTheBarsAndTheTabRefitsItsGrid)
 {
     const int W = window->width();
@@ -367,17 +456,37 @@ TEST_F(MainWindowLayoutTest, ADoubleClickShowsAViewAloneAndASecondBringsTheOther
             QApplication::sendEvent(w, &e);
         }
     };
-    doubleClick(views[0]);
-    finishAnimations();
-    EXPECT_TRUE(views[0]->isFullScreen());
-    EXPECT_TRUE(views[1]->isStopDisplay());
-    EXPECT_FALSE(views[0]->isStopDisplay());
-    // The tab's area right of the left bar (the right and bottom bars are collapsed).
-    EXPECT_EQ(views[0]->geometry(), QRect(QPoint(f->wgLeftBar->width() + 1, 0), tab->rect().bottomRight()));
-    doubleClick(views[0]);
-    finishAnimations();
-    EXPECT_FALSE(views[0]->isFullScreen());
-    EXPECT_FALSE(views[1]->isStopDisplay());
+    auto* full = dynamic_cast<QWidget*>(views[0]);
+    // Where the bottom bar (or its strip, while collapsed) begins, in the tab.
+    auto bottomBarTop = [&] { return tab->mapFrom(window.get(), f->wgBottomBar->mapTo(window.get(), QPoint(0, 0))).y(); };
+    for (bool bottomBarShown : {false, true}) {
+        SCOPED_TRACE(bottomBarShown ? "bottom bar shown" : "bottom bar collapsed");
+        if (bottomBarShown) {
+            f->pbShowHideBottomBar->click();
+            finishAnimations();
+        }
+        doubleClick(views[0]);
+        finishAnimations();
+        EXPECT_TRUE(views[0]->isFullScreen());
+        EXPECT_TRUE(views[1]->isStopDisplay());
+        EXPECT_FALSE(views[0]->isStopDisplay());
+        // The tab's area right of the left bar and above the bottom bar or its strip (the right bar
+        // is collapsed).
+        const QRect r = views[0]->geometry();
+        EXPECT_EQ(r.topLeft(), QPoint(f->wgLeftBar->width() + 1, 0));
+        EXPECT_EQ(r.right(), tab->rect().right());
+        EXPECT_LT(r.bottom(), bottomBarTop());
+        EXPECT_GE(r.bottom(), bottomBarTop() - 3);
+        // So are its bottom texts, all of them.
+        const QList<Drawn> texts = drawnTexts(full);
+        EXPECT_FALSE(texts.isEmpty());
+        for (const Drawn& t : texts)
+            EXPECT_LT(full->mapTo(tab, t.rect.bottomLeft()).y(), bottomBarTop()) << t.what;
+        doubleClick(views[0]);
+        finishAnimations();
+        EXPECT_FALSE(views[0]->isFullScreen());
+        EXPECT_FALSE(views[1]->isStopDisplay());
+    }
 }
 
 TEST_F(MainWindowLayoutTest, CloseAllEmptiesTheFocusedTabOnly)
@@ -500,95 +609,6 @@ TEST_F(MainWindowLayoutTest, TheDisplayMenusTextSwitchesToggleTheSelectedViewsOn
     EXPECT_EQ(tab->isShowFps(), !fps);
     EXPECT_EQ(configuration.SHOW_TEXT_FPS, !fps);
 }
-
-namespace {
-
-struct Drawn {
-    std::string what;
-    QRect rect;
-};
-
-// Where the tile draws each of its texts that shows (layout rectangle, alignment and font of its
-// bar), in the tile's coordinates.
-QList<Drawn> drawnTexts(QWidget* tile)
-{
-    QList<Drawn> drawn;
-    if (auto* bar = tile->findChild<UCScreenBottomMenu*>()) {
-        using P = UCScreenBottomMenu;
-        const QFontMetrics metrics(bar->textFont());
-        const struct {
-            P::POSITION pos;
-            const char* what;
-        } texts[] = {{P::MODE, "mode"},       {P::PTZ, "PTZ"},           {P::RECORDING, "recording"},
-                     {P::DZOOM, "D-Zoom"},    {P::DATETIME, "date"},     {P::RESOLUTION, "resolution"}};
-        for (const auto& t : texts) {
-            if (!bar->isDrawn(t.pos) || bar->getText(t.pos).trimmed().isEmpty())
-                continue;
-            const int flags = t.pos == P::DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-            drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), flags, bar->drawnText(t.pos))});
-        }
-    }
-    if (auto* bar = tile->findChild<UCScreenMenu*>()) {
-        using P = UCScreenMenu;
-        const QFontMetrics metrics(bar->textFont());
-        const struct {
-            P::POSITION pos;
-            int flags;
-            const char* what;
-        } texts[] = {{P::SITE_NAME, Qt::AlignLeft | Qt::AlignVCenter, "site"},
-                     {P::CHANNEL_TITLE, Qt::AlignLeft | Qt::AlignVCenter, "title"},
-                     {P::LIVE_EVENT, Qt::AlignCenter, "event"},
-                     {P::RECORD_MODE, Qt::AlignCenter, "record mode"}};
-        for (const auto& t : texts)
-            if (bar->isVisible(t.pos) && !bar->getText(t.pos).trimmed().isEmpty())
-                drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), t.flags, bar->getText(t.pos))});
-    }
-    return drawn;
-}
-
-// The playback bar's buttons as they lie in the tile, after the pointer came to the tile's lower half.
-QList<Drawn> playbackButtons(QWidget* tile)
-{
-    QList<Drawn> buttons;
-    auto* bar = tile->findChild<UCScreenMenuSub*>();
-    if (!bar)
-        return buttons;
-    const QPoint low(tile->width() / 2, tile->height() - 5);
-    QMouseEvent move(QEvent::MouseMove, low, tile->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(tile, &move);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (!bar->isVisible())
-        return buttons;
-    for (QPushButton* b : bar->findChildren<QPushButton*>()) {
-        if (!b->isVisible())
-            continue;
-        const QRect r(b->mapTo(tile, QPoint(0, 0)), b->size());
-        buttons.append({b->objectName().toStdString(), r});
-        // A button paints within itself only: a larger icon is cut.
-        EXPECT_TRUE(b->iconSize().width() <= r.width() && b->iconSize().height() <= r.height())
-            << b->objectName().toStdString() << "'s icon of " << b->iconSize().width() << " x " << b->iconSize().height()
-            << " in " << r.width() << " x " << r.height();
-    }
-    return buttons;
-}
-
-// Every rectangle inside the tile and none over another.
-void expectApart(const QList<Drawn>& items, QWidget* tile, const char* kind)
-{
-    for (int i = 0; i < items.size(); ++i) {
-        EXPECT_TRUE(tile->rect().contains(items[i].rect))
-            << kind << " " << items[i].what << " cut: " << items[i].rect.left() << ".." << items[i].rect.right() << ", "
-            << items[i].rect.top() << ".." << items[i].rect.bottom() << " in a tile of " << tile->width() << " x "
-            << tile->height();
-        for (int j = i + 1; j < items.size(); ++j)
-            EXPECT_FALSE(items[i].rect.intersects(items[j].rect))
-                << kind << " " << items[i].what << " (" << items[i].rect.left() << ".." << items[i].rect.right()
-                << ") over " << items[j].what << " (" << items[j].rect.left() << ".." << items[j].rect.right()
-                << ") in a tile of " << tile->width() << " x " << tile->height();
-    }
-}
-
-} // namespace
 
 TEST_F(MainWindowLayoutTest, TileTextsAndPlaybackBarsFitEveryScreenModeWindowSizeFontAndLanguage)
 {
