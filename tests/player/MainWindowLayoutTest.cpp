@@ -1,6 +1,7 @@
 // The main window's bars, layout pass and end of resize, checked by geometry with the toggles'
 // animations run to their end; the screen modes, pages, roll back, full layout and sequences of the
-// right bar; a view shown alone; and the settings run with what it applies to the open tabs.
+// right bar; a view shown alone; the settings run with what it applies to the open tabs; and the
+// tiles' texts and playback bars fitting every size of the window.
 #include "MainWindowFixture.h"
 
 #include "CPlayerStartUp.h"
@@ -610,6 +611,9 @@ TEST_F(MainWindowLayoutTest, TheDisplayMenusTextSwitchesToggleTheSelectedViewsOn
     EXPECT_EQ(configuration.SHOW_TEXT_FPS, !fps);
 }
 
+// One window per language, resized through the sizes users run it at, in every screen mode and
+// overlay font: each shown tile's texts and playback buttons lie apart and inside the tile, judged
+// by where the tile lays them out and draws them.
 TEST_F(MainWindowLayoutTest, TileTextsAndPlaybackBarsFitEveryScreenModeWindowSizeFontAndLanguage)
 {
     const struct {
