@@ -37,8 +37,15 @@ IDPWidget* UCDisplayFrame::createView(IDPWidget::DISPLAY_TYPE type)
     if (!CreateDPWidget(&view, type, mMainWindow, IDPWidget::WIDGET_VIDEO, this, mIsLargeScreen,
                         IDPWidget::PANORAMA_HORIZONTAL, 1))
         return nullptr;
-    if (auto* widget = dynamic_cast<QWidget*>(view))
+    if (auto* widget = dynamic_cast<QWidget*>(view)) {
         widget->installEventFilter(this);
+        // Every road that changes a bottom text (mode words, markers, the first date) is fitted.
+        if (auto* bar = widget->findChild<UCScreenBottomMenu*>())
+            connect(bar, &UCScreenBottomMenu::signalTextRectChanged, this, [this, view] {
+                if (mWidgetList.contains(view))
+                    fitBottomTexts(view);
+            });
+    }
     return view;
 }
 

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -163,17 +164,26 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
     UCScreenBottomMenu* bar = widget ? widget->findChild<UCScreenBottomMenu*>() : nullptr;
     if (!bar)
         return;
+    // The fit's own font and visibility changes move the rectangles too.
+    const QSignalBlocker quiet(bar);
     // Texts hidden for want of room come back first; they are hidden again if still in the way.
     QList<UCScreenBottomMenu::POSITION> hidden = mHiddenForRoom.take(view);
     for (UCScreenBottomMenu::POSITION pos : qAsConst(hidden))
         view->setBottomTextVisible(pos, true);
     hidden.clear();
+    // The markers belong to their owners (export, zoom, PTZ), who switch them on and off; they are
+    // only left out of the drawing while there is no room.
+    const UCScreenBottomMenu::POSITION markers[] = {UCScreenBottomMenu::PTZ, UCScreenBottomMenu::DZOOM,
+                                                    UCScreenBottomMenu::RECORDING};
+    for (UCScreenBottomMenu::POSITION pos : markers)
+        bar->setOutOfRoom(pos, false);
 
     auto collide = [bar] {
         using P = UCScreenBottomMenu;
         QList<QRect> rects;
         for (P::POSITION pos : {P::MODE, P::PTZ, P::RECORDING, P::DZOOM, P::DATETIME, P::RESOLUTION}) {
-            if (!bar->isVisible(pos) || bar->getText(pos).trimmed().isEmpty())
+            // The date's rectangle stays reserved while its text is empty: the next picture fills it.
+            if (!bar->isDrawn(pos) || (pos != P::DATETIME && bar->getText(pos).trimmed().isEmpty()))
                 continue;
             const QRect r = bar->textRect(pos);
             if (r.left() < 0)
@@ -197,6 +207,11 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
             continue;
         view->setBottomTextVisible(pos, false);
         hidden.append(pos);
+    }
+    for (UCScreenBottomMenu::POSITION pos : markers) {
+        if (!collide())
+            break;
+        bar->setOutOfRoom(pos, true);
     }
     if (!hidden.isEmpty())
         mHiddenForRoom.insert(view, hidden);

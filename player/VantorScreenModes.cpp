@@ -71,6 +71,9 @@ void Vantor::slotDoubleClickOnView(UCDisplayFrame* tab, IDPWidget* view)
         r.setLeft(mRightBarVisible ? r.left() + barWidth - (ui->wgRightBar->width() - 1) : r.left() + barWidth + 1);
     if (mBottomBarVisible)
         r.setBottom(r.bottom() - barHeight);
+    // A collapsed bottom bar keeps its strip over the tab's last rows: the view ends above it.
+    const int bottomBarTop = tab->mapFrom(this, ui->wgBottomBar->mapTo(this, QPoint(0, 0))).y();
+    r.setBottom(qMin(r.bottom(), bottomBarTop - 1));
     if (view->isFullScreen()) {
         view->setFullScreen(false, r);
         tab->setGlwidgetStopDisplay(false, view);

@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const int kFontSizes[] = {11, 13, 18, 22, 36, 48};
@@ -70,6 +73,19 @@ bool UCScreenBottomMenu::isVisible(POSITION pos) const
     return pos >= MODE && pos <= BACKGROUND && mShow[pos];
 }
 
+void UCScreenBottomMenu::setOutOfRoom(POSITION pos, bool out)
+{
+    if (pos < MODE || pos > RESOLUTION || mOutOfRoom[pos] == out)
+        return;
+    mOutOfRoom[pos] = out;
+    resetTextRect();
+}
+
+bool UCScreenBottomMenu::isDrawn(POSITION pos) const
+{
+    return pos >= MODE && pos <= RESOLUTION && mShow[pos] && !mOutOfRoom[pos];
+}
+
 void UCScreenBottomMenu::setBkColor(const QColor& color)
 {
     mBkColor = color;
@@ -92,10 +108,21 @@ void UCScreenBottomMenu::setFontSize(int size)
 
 int UCScreenBottomMenu::textWidth(const QString& text) const
 {
-    return QFontMetrics(mTextFont).boundingRect(text).width();
+    // The width drawText lays the text out in, not its ink: at large sizes the two differ by more
+    // than the padding, and neighbours would overlap.
+    return QFontMetrics(mTextFont).boundingRect(QRect(), Qt::AlignLeft | Qt::AlignVCenter, text).width();
 }
 
 void UCScreenBottomMenu::resetTextRect()
+{
+    QRect before[6];
+    std::copy(std::begin(mRect), std::end(mRect), std::begin(before));
+    layOutTexts();
+    if (!std::equal(std::begin(mRect), std::end(mRect), std::begin(before)))
+        emit signalTextRectChanged();
+}
+
+void UCScreenBottomMenu::layOutTexts()
 {
     setHeightSize(-1);
     const int W = mParentTile ? mParentTile->width() : width();
@@ -106,22 +133,37 @@ void UCScreenBottomMenu::resetTextRect()
 
     int edge = W - P;
     mRect[MODE] = QRect();
-    if (mShow[MODE]) {
+    if (isDrawn(MODE)) {
         const int w = textWidth(mText[MODE]);
         mRect[MODE] = span(W - w - 2 * P, W - 1);
         edge = W - w - 2 * P;
     }
     for (POSITION pos : {RESOLUTION, DZOOM, RECORDING, PTZ}) {
         mRect[pos] = QRect();
-        if (!mShow[pos])
+        if (!isDrawn(pos))
             continue;
         const int w = textWidth(mText[pos]);
         mRect[pos] = span(edge - P - w, edge - 1);
         edge -= P + w;
     }
     mRect[DATETIME] = QRect();
-    if (mShow[DATETIME])
+    if (isDrawn(DATETIME))
         mRect[DATETIME] = span(P, P + textWidth(mText[DATETIME]) + textWidth(QStringLiteral("(30/30f)")) - 1);
+}
+
+QString UCScreenBottomMenu::drawnText(POSITION pos) const
+{
+    if (pos < MODE || pos > RESOLUTION)
+        return QString();
+    const QString& text = mText[pos];
+    if (pos != DATETIME)
+        return text;
+    // A tile too narrow for the frame rates behind the date shows the date alone, never a cut one.
+    const int W = mParentTile ? mParentTile->width() : width();
+    const int suffix = text.indexOf(QLatin1String(" ("));
+    if (suffix <= 0 || mRect[DATETIME].left() + textWidth(text) <= W - mPadding)
+        return text;
+    return text.left(suffix);
 }
 
 QRect UCScreenBottomMenu::textRect(POSITION pos) const
@@ -143,12 +185,12 @@ void UCScreenBottomMenu::drawText(QPainter* painter)
     painter->setPen(mTextColor);
     painter->setFont(mTextFont);
     for (POSITION pos : {MODE, PTZ, DZOOM, DATETIME, RESOLUTION}) {
-        if (!mShow[pos])
+        if (!isDrawn(pos))
             continue;
         const int flags = pos == DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-        painter->drawText(mRect[pos], flags, mText[pos]);
+        painter->drawText(mRect[pos], flags, drawnText(pos));
     }
-    if (mShow[RECORDING]) {
+    if (isDrawn(RECORDING)) {
         painter->setPen(QColor(250, 20, 20, 255));
         painter->drawText(mRect[RECORDING], Qt::AlignCenter, mText[RECORDING]);
     }

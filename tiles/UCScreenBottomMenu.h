@@ -33,6 +33,11 @@ public:
     using QWidget::isVisible;
     void setVisible(POSITION pos, bool visible);
     bool isVisible(POSITION pos) const;
+    // A text left out for want of room in its tile, whatever its owner's visibility says; it takes
+    // no room and is not drawn until given room again.
+    void setOutOfRoom(POSITION pos, bool out);
+    // Visible and given room: laid out and drawn.
+    bool isDrawn(POSITION pos) const;
     void setBkColor(const QColor& color);
     void setHeightSize(int height);
     void setFontSize(int size);
@@ -42,8 +47,15 @@ public:
 
     int barHeight() const { return mBarHeight; }
     int fontSize() const { return mFontSize; }
+    QFont textFont() const { return mTextFont; }
     QColor bkColor() const { return mBkColor; }
     QRect textRect(POSITION pos) const;
+    // The text as drawn at pos (the date may leave out its frame rates for want of room).
+    QString drawnText(POSITION pos) const;
+
+signals:
+    // A text rectangle moved or changed its size: what owns the texts' room may fit them again.
+    void signalTextRectChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,6 +63,7 @@ protected:
 
 private:
     int textWidth(const QString& text) const;
+    void layOutTexts();
 
     QWidget* mParentTile = nullptr;
     int mFontSize = 13;
@@ -62,4 +75,5 @@ private:
     QRect mRect[6];
     bool mShow[7] = {true, false, true, false, true, true, true};
     QString mText[6];
+    bool mOutOfRoom[6] = {};
 };

@@ -64,6 +64,7 @@ public:
     // For the tile's layout pass and for tests.
     int barHeight() const { return mBarHeight; }
     int fontSize() const { return mFontSize; }
+    QFont textFont() const { return mTextFont; }
     bool isPanelPresent() const { return mPanelPresent; }
     QRect textRect(POSITION pos) const;
     QColor liveEventColor() const { return mLiveEventColor; }

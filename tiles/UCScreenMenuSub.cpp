@@ -17,6 +17,8 @@ using TileConnections::connectIfDeclared;
 namespace {
 
 const QString kButtonImages = QStringLiteral(":/OSTREL/images/vorn/btn_play/");
+// Below this an icon is no longer worth its button.
+const int kSmallestIcon = 12;
 
 // The buttons' pictures: set here from the shared icons rather than by the form, which would
 // read every picture again for each of the tiles opened together.
@@ -97,18 +99,41 @@ void UCScreenMenuSub::setIconSize(QSize size)
 {
     const QList<QPushButton*> buttons = ui->wgMenuSubBK->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
     if (size.width() == 0 && size.height() == 0) {
-        // The ten buttons share the bar's width: icons as high as the bar would overlap and push
-        // the last buttons off a narrow tile. What the strip lays around the icons (the style's
-        // frame of each button, the gaps between the groups) keeps its room.
+        // The buttons share the bar's width: icons as high as the bar would overlap and push the
+        // last buttons off a narrow tile. What the strip lays around the icons (the style's frame
+        // of each button, the gaps between the groups) keeps its room; where even the smallest
+        // icons do not fit, the buttons a user needs least give way, play and pause last.
         QLayout* strip = ui->wgMenuSubBK->layout();
         const QMargins margins = strip->contentsMargins();
-        int around = margins.left() + margins.right() + qMax(0, strip->spacing()) * qMax(0, strip->count() - 1);
+        const int fixed = margins.left() + margins.right() + qMax(0, strip->spacing()) * qMax(0, strip->count() - 1);
+        int gaps = 0;
         for (int i = 0; i < strip->count(); ++i)
             if (QSpacerItem* gap = strip->itemAt(i)->spacerItem())
-                around += gap->sizeHint().width();
-        for (QPushButton* b : qAsConst(buttons))
-            around += b->sizeHint().width() - b->iconSize().width();
-        const int share = (width() - around) / qMax(1, int(buttons.size()));
+                gaps += gap->sizeHint().width();
+        auto frame = [](QPushButton* b) { return qMax(0, b->sizeHint().width() - b->iconSize().width()); };
+        auto need = [&](QPushButton* b) { return qMax(b->minimumWidth(), frame(b) + kSmallestIcon); };
+        QPushButton* const giveWay[] = {ui->pbSubExportVideo, ui->pbSubExportImage, ui->pbSubZoom,
+                                        ui->pbSubBack10s,     ui->pbSubFwd10s,      ui->pbSubBackFrame,
+                                        ui->pbSubFwdFrame,    ui->pbSubBackFast,    ui->pbSubFwdFast};
+        QList<QPushButton*> shown = buttons;
+        auto needed = [&] {
+            int sum = fixed;
+            for (QPushButton* b : qAsConst(shown))
+                sum += need(b);
+            return sum;
+        };
+        for (QPushButton* b : giveWay)
+            if (needed() > width())
+                shown.removeAll(b);
+        for (QPushButton* b : buttons)
+            b->setHidden(!shown.contains(b));
+        int frames = 0;
+        for (QPushButton* b : qAsConst(shown))
+            frames += frame(b);
+        const int count = qMax(1, int(shown.size()));
+        int share = (width() - fixed - gaps - frames) / count;
+        if (share < kSmallestIcon) // the gaps between the groups shrink first
+            share = (width() - fixed - frames) / count;
         const int side = qMax(1, qMin(share, height()));
         size = QSize(side, side);
     }
@@ -152,4 +177,7 @@ void UCScreenMenuSub::mouseMoveEvent(QMouseEvent* event)
 void UCScreenMenuSub::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The tile's layout gives the bar its width after the tile's own resize: the icons follow
+    // the width the bar really has.
+    setIconSize(QSize(0, 0));
 }

@@ -251,10 +251,10 @@ QMap<int, QRect> drawnTexts(IDPWidget* view)
     const QFontMetrics metrics(QFont(QStringLiteral("Arial"), bar->fontSize(), QFont::Medium));
     using P = UCScreenBottomMenu;
     for (P::POSITION pos : {P::MODE, P::DATETIME, P::RESOLUTION}) {
-        if (!bar->isVisible(pos) || bar->getText(pos).isEmpty())
+        if (!bar->isDrawn(pos) || bar->getText(pos).isEmpty())
             continue;
         const int flags = pos == P::DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-        drawn[pos] = metrics.boundingRect(bar->textRect(pos), flags, bar->getText(pos));
+        drawn[pos] = metrics.boundingRect(bar->textRect(pos), flags, bar->drawnText(pos));
     }
     return drawn;
 }
@@ -295,6 +295,14 @@ TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
             frame.slotPrintBottomText(view, UCScreenBottomMenu::MODE, QStringLiteral("PLAY"));
             frame.slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
             frame.slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/01/15 09:30:00"));
+        }
+        // Then a channel error's road, which sets its texts on the view directly (the date
+        // emptied, a longer mode word), a stream of another size, and the next picture's date.
+        for (IDPWidget* view : frame.mWidgetList) {
+            view->setBottomText(UCScreenBottomMenu::DATETIME, QString());
+            view->setBottomText(UCScreenBottomMenu::MODE, QStringLiteral("No Data"));
+            frame.slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1280 x 1024"));
+            frame.slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/01/15 09:30:01"));
         }
         for (IDPWidget* view : frame.mWidgetList) {
             UCScreenBottomMenu* bar = bottomBar(view);

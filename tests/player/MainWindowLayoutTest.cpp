@@ -1,13 +1,18 @@
 // The main window's bars, layout pass and end of resize, checked by geometry with the toggles'
 // animations run to their end; the screen modes, pages, roll back, full layout and sequences of the
-// right bar; a view shown alone; and the settings run with what it applies to the open tabs.
+// right bar; a view shown alone; the settings run with what it applies to the open tabs; and the
+// tiles' texts and playback bars fitting every size of the window.
 #include "MainWindowFixture.h"
 
+#include "CPlayerStartUp.h"
 #include "CTimeoutMsg.h"
 #include "GridInvariant.h"
 #include "PlayerRecording.h"
 #include "TileClock.h"
 #include "UCDisplayFrame.h"
+#include "UCScreenBottomMenu.h"
+#include "UCScreenMenu.h"
+#include "UCScreenMenuSub.h"
 #include "UCSizeGrip.h"
 #include "UCTimeTableWidget.h"
 #include "UCUtility.h"
@@ -16,13 +21,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSizeGrip>
+#include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 using playertest::MainWindowTest;
 
@@ -72,6 +80,95 @@ protected:
 
     UCDisplayFrame* tab = nullptr;
 };
+
+} // namespace
+
+namespace {
+
+struct Drawn {
+    std::string what;
+    QRect rect;
+};
+
+// Where the tile draws each of its texts that shows (layout rectangle, alignment and font of its
+// bar), in the tile's coordinates.
+QList<Drawn> drawnTexts(QWidget* tile)
+{
+    QList<Drawn> drawn;
+    if (auto* bar = tile->findChild<UCScreenBottomMenu*>()) {
+        using P = UCScreenBottomMenu;
+        const QFontMetrics metrics(bar->textFont());
+        const struct {
+            P::POSITION pos;
+            const char* what;
+        } texts[] = {{P::MODE, "mode"},       {P::PTZ, "PTZ"},           {P::RECORDING, "recording"},
+                     {P::DZOOM, "D-Zoom"},    {P::DATETIME, "date"},     {P::RESOLUTION, "resolution"}};
+        for (const auto& t : texts) {
+            if (!bar->isDrawn(t.pos) || bar->getText(t.pos).trimmed().isEmpty())
+                continue;
+            const int flags = t.pos == P::DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+            drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), flags, bar->drawnText(t.pos))});
+        }
+    }
+    if (auto* bar = tile->findChild<UCScreenMenu*>()) {
+        using P = UCScreenMenu;
+        const QFontMetrics metrics(bar->textFont());
+        const struct {
+            P::POSITION pos;
+            int flags;
+            const char* what;
+        } texts[] = {{P::SITE_NAME, Qt::AlignLeft | Qt::AlignVCenter, "site"},
+                     {P::CHANNEL_TITLE, Qt::AlignLeft | Qt::AlignVCenter, "title"},
+                     {P::LIVE_EVENT, Qt::AlignCenter, "event"},
+                     {P::RECORD_MODE, Qt::AlignCenter, "record mode"}};
+        for (const auto& t : texts)
+            if (bar->isVisible(t.pos) && !bar->getText(t.pos).trimmed().isEmpty())
+                drawn.append({t.what, metrics.boundingRect(bar->textRect(t.pos), t.flags, bar->getText(t.pos))});
+    }
+    return drawn;
+}
+
+// The playback bar's buttons as they lie in the tile, after the pointer came to the tile's lower half.
+QList<Drawn> playbackButtons(QWidget* tile)
+{
+    QList<Drawn> buttons;
+    auto* bar = tile->findChild<UCScreenMenuSub*>();
+    if (!bar)
+        return buttons;
+    const QPoint low(tile->width() / 2, tile->height() - 5);
+    QMouseEvent move(QEvent::MouseMove, low, tile->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &move);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!bar->isVisible())
+        return buttons;
+    for (QPushButton* b : bar->findChildren<QPushButton*>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect r(b->mapTo(tile, QPoint(0, 0)), b->size());
+        buttons.append({b->objectName().toStdString(), r});
+        // A button paints within itself only: a larger icon is cut.
+        EXPECT_TRUE(b->iconSize().width() <= r.width() && b->iconSize().height() <= r.height())
+            << b->objectName().toStdString() << "'s icon of " << b->iconSize().width() << " x " << b->iconSize().height()
+            << " in " << r.width() << " x " << r.height();
+    }
+    return buttons;
+}
+
+// Every rectangle inside the tile and none over another.
+void expectApart(const QList<Drawn>& items, QWidget* tile, const char* kind)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        EXPECT_TRUE(tile->rect().contains(items[i].rect))
+            << kind << " " << items[i].what << " cut: " << items[i].rect.left() << ".." << items[i].rect.right() << ", "
+            << items[i].rect.top() << ".." << items[i].rect.bottom() << " in a tile of " << tile->width() << " x "
+            << tile->height();
+        for (int j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(items[i].rect.intersects(items[j].rect))
+                << kind << " " << items[i].what << " (" << items[i].rect.left() << ".." << items[i].rect.right()
+                << ") over " << items[j].what << " (" << items[j].rect.left() << ".." << items[j].rect.right()
+                << ") in a tile of " << tile->width() << " x " << tile->height();
+    }
+}
 
 } // namespace
 
@@ -360,17 +457,37 @@ TEST_F(MainWindowLayoutTest, ADoubleClickShowsAViewAloneAndASecondBringsTheOther
             QApplication::sendEvent(w, &e);
         }
     };
-    doubleClick(views[0]);
-    finishAnimations();
-    EXPECT_TRUE(views[0]->isFullScreen());
-    EXPECT_TRUE(views[1]->isStopDisplay());
-    EXPECT_FALSE(views[0]->isStopDisplay());
-    // The tab's area right of the left bar (the right and bottom bars are collapsed).
-    EXPECT_EQ(views[0]->geometry(), QRect(QPoint(f->wgLeftBar->width() + 1, 0), tab->rect().bottomRight()));
-    doubleClick(views[0]);
-    finishAnimations();
-    EXPECT_FALSE(views[0]->isFullScreen());
-    EXPECT_FALSE(views[1]->isStopDisplay());
+    auto* full = dynamic_cast<QWidget*>(views[0]);
+    // Where the bottom bar (or its strip, while collapsed) begins, in the tab.
+    auto bottomBarTop = [&] { return tab->mapFrom(window.get(), f->wgBottomBar->mapTo(window.get(), QPoint(0, 0))).y(); };
+    for (bool bottomBarShown : {false, true}) {
+        SCOPED_TRACE(bottomBarShown ? "bottom bar shown" : "bottom bar collapsed");
+        if (bottomBarShown) {
+            f->pbShowHideBottomBar->click();
+            finishAnimations();
+        }
+        doubleClick(views[0]);
+        finishAnimations();
+        EXPECT_TRUE(views[0]->isFullScreen());
+        EXPECT_TRUE(views[1]->isStopDisplay());
+        EXPECT_FALSE(views[0]->isStopDisplay());
+        // The tab's area right of the left bar and above the bottom bar or its strip (the right bar
+        // is collapsed).
+        const QRect r = views[0]->geometry();
+        EXPECT_EQ(r.topLeft(), QPoint(f->wgLeftBar->width() + 1, 0));
+        EXPECT_EQ(r.right(), tab->rect().right());
+        EXPECT_LT(r.bottom(), bottomBarTop());
+        EXPECT_GE(r.bottom(), bottomBarTop() - 3);
+        // So are its bottom texts, all of them.
+        const QList<Drawn> texts = drawnTexts(full);
+        EXPECT_FALSE(texts.isEmpty());
+        for (const Drawn& t : texts)
+            EXPECT_LT(full->mapTo(tab, t.rect.bottomLeft()).y(), bottomBarTop()) << t.what;
+        doubleClick(views[0]);
+        finishAnimations();
+        EXPECT_FALSE(views[0]->isFullScreen());
+        EXPECT_FALSE(views[1]->isStopDisplay());
+    }
 }
 
 TEST_F(MainWindowLayoutTest, CloseAllEmptiesTheFocusedTabOnly)
@@ -492,4 +609,69 @@ TEST_F(MainWindowLayoutTest, TheDisplayMenusTextSwitchesToggleTheSelectedViewsOn
     window->action(QStringLiteral("FPS"))->trigger();
     EXPECT_EQ(tab->isShowFps(), !fps);
     EXPECT_EQ(configuration.SHOW_TEXT_FPS, !fps);
+}
+
+// One window per language, resized through the sizes users run it at, in every screen mode and
+// overlay font: each shown tile's texts and playback buttons lie apart and inside the tile, judged
+// by where the tile lays them out and draws them.
+TEST_F(MainWindowLayoutTest, TileTextsAndPlaybackBarsFitEveryScreenModeWindowSizeFontAndLanguage)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{1024, 768}, {1280, 1024}, {1300, 877}, {1600, 1000}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language ? "Korean" : "English");
+        // The window in that language from its start, so the tab's own texts come translated.
+        std::unique_ptr<QTranslator> translator;
+        if (language == 1) {
+            translator = std::make_unique<QTranslator>();
+            const QString name = CPlayerStartUp::translationName(1);
+            ASSERT_TRUE(translator->load(name, CPlayerStartUp::translationFolder(QStringLiteral(VANTOR_PLAYER_DIR), name)));
+            QCoreApplication::installTranslator(translator.get());
+            configuration.LANGUAGE = 1;
+            build();
+            window->setMinimumSize(200, 200);
+            window->show();
+            tab = window->currentDisplay();
+        }
+        const QList<IDPWidget*> views = openViews(16);
+        ASSERT_EQ(views.size(), 16);
+        QAbstractButton* const modeButtons[] = {f->pbLayout1, f->pbLayout4, f->pbLayout9, f->pbLayout16};
+        for (const auto& size : sizes) {
+            window->resize(size.w, size.h);
+            ASSERT_EQ(window->size(), QSize(size.w, size.h));
+            for (QAbstractButton* mode : modeButtons) {
+                mode->click();
+                finishAnimations();
+                QCoreApplication::processEvents();
+                for (int font = 0; font < 6; ++font) {
+                    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ", " << mode->objectName().toStdString()
+                                                    << ", font " << font);
+                    window->changeFontsize(font);
+                    for (int i = 0; i < views.size(); ++i) {
+                        // What a 1080p picture brings, through the tab's own road, every other one with
+                        // the frame rates shown.
+                        tab->slotPrintBottomText(views[i], UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
+                        tab->slotPrintBottomText(views[i], UCScreenBottomMenu::DATETIME,
+                                                 i % 2 ? QStringLiteral("2024/03/01 10:01:52 (30/30f)")
+                                                       : QStringLiteral("2024/03/01 10:01:52"));
+                    }
+                    // The first channel is being exported: its marker joins the texts.
+                    views[0]->setBottomText(UCScreenBottomMenu::RECORDING, QCoreApplication::translate("Vantor", "Recording"));
+                    for (IDPWidget* view : views) {
+                        auto* tile = dynamic_cast<QWidget*>(view);
+                        if (!tile->isVisible())
+                            continue;
+                        const QList<Drawn> texts = drawnTexts(tile);
+                        expectApart(texts, tile, "text");
+                        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const Drawn& d) { return d.what == "date"; }))
+                            << "the date and time always stays";
+                        expectApart(playbackButtons(tile), tile, "button");
+                    }
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
 }

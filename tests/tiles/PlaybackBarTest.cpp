@@ -333,3 +333,40 @@ TEST_F(PlaybackTile, PlayCheckShowsPauseOnlyWhileTheSitePlays)
     }
     tile->setSiteInfo(nullptr, -1, 0);
 }
+
+// The tile's own layout sizes the bar after the tile's resize: growing and shrinking through the
+// sizes of the screen modes, the shown buttons stay side by side inside the tile with their icons
+// inside them; where not all ten fit, play stays and the others give way, and all come back.
+TEST_F(PlaybackTile, ButtonsFollowEveryResizeOfTheTileWithoutOverlapping)
+{
+    tab.resize(2000, 1200);
+    tab.show();
+    tile->show();
+    for (const QSize size : {QSize(1820, 1024), QSize(410, 305), QSize(212, 159), QSize(180, 136), QSize(900, 506),
+                             QSize(230, 300), QSize(658, 494), QSize(1300, 731)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        tile->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+        moveTo(tile.get(), QPoint(size.width() / 2, size.height() - 5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!bar->isVisible())
+            continue; // three bar heights do not fit
+        QList<QRect> shown;
+        for (const char* name : kBarButtons) {
+            QPushButton* b = bar->button(name);
+            if (!b->isVisible())
+                continue;
+            const QRect r(b->mapTo(tile.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(tile->rect().contains(r)) << name;
+            EXPECT_LE(b->iconSize().width(), r.width()) << name;
+            EXPECT_LE(b->iconSize().height(), r.height()) << name;
+            for (const QRect& other : qAsConst(shown))
+                EXPECT_FALSE(r.intersects(other)) << name;
+            shown << r;
+        }
+        EXPECT_TRUE(bar->button("pbSubPlay")->isVisible());
+        if (size.width() >= 400) {
+            EXPECT_EQ(shown.size(), 10);
+        }
+    }
+}

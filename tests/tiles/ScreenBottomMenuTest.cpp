@@ -6,6 +6,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QSignalSpy>
+
+#include <functional>
 
 using namespace TileTest;
 
@@ -26,7 +29,7 @@ protected:
     }
     int w(const QString& text) const
     {
-        return QFontMetrics(QFont("Tahoma", 13, QFont::Medium)).boundingRect(text).width();
+        return QFontMetrics(QFont("Tahoma", 13, QFont::Medium)).boundingRect(QRect(), Qt::AlignLeft, text).width();
     }
 
     ConfigGuard guard;
@@ -186,4 +189,97 @@ TEST_F(BottomBar, RecordingMarkerIsRedAndDrawnLast)
     }
     EXPECT_GT(red, 0);
     EXPECT_EQ(yellow, 0);
+}
+
+// Each text lies inside the rectangle laid out for it, as drawn, at every font size: neighbours
+// laid out side by side never overlap on the screen.
+TEST_F(BottomBar, EveryTextIsDrawnInsideItsRectangleAtEveryFontSize)
+{
+    using P = UCScreenBottomMenu;
+    configuration.SHOW_TEXT_PTZ = true;
+    configuration.SHOW_TEXT_DZOOM = true;
+    QWidget wide;
+    wide.resize(3000, 300);
+    UCScreenBottomMenu wideBar(&wide);
+    const struct {
+        P::POSITION pos;
+        const char* text;
+    } texts[] = {{P::MODE, "PLAY"},       {P::RESOLUTION, "1920 x 1080"}, {P::DZOOM, "D-ZOOM"},
+                 {P::RECORDING, "Recording"}, {P::PTZ, "PTZ"},           {P::DATETIME, "2024/03/01 10:01:52"}};
+    for (int font = 0; font < 6; ++font) {
+        wideBar.setFontSize(font);
+        for (const auto& t : texts)
+            wideBar.setText(t.pos, QString::fromLatin1(t.text));
+        wideBar.resetTextRect();
+        const QFontMetrics metrics(wideBar.textFont());
+        for (const auto& t : texts) {
+            SCOPED_TRACE(testing::Message() << "font " << font << ", " << t.text);
+            const QRect r = wideBar.textRect(t.pos);
+            const int flags = t.pos == P::DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+            const QRect drawn = metrics.boundingRect(r, flags, wideBar.drawnText(t.pos));
+            EXPECT_GE(drawn.left(), r.left());
+            EXPECT_LE(drawn.right(), r.right());
+        }
+    }
+}
+
+TEST_F(BottomBar, ATextOutOfRoomKeepsItsOwnersSwitchButTakesNoRoom)
+{
+    using P = UCScreenBottomMenu;
+    bar->setText(P::RECORDING, "Recording");
+    bar->setText(P::RESOLUTION, "1920 x 1080");
+    const QRect resolution = bar->textRect(P::RESOLUTION);
+    bar->setOutOfRoom(P::RECORDING, true);
+    EXPECT_TRUE(bar->isVisible(P::RECORDING));
+    EXPECT_FALSE(bar->isDrawn(P::RECORDING));
+    EXPECT_EQ(bar->textRect(P::RECORDING), QRect());
+    EXPECT_EQ(bar->textRect(P::RESOLUTION), resolution);
+    // The owner switches it off and on meanwhile; given room again it shows as the owner left it.
+    bar->setVisible(P::RECORDING, false);
+    bar->setOutOfRoom(P::RECORDING, false);
+    EXPECT_FALSE(bar->isDrawn(P::RECORDING));
+    bar->setVisible(P::RECORDING, true);
+    EXPECT_TRUE(bar->isDrawn(P::RECORDING));
+    EXPECT_FALSE(bar->textRect(P::RECORDING).isNull());
+}
+
+TEST_F(BottomBar, RectangleChangesAreAnnouncedButNotEachNewDate)
+{
+    using P = UCScreenBottomMenu;
+    QSignalSpy changes(bar, &UCScreenBottomMenu::signalTextRectChanged);
+    bar->setText(P::DATETIME, "2024/03/01 10:01:52");
+    bar->resetTextRect();
+    changes.clear();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool announced;
+    } steps[] = {
+        {"next date", [&] { bar->setText(P::DATETIME, "2024/03/01 10:01:53"); }, false},
+        {"same mode word", [&] { bar->setText(P::MODE, bar->getText(P::MODE)); }, false},
+        {"new mode word", [&] { bar->setText(P::MODE, "No Data"); }, true},
+        {"resolution hidden", [&] { bar->setVisible(P::RESOLUTION, false); }, true},
+        {"bigger font", [&] { bar->setFontSize(5); }, true},
+        {"tile narrower", [&] { tile.resize(300, 300); bar->resetTextRect(); }, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        changes.clear();
+        s.act();
+        EXPECT_EQ(!changes.isEmpty(), s.announced);
+    }
+}
+
+TEST_F(BottomBar, ADateTooWideForItsTileIsDrawnWithoutItsFrameRates)
+{
+    using P = UCScreenBottomMenu;
+    const QString date = "2024/03/01 10:01:52";
+    bar->setText(P::DATETIME, date + " (30/30f)");
+    EXPECT_EQ(bar->drawnText(P::DATETIME), date + " (30/30f)");
+    tile.resize(7 + w(date + " (30/30f)"), 300);
+    bar->resetTextRect();
+    EXPECT_EQ(bar->drawnText(P::DATETIME), date);
+    // No frame rates to leave out: the date as it is.
+    bar->setText(P::DATETIME, date);
+    EXPECT_EQ(bar->drawnText(P::DATETIME), date);
 }
