@@ -82,7 +82,9 @@ Vantor::Vantor(QWidget* parent)
     ui->wgMoveArea->installEventFilter(this);
 
     mMsgBox = new UCMsgBox(this);
-    connect(mMsgBox, &UCMsgBox::signalFucntion, this, &Vantor::slotMsgFunction);
+    // Queued: the box closes itself after its button's signal, which would hide a message the
+    // function (the masking editor) shows.
+    connect(mMsgBox, &UCMsgBox::signalFucntion, this, &Vantor::slotMsgFunction, Qt::QueuedConnection);
     connect(this, &Vantor::signalAutoCloseMessage, this, &Vantor::slotShowMessageBox);
 
     mLoadingDlg = new CTimeoutMsg(tr("Wait..."), 20, this);

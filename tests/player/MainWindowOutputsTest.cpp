@@ -247,8 +247,10 @@ TEST_F(MainWindowOutputsTest, TheSavedCaptureOpensInTheMaskingEditor)
             }
             return c.answer;
         });
-        ASSERT_TRUE(waitUntil([&] { return window->messageBox()->isVisible(); }));
-        window->messageBox()->pbMsgFunction->click();
+        UCMsgBox* box = window->messageBox();
+        ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+        box->pbMsgFunction->click();
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
         EXPECT_EQ(opened, saved);
         EXPECT_EQ(picture, QImage(saved).size());
         EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
@@ -257,6 +259,12 @@ TEST_F(MainWindowOutputsTest, TheSavedCaptureOpensInTheMaskingEditor)
         if (c.told) {
             EXPECT_EQ(messages[1][0].toString(), "Player Capture Masking");
             EXPECT_EQ(messages[1][1].toString(), "Masking image success");
+        }
+        // The pressed button closes the box it belongs to; the success must stay in sight.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->isVisible(), c.told);
+        if (c.told) {
+            EXPECT_EQ(box->lbMsg->text(), "Masking image success");
         }
     }
 }
