@@ -102,6 +102,9 @@ public:
     void setMenuRunner(MenuRunner runner) { mMenuRunner = std::move(runner); }
     using DialogRunner = std::function<int(QDialog*)>;
     void setDialogRunner(DialogRunner runner) { mDialogRunner = std::move(runner); }
+    // Where a language switch finds the translations (the executable's folder; tests name the
+    // program's).
+    void setProgramFolder(const QString& folder) { mProgramFolder = folder; }
 
     // File browser and index building.
     // Builds the drive tree and opens it at the current folder (construction).
@@ -299,6 +302,8 @@ private:
     void createGrips();
     // Sets the texts of the actions again, for menus opened after a language change.
     void retranslateActions();
+    // The tabs' headers that carry their default name ("Layout n") in the current language.
+    void retranslateTabHeaders();
     // The expand (maximize) or shrink (restore) look of pbMaximize.
     void setMaximizeLook(bool shrink);
     // Sets the application's override cursor without stacking a new one on every call.
@@ -503,4 +508,5 @@ private:
     bool mBottomToggleShown = false;
     bool mConfigBusy = false;
     QTranslator* mTranslator = nullptr;
+    QString mProgramFolder;
 };
