@@ -7,6 +7,8 @@
 #include "UCDlgCaptureMasking.h"
 #include "CTimeoutMsg.h"
 #include "UCMsgBox.h"
+#include "UCScreenMenu.h"
+#include "UCScreenMenuSub.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -67,6 +69,8 @@ protected:
         window->slotPrintClicked(nullptr, view);
         return out;
     }
+    // Prints a playing view whose controls show.
+    void printWithoutControls();
 };
 
 void skipWithoutPdfTools()
@@ -192,6 +196,83 @@ TEST_F(MainWindowOutputsTest, PrintingAViewPutsItsPictureOnOnePage)
         EXPECT_LT(meanDifference(onPage, shown.scaled(ink.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), 12.0);
     }
     DestroyDPWidget(&wide);
+}
+
+// The print command is on the tile's own strip, so the pointer is over the tile and its controls
+// show when it runs: the page carries the picture with its texts (title, time stamp), none of the
+// controls, and the time stamp is not hidden under the playback bar.
+TEST_F(MainWindowOutputsTest, ThePrintoutShowsThePictureAndItsTextsWithoutTheControls)
+{
+    skipWithoutPdfTools();
+    ASSERT_FALSE(playertest::recording().isEmpty());
+    // Both kinds of tile: the painting one and the OpenGL one of the high specification.
+    for (bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL);
+        configuration.SPEC_HIGH = openGL;
+        build();
+        window->resize(1300, 877);
+        printWithoutControls();
+    }
+}
+
+void MainWindowOutputsTest::printWithoutControls()
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
+    ASSERT_FALSE(views.isEmpty());
+    IDPWidget* view = views[0];
+    auto* widget = dynamic_cast<QWidget*>(view);
+    QSize size;
+    ASSERT_TRUE(waitUntil([&] {
+        const QSize now = widget->size();
+        const bool settled = now == size && now.width() > 100 && now.height() > 60;
+        size = now;
+        return settled && !window->waitDialog()->isVisible();
+    }));
+    view->getISitePtr(0)->requestPBPause();
+    EXPECT_FALSE(view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty());
+
+    // The pointer over the tile: its icon strip, and its playback bar over the lower half.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(widget, &enter);
+    for (auto* bar : widget->findChildren<UCScreenMenuSub*>())
+        bar->setMenuVisible(true, true);
+    QList<QWidget*> controls;
+    for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->geometry().isEmpty())
+            controls << child;
+    ASSERT_FALSE(controls.isEmpty());
+
+    // What the tile shows with and without its controls, once the paused picture stands still.
+    QImage withControls;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const bool still = now == withControls;
+        withControls = now;
+        return still;
+    }));
+    for (QWidget* c : controls)
+        c->hide();
+    const QImage bare = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QWidget* c : controls)
+        c->show();
+    ASSERT_NE(bare, withControls);
+
+    const Printed printed = printToPdf(view);
+    ASSERT_TRUE(printed.requested);
+    const PdfFile pdf = readPdf(printed.pdf, printed.dpi);
+    ASSERT_TRUE(pdf.error.isEmpty()) << pdf.error.toStdString();
+    const QImage page = pdf.firstPage.copy(inkBounds(pdf.firstPage))
+                            .scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(meanDifference(page, bare), 12.0);
+    for (QWidget* c : controls) {
+        SCOPED_TRACE(c->metaObject()->className());
+        const QRect r = c->geometry() & widget->rect();
+        const double toBare = meanDifference(page.copy(r), bare.copy(r));
+        const double toControls = meanDifference(page.copy(r), withControls.copy(r));
+        EXPECT_LT(toBare, toControls) << "the page shows the control";
+    }
 }
 
 // Without a view, or with a view that went while the preview was open, nothing is printed.
