@@ -71,6 +71,42 @@ protected:
     }
     // Prints a playing view whose controls show.
     void printWithoutControls();
+
+    // The first view of the recording in the shown window, grown into its cell (the grid gives
+    // its views their size once the window is on screen and animates them there), paused.
+    IDPWidget* pausedGridView()
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
+        if (views.isEmpty())
+            return nullptr;
+        auto* widget = dynamic_cast<QWidget*>(views[0]);
+        QSize size;
+        const bool settled = waitUntil([&] {
+            const QSize now = widget->size();
+            const bool same = now == size && now.width() > 100 && now.height() > 60;
+            size = now;
+            return same && !window->waitDialog()->isVisible();
+        });
+        if (!settled)
+            return nullptr;
+        views[0]->getISitePtr(0)->requestPBPause();
+        return views[0];
+    }
+    // What the widget shows once its paused picture stands still; null when it does not.
+    static QImage stillGrab(QWidget* widget)
+    {
+        QImage shown;
+        const bool still = waitUntil([&] {
+            const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const bool same = now == shown;
+            shown = now;
+            return same;
+        });
+        return still ? shown : QImage();
+    }
 };
 
 void skipWithoutPdfTools()
@@ -145,34 +181,16 @@ TEST_F(MainWindowOutputsTest, PrintingAViewPutsItsPictureOnOnePage)
 {
     skipWithoutPdfTools();
     ASSERT_FALSE(playertest::recording().isEmpty());
-    // The grid gives its views their size once the window is on screen.
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
-    ASSERT_FALSE(views.isEmpty());
-    auto* gridView = dynamic_cast<QWidget*>(views[0]);
-    // Grown into its cell (the grid animates it there).
-    QSize size;
-    ASSERT_TRUE(waitUntil([&] {
-        const QSize now = gridView->size();
-        const bool settled = now == size && now.width() > 100 && now.height() > 60;
-        size = now;
-        return settled && !window->waitDialog()->isVisible();
-    }));
-    views[0]->getISitePtr(0)->requestPBPause();
+    IDPWidget* gridView = pausedGridView();
+    ASSERT_NE(gridView, nullptr);
     IDPWidget* wide = emptyView(QSize(2400, 300));
 
-    for (IDPWidget* view : {views[0], wide}) {
+    for (IDPWidget* view : {gridView, wide}) {
         auto* widget = dynamic_cast<QWidget*>(view);
         SCOPED_TRACE(widget->width());
         // The paused picture stands still: what is printed is what the view shows.
-        QImage shown;
-        ASSERT_TRUE(waitUntil([&] {
-            const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const bool still = now == shown;
-            shown = now;
-            return still;
-        }));
+        const QImage shown = stillGrab(widget);
+        ASSERT_FALSE(shown.isNull());
         const Printed printed = printToPdf(view);
         ASSERT_TRUE(printed.requested);
         const PdfFile pdf = readPdf(printed.pdf, printed.dpi);
@@ -217,20 +235,9 @@ TEST_F(MainWindowOutputsTest, ThePrintoutShowsThePictureAndItsTextsWithoutTheCon
 
 void MainWindowOutputsTest::printWithoutControls()
 {
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
-    ASSERT_FALSE(views.isEmpty());
-    IDPWidget* view = views[0];
+    IDPWidget* view = pausedGridView();
+    ASSERT_NE(view, nullptr);
     auto* widget = dynamic_cast<QWidget*>(view);
-    QSize size;
-    ASSERT_TRUE(waitUntil([&] {
-        const QSize now = widget->size();
-        const bool settled = now == size && now.width() > 100 && now.height() > 60;
-        size = now;
-        return settled && !window->waitDialog()->isVisible();
-    }));
-    view->getISitePtr(0)->requestPBPause();
     EXPECT_FALSE(view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty());
 
     // The pointer over the tile: its icon strip, and its playback bar over the lower half.
@@ -245,13 +252,8 @@ void MainWindowOutputsTest::printWithoutControls()
     ASSERT_FALSE(controls.isEmpty());
 
     // What the tile shows with and without its controls, once the paused picture stands still.
-    QImage withControls;
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const bool still = now == withControls;
-        withControls = now;
-        return still;
-    }));
+    const QImage withControls = stillGrab(widget);
+    ASSERT_FALSE(withControls.isNull());
     for (QWidget* c : controls)
         c->hide();
     const QImage bare = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
