@@ -578,7 +578,11 @@ void Vantor::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        retranslateActions();
         retranslateTabHeaders();
+        // The play controls' tool tips are set with their look: drawn again.
+        mLastControlMode = 4;
+        checkPBControlUI();
     }
     QMainWindow::changeEvent(event);
 }
@@ -589,5 +593,8 @@ void Vantor::retranslateTabHeaders()
         const QVariant number = ui->tabbar->widget(i)->property(kLayoutNumber);
         if (number.isValid())
             ui->tabbar->setTabText(i, tr("Layout %1").arg(number.toInt()));
+        // Qt names its close button once, when the tab is made.
+        if (QWidget* close = ui->tabbar->tabBar()->tabButton(i, QTabBar::RightSide))
+            close->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
     }
 }

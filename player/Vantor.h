@@ -302,7 +302,8 @@ private:
     void createGrips();
     // Sets the texts of the actions again, for menus opened after a language change.
     void retranslateActions();
-    // The tabs' headers that carry their default name ("Layout n") in the current language.
+    // The tabs' headers that carry their default name ("Layout n"), and their close buttons, in
+    // the current language.
     void retranslateTabHeaders();
     // The expand (maximize) or shrink (restore) look of pbMaximize.
     void setMaximizeLook(bool shrink);

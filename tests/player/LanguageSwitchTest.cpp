@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "PlayerRecording.h"
 #include "QtTranslation.h"
+#include "TextWalker.h"
 #include "UCDlgConfig.h"
 #include "UCMsgBox.h"
 #include "Vantor.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTranslator>
@@ -216,6 +218,13 @@ TEST_F(LanguageSwitch, TheRunningWindowLeavesNothingInTheOldLanguage)
         EXPECT_TRUE(speed->isEnabled());
         EXPECT_EQ(speed->styleSheet().toStdString(), playingLook.toStdString()) << "the window keeps the skin it started with";
 
+        if (c.to == 1) {
+            // The window with its bars, menus, message box and wait dialog; the tiles' own bars
+            // are left out here.
+            QStringList left = TextWalker::englishLeft(&window, {appName, appName2});
+            left = left.filter(QRegularExpression(QStringLiteral("^(?!.*/twDisplay/)")));
+            EXPECT_TRUE(left.isEmpty()) << TextWalker::lines(left);
+        }
         const auto qt = qtOwnTexts(window, QString::fromUtf8(c.fitWidth));
         EXPECT_EQ(qt.first.toStdString(), c.lookIn);
         EXPECT_TRUE(qt.second) << c.fitWidth;
