@@ -1,10 +1,13 @@
 // Choices of the backup tool's start-up.
 #include "CBackupStartUp.h"
 
+#include "QtTranslation.h"
 #include "TranslationFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTranslator>
 
 QString CBackupStartUp::translationName(int language)
 {
@@ -14,6 +17,16 @@ QString CBackupStartUp::translationName(int language)
 QString CBackupStartUp::translationFolder(const QString& appDir, const QString& name)
 {
     return ::translationFolder(appDir, name);
+}
+
+QTranslator* CBackupStartUp::installTranslation(const QString& appDir, int language)
+{
+    const QString name = translationName(language);
+    auto* translator = new QTranslator;
+    translator->load(name, translationFolder(appDir, name));
+    QCoreApplication::installTranslator(translator);
+    installQtTranslation(language);
+    return translator;
 }
 
 QString CBackupStartUp::brandingSheet(const QString& profile)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QTranslator;
+
 class CBackupStartUp
 {
 public:
@@ -11,6 +13,9 @@ public:
     static QString translationName(int language);
     // appDir + "/../res/lang" when it holds name + ".qm", else appDir + "/res/lang".
     static QString translationFolder(const QString& appDir, const QString& name);
+    // Installs the tool's translation for the language, whether or not it loaded (without a file
+    // the texts stay English), and Qt's own for its dialogs. The translator is the caller's.
+    static QTranslator* installTranslation(const QString& appDir, int language);
     // The branding profile's sheet, relative to appDir: "/../css/style_schedule_backup[_x].css".
     static QString brandingSheet(const QString& profile);
     // The sheet to read for a profile and skin (0 the branding sheet, 1 light, 2 gray).

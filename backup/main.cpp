@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -26,11 +28,7 @@ int main(int argc, char** argv)
     configuration.loadSettings();
 
     const QString appDir = QCoreApplication::applicationDirPath();
-    const QString language = CBackupStartUp::translationName(configuration.LANGUAGE);
-    // Installed whether or not it loaded: without a file the texts stay English.
-    QTranslator translator;
-    translator.load(language, CBackupStartUp::translationFolder(appDir, language));
-    app.installTranslator(&translator);
+    const std::unique_ptr<QTranslator> translator(CBackupStartUp::installTranslation(appDir, configuration.LANGUAGE));
 
     CBackupStartUp::loadStyleSheet(
         CBackupStartUp::styleSheetPath(appDir, configuration.getOEMString(-1), configuration.SKIN),

@@ -321,6 +321,10 @@ public:
     bool STREAMING_EXPORTPLAYER;
 
     QString styleSheetText;
+    // The skin the running window was built with, -1 before; a skin chosen later (SKIN) waits
+    // for the next start, so pictures and colours chosen meanwhile follow this one.
+    int skinInEffect = -1;
+    int lookSkin() const { return skinInEffect >= 0 ? skinInEffect : SKIN; }
 
 private:
     Q_DISABLE_COPY(CConfiguration)

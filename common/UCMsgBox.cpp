@@ -2,6 +2,7 @@
 
 #include "CConfiguration.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 
 UCMsgBox::UCMsgBox(QWidget* parent)
@@ -97,4 +98,20 @@ void UCMsgBox::mousePressEvent(QMouseEvent* event)
 void UCMsgBox::mouseMoveEvent(QMouseEvent* event)
 {
     move(qRound(event->screenPos().x()) - m_pressX, qRound(event->screenPos().y()) - m_pressY);
+}
+
+void UCMsgBox::changeEvent(QEvent* event)
+{
+    // The form's own texts follow the language; the message in sight stays as it was given.
+    if (event->type() == QEvent::LanguageChange) {
+        const QString logo = lbLogo->text();
+        const QString title = labelTopLogo->text();
+        const QString function = pbMsgFunction->text();
+        retranslateUi(this);
+        lbLogo->setText(logo);
+        labelTopLogo->setText(title);
+        lbMsg->setText(m_message);
+        pbMsgFunction->setText(function);
+    }
+    QDialog::changeEvent(event);
 }

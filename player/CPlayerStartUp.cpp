@@ -1,6 +1,7 @@
 // The player's start-up steps.
 #include "CPlayerStartUp.h"
 
+#include "QtTranslation.h"
 #include "TranslationFolder.h"
 
 #include "CBrandingFile.h"
@@ -110,6 +111,7 @@ void CPlayerStartUp::installTranslation()
     if (m_translator->load(name, folder))
         m_translationFile = folder + "/" + name + QStringLiteral(".qm");
     QCoreApplication::installTranslator(m_translator);
+    installQtTranslation(configuration.LANGUAGE);
 }
 
 QString CPlayerStartUp::brandingSheet(const QString& profile)

@@ -2,6 +2,8 @@
 
 #include "VantorResources.h"
 
+#include <QEvent>
+
 CTimeoutMsg::CTimeoutMsg(QString text, int seconds, QWidget* parent)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::FramelessWindowHint)
     , m_remainingSeconds(seconds)
@@ -73,4 +75,11 @@ void CTimeoutMsg::reject()
     // it hidden, and the close does not come back here for a second cancel.
     QDialog::reject();
     emit signalCancel();
+}
+
+void CTimeoutMsg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi(this);
+    QDialog::changeEvent(event);
 }

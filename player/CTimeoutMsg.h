@@ -35,6 +35,9 @@ public slots:
     void accept() override;
     void reject() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     bool m_loadingImage = false;
     bool m_progressBar = true;

@@ -35,6 +35,11 @@ const int Vantor::mPBSpeedValue[15] = {-64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4
 using VantorLook::profileHas;
 using VantorLook::skinFolder;
 
+namespace {
+// Property of a tab header: the number of its default name.
+const char* const kLayoutNumber = "layoutNumber";
+} // namespace
+
 // The folder of a branding or skin's own images.
 QString Vantor::skinFolder()
 {
@@ -46,6 +51,9 @@ Vantor::Vantor(QWidget* parent)
       mBackupFileStatusPack(std::make_unique<BackupFileStatusPack>())
 {
     VantorResources::init();
+    mProgramFolder = QCoreApplication::applicationDirPath();
+    // The look is built now; a skin chosen later waits for the next start.
+    configuration.skinInEffect = configuration.SKIN;
     qRegisterMetaType<UCDisplayFrame*>("UCDisplayFrame*");
     qRegisterMetaType<IDPWidget*>("IDPWidget*");
     ui->setupUi(this);
@@ -82,7 +90,9 @@ Vantor::Vantor(QWidget* parent)
     ui->wgMoveArea->installEventFilter(this);
 
     mMsgBox = new UCMsgBox(this);
-    connect(mMsgBox, &UCMsgBox::signalFucntion, this, &Vantor::slotMsgFunction);
+    // Queued: the box closes itself after its button's signal, which would hide a message the
+    // function (the masking editor) shows.
+    connect(mMsgBox, &UCMsgBox::signalFucntion, this, &Vantor::slotMsgFunction, Qt::QueuedConnection);
     connect(this, &Vantor::signalAutoCloseMessage, this, &Vantor::slotShowMessageBox);
 
     mLoadingDlg = new CTimeoutMsg(tr("Wait..."), 20, this);
@@ -375,7 +385,13 @@ void Vantor::createTabbar()
 void Vantor::slotCreateDisplay(QString _name)
 {
     auto* header = new QWidget(ui->tabbar);
-    const QString name = _name.isEmpty() ? tr("Layout %1").arg(ui->twDisplay->count() + 1) : _name;
+    QString name = _name;
+    if (name.isEmpty()) {
+        const int number = ui->twDisplay->count() + 1;
+        // Kept so that a language switch can name the tab again.
+        header->setProperty(kLayoutNumber, number);
+        name = tr("Layout %1").arg(number);
+    }
     ui->tabbar->addTab(header, name);
 
     auto* tab = new UCDisplayFrame(this);
@@ -562,7 +578,25 @@ void Vantor::closeEvent(QCloseEvent* event)
 
 void Vantor::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        retranslateActions();
+        retranslateTabHeaders();
+        // The play controls' tool tips are set with their look: drawn again.
+        mLastControlMode = 4;
+        checkPBControlUI();
+    }
     QMainWindow::changeEvent(event);
+}
+
+void Vantor::retranslateTabHeaders()
+{
+    for (int i = 0; i < ui->tabbar->count(); ++i) {
+        const QVariant number = ui->tabbar->widget(i)->property(kLayoutNumber);
+        if (number.isValid())
+            ui->tabbar->setTabText(i, tr("Layout %1").arg(number.toInt()));
+        // Qt names its close button once, when the tab is made.
+        if (QWidget* close = ui->tabbar->tabBar()->tabButton(i, QTabBar::RightSide))
+            close->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
+    }
 }

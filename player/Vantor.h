@@ -103,6 +103,9 @@ public:
     void setMenuRunner(MenuRunner runner) { mMenuRunner = std::move(runner); }
     using DialogRunner = std::function<int(QDialog*)>;
     void setDialogRunner(DialogRunner runner) { mDialogRunner = std::move(runner); }
+    // Where a language switch finds the translations (the executable's folder; tests name the
+    // program's).
+    void setProgramFolder(const QString& folder) { mProgramFolder = folder; }
 
     // File browser and index building.
     // Builds the drive tree and opens it at the current folder (construction).
@@ -301,6 +304,9 @@ private:
     void createGrips();
     // Sets the texts of the actions again, for menus opened after a language change.
     void retranslateActions();
+    // The tabs' headers that carry their default name ("Layout n"), and their close buttons, in
+    // the current language.
+    void retranslateTabHeaders();
     // The expand (maximize) or shrink (restore) look of pbMaximize.
     void setMaximizeLook(bool shrink);
     // Sets the application's override cursor without stacking a new one on every call.
@@ -518,4 +524,5 @@ private:
     bool mBottomToggleShown = false;
     bool mConfigBusy = false;
     QTranslator* mTranslator = nullptr;
+    QString mProgramFolder;
 };

@@ -5,6 +5,8 @@
 #include "ui_Vantor.h"
 
 #include "CConfiguration.h"
+#include "QtTranslation.h"
+#include "TranslationFolder.h"
 #include "UCDisplayFrame.h"
 #include "UCDlgAbout.h"
 #include "UCDlgClose.h"
@@ -41,8 +43,6 @@ void Vantor::slotConfig()
     if (runDialog(&dialog) == QDialog::Accepted) {
         if (c.SCREEN_RATIO != ratio)
             changeRatio(c.SCREEN_RATIO, true);
-        if (c.SKIN != skin)
-            emit signalAutoCloseMessage(tr("Skin changed."), tr("Skin changes require redo."), 10, QString());
         if (c.FONTSIZE != fontSize)
             changeFontsize(c.FONTSIZE);
         for (int i = 0; i < 5; ++i)
@@ -50,6 +50,9 @@ void Vantor::slotConfig()
                 changeShowText(c.*switches[i]);
         if (c.LANGUAGE != language)
             changeLanguage(c.LANGUAGE);
+        // After the language, so that the message speaks the one just chosen.
+        if (c.SKIN != skin)
+            emit signalAutoCloseMessage(tr("Skin changed."), tr("Skin changes require redo."), 10, QString());
         configuration.saveSettings();
     }
     mConfigBusy = false;
@@ -95,17 +98,15 @@ void Vantor::changeLanguage(int language)
     } else if (language == 0) {
         ui->cwCalendar->setLocale(QLocale(QLocale::English, QLocale::AnyCountry));
     }
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QString bundle = appDir + QStringLiteral("/../res/lang");
-    const QString folder = QFileInfo::exists(bundle + "/" + name + ".qm") ? bundle : appDir + QStringLiteral("/res/lang");
     // Only the newest of the window's translators stays; it also wins over the start-up's.
     auto* translator = new QTranslator(this);
-    translator->load(name, folder);
+    translator->load(name, translationFolder(mProgramFolder, name));
     if (mTranslator) {
         QCoreApplication::removeTranslator(mTranslator);
         delete mTranslator;
     }
     mTranslator = translator;
+    installQtTranslation(language);
     QCoreApplication::installTranslator(mTranslator);
 }
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QThread>
+#include <QTreeView>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -44,6 +45,20 @@ QFileSystemModel* newDriveModel(QObject* parent)
     model->setRootPath(QString());
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     return model;
+}
+
+// The folders open in the tree below parent, each before the folders open inside it.
+QStringList expandedFolders(const QTreeView* tree, const QFileSystemModel* model, const QModelIndex& parent)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex child = model->index(row, 0, parent);
+        if (!tree->isExpanded(child))
+            continue;
+        out << model->filePath(child);
+        out << expandedFolders(tree, model, child);
+    }
+    return out;
 }
 
 } // namespace
@@ -105,6 +120,13 @@ bool Vantor::showFolder(const QString& folder)
 void Vantor::slotDriveRefreshClicked()
 {
     QTreeView* tree = ui->trDriveList;
+    // The user's place in the tree outlives the model: the opened folders and the chosen one.
+    QStringList expanded;
+    QString current;
+    if (mFileSystemModel) {
+        expanded = expandedFolders(tree, mFileSystemModel, QModelIndex());
+        current = mFileSystemModel->filePath(tree->currentIndex());
+    }
     tree->setModel(nullptr);
     if (mFileSystemModel)
         mFileSystemModel->deleteLater();
@@ -113,6 +135,17 @@ void Vantor::slotDriveRefreshClicked()
     tree->setModel(mFileSystemModel);
     for (int c = 1; c < mFileSystemModel->columnCount(); ++c)
         tree->hideColumn(c);
+    // Parents come before their children in the list, so each is opened in order.
+    for (const QString& folder : qAsConst(expanded)) {
+        const QModelIndex index = mFileSystemModel->index(folder);
+        if (index.isValid())
+            tree->expand(index);
+    }
+    const QModelIndex chosen = current.isEmpty() ? QModelIndex() : mFileSystemModel->index(current);
+    if (chosen.isValid()) {
+        tree->setCurrentIndex(chosen);
+        tree->scrollTo(chosen, QAbstractItemView::EnsureVisible);
+    }
 }
 
 void Vantor::slotSelectDrive() {}

@@ -15,9 +15,9 @@ QString skinFolder()
         return QStringLiteral("solvane/");
     if (profileHas("lumis"))
         return QStringLiteral("lumis/");
-    if (configuration.SKIN == 2)
+    if (configuration.lookSkin() == 2)
         return QStringLiteral("gray/");
-    if (configuration.SKIN == 1)
+    if (configuration.lookSkin() == 1)
         return QStringLiteral("light/");
     return QString();
 }
@@ -27,9 +27,9 @@ QString titleColour()
     if (profileHas("solvane"))
         return QStringLiteral("#21A7D3");
     // The light and gray skins' sheets lay a dark top bar under the title.
-    if (profileHas("lumis") && configuration.SKIN == 0)
+    if (profileHas("lumis") && configuration.lookSkin() == 0)
         return QStringLiteral("#231F20");
-    if (configuration.SKIN == 1)
+    if (configuration.lookSkin() == 1)
         return QStringLiteral("rgb(255,255,255)");
     return QStringLiteral("rgb(241,92,34)");
 }

@@ -38,12 +38,12 @@ QString enabledLook(const QString& base)
 // The folder of the disabled pictures: the light skin has its own.
 QString disabledFolder()
 {
-    return configuration.SKIN == 1 ? QStringLiteral(":/OSTREL/images/light/btn_play/") : kPlayImages;
+    return configuration.lookSkin() == 1 ? QStringLiteral(":/OSTREL/images/light/btn_play/") : kPlayImages;
 }
 
 QString disabledLook(const QString& base)
 {
-    if (configuration.SKIN == 1)
+    if (configuration.lookSkin() == 1)
         return QStringLiteral("QPushButton{background:transparent;qproperty-icon: url();background-image: "
                               "url(%1%2_dis_32.png);}")
             .arg(disabledFolder(), base);
@@ -68,7 +68,7 @@ const char* speedColour(bool playing)
 {
     if (!playing)
         return "#5A5A5A";
-    return configuration.SKIN == 1 ? "#3A3A3A" : "#BBBBBB";
+    return configuration.lookSkin() == 1 ? "#3A3A3A" : "#BBBBBB";
 }
 
 struct Navigation {

@@ -1,5 +1,5 @@
-// Printing of a view through a print preview: the view is drawn onto the page, as large as the
-// page allows, keeping its proportions.
+// Printing of a view through a print preview: the view's picture with its texts is drawn onto the
+// page, as large as the page allows, keeping its proportions, without the controls over it.
 #include "Vantor.h"
 
 #include "IDPWidget.h"
@@ -35,6 +35,8 @@ void Vantor::printPreview(QPrinter* printer)
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const double scale = std::min(double(page.width()) / target->width(), double(page.height()) / target->height());
     painter.scale(scale, scale);
-    target->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // The tile paints its picture with its texts itself; its children are the controls over it
+    // (icon strip, playback bar), which the pointer on the print button has shown.
+    target->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground);
     painter.end();
 }

@@ -3,6 +3,7 @@
 #include "CBackupStartUp.h"
 #include "CBrandingFile.h"
 #include "CLoginItem.h"
+#include "QtTranslation.h"
 #include "TestEnvironment.h"
 #include "UCUtility.h"
 
@@ -10,7 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTranslator>
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +45,32 @@ TEST(StartUp, TranslationFileAndFolder)
     touch(appDir + "/../res/lang/dastrim_len_en.qm");
     EXPECT_EQ(CBackupStartUp::translationFolder(appDir, "dastrim_len_en"), appDir + "/../res/lang");
     EXPECT_EQ(CBackupStartUp::translationFolder(appDir, "dastrim_len_ko"), appDir + "/res/lang");
+}
+
+// The start-up's translation speaks for Qt's own dialogs too (the file and folder choosers of the
+// conversion and schedule pages), in the language of the setting.
+TEST(StartUp, QtsOwnDialogsSpeakTheLanguageOfTheSetting)
+{
+    const struct {
+        int language;
+        const char* lookIn;
+        const char* menu; // a text of the tool itself
+    } cases[] = {{1, "다음에서 찾기:", "복원(&R)"}, {0, "Look in:", "&Restore"}, {1, "다음에서 찾기:", "복원(&R)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::unique_ptr<QTranslator> translator(
+            CBackupStartUp::installTranslation(QStringLiteral(VANTOR_BACKUP_DIR), c.language));
+        for (QFileDialog::FileMode mode : {QFileDialog::ExistingFile, QFileDialog::Directory}) {
+            QFileDialog chooser;
+            chooser.setOption(QFileDialog::DontUseNativeDialog);
+            chooser.setFileMode(mode);
+            auto* lookIn = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+            ASSERT_NE(lookIn, nullptr);
+            EXPECT_EQ(lookIn->text().toStdString(), c.lookIn);
+        }
+        EXPECT_EQ(QCoreApplication::translate("Brellin", "&Restore").toStdString(), c.menu);
+    }
+    installQtTranslation(0);
 }
 
 TEST(StartUp, StyleSheetForBrandingAndSkin)

@@ -5,13 +5,24 @@
 // dialogs are built anew). The English translation must win over the Korean one left installed.
 #include "CPlayerStartUp.h"
 #include "MainWindowFixture.h"
+#include "PlayerRecording.h"
+#include "QtTranslation.h"
+#include "TextWalker.h"
 #include "UCDlgConfig.h"
+#include "UCMsgBox.h"
 #include "Vantor.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
 
 #include <memory>
@@ -28,6 +39,7 @@ protected:
         for (QTranslator* t : translators)
             QCoreApplication::removeTranslator(t);
         qDeleteAll(translators);
+        installQtTranslation(0);
         playertest::resetSettings();
     }
 
@@ -72,6 +84,23 @@ protected:
         return text;
     }
 
+    // What Qt's own dialogs say: the folder label of its file chooser, and whether the window's
+    // print preview offers the "Fit width" action under the given text.
+    static std::pair<QString, bool> qtOwnTexts(Vantor& window, const QString& fitWidth)
+    {
+        QFileDialog chooser;
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        bool offered = false;
+        window.setDialogRunner([&](QDialog* dialog) {
+            for (QAction* a : dialog->findChildren<QAction*>())
+                offered = offered || a->text() == fitWidth;
+            return 0;
+        });
+        window.slotPrintClicked(nullptr, nullptr);
+        return {lookIn ? lookIn->text() : QString(), offered};
+    }
+
     std::vector<QTranslator*> translators;
 };
 
@@ -81,13 +110,21 @@ TEST_F(LanguageSwitch, StartUpLoadsTheFileOfTheSetting)
         int language;
         const char* file;
         const char* tip;
-    } cases[] = {{1, "vantor_len_ko.qm", "설정"}, {0, "vantor_len_en.qm", "Configuration"}, {5, "vantor_len_en.qm", "Configuration"}};
+        const char* lookIn; // Qt's own file chooser
+    } cases[] = {{1, "vantor_len_ko.qm", "설정", "다음에서 찾기:"},
+                 {0, "vantor_len_en.qm", "Configuration", "Look in:"},
+                 {5, "vantor_len_en.qm", "Configuration", "Look in:"}};
     for (const auto& c : cases) {
         configuration.LANGUAGE = c.language;
         configuration.saveSettings();
         EXPECT_EQ(startUp(), QStringLiteral(VANTOR_PLAYER_DIR "/res/lang/") + c.file) << c.language;
         Vantor window;
         EXPECT_EQ(window.form()->pbConfig->toolTip(), QString::fromUtf8(c.tip)) << c.language;
+        QFileDialog chooser;
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text().toStdString(), c.lookIn) << c.language;
     }
 }
 
@@ -115,6 +152,84 @@ TEST_F(LanguageSwitch, ChoiceInTheSettingsDialogTakesEffectAtOnce)
     ASSERT_TRUE(switchTo(configuration.LANGUAGE));
     EXPECT_EQ(window.form()->pbConfig->toolTip(), QStringLiteral("설정"));
     EXPECT_EQ(firstMenuEntry(window), QStringLiteral("모든 채널 닫기"));
+}
+
+// The switch as the running window makes it from the settings dialog, while two channels play:
+// nothing stays in the old language (the tabs' default names, the skin message of the same run,
+// Qt's own dialogs), and the play controls keep the look of a playback.
+TEST_F(LanguageSwitch, TheRunningWindowLeavesNothingInTheOldLanguage)
+{
+    const struct {
+        int from;
+        int to;
+        bool skinToo;
+        const char* layout;
+        const char* skinTitle;
+        const char* lookIn;
+        const char* fitWidth;
+    } cases[] = {
+        {1, 0, false, "Layout 1", nullptr, "Look in:", "Fit width"},
+        {1, 0, true, "Layout 1", "Skin changed.", "Look in:", "Fit width"},
+        {0, 1, true, "레이아웃 1", "스킨이 변경되었습니다.", "다음에서 찾기:", "폭 맞춤"},
+    };
+    ASSERT_FALSE(playertest::recording().isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to * 10 + c.skinToo);
+        playertest::resetSettings();
+        configuration.LANGUAGE = c.from;
+        configuration.SKIN = 0;
+        configuration.saveSettings();
+        startUp();
+        Vantor window;
+        window.setProgramFolder(QStringLiteral(VANTOR_PLAYER_DIR));
+        window.resize(1300, 877);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(playertest::openRecording(window.currentDisplay()).size(), 2);
+        QLabel* speed = window.form()->labelSpeed;
+        ASSERT_TRUE(playertest::waitUntil([&] {
+            window.checkPBControlUI();
+            return speed->text() == "x1" && speed->isEnabled();
+        }));
+        const QString playingLook = speed->styleSheet();
+
+        window.setDialogRunner([&](QDialog* dialog) {
+            auto* settings = qobject_cast<UCDlgConfig*>(dialog);
+            EXPECT_NE(settings, nullptr);
+            if (!settings)
+                return 0;
+            settings->findChild<QComboBox*>(QStringLiteral("cbLanguage"))->setCurrentIndex(c.to);
+            if (c.skinToo)
+                settings->findChild<QComboBox*>(QStringLiteral("cbSkin"))->setCurrentIndex(1);
+            settings->accept();
+            return settings->result();
+        });
+        window.slotConfig();
+        ASSERT_EQ(configuration.LANGUAGE, c.to);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+
+        EXPECT_EQ(window.form()->tabbar->tabText(0).toStdString(), c.layout);
+        if (c.skinTitle) {
+            EXPECT_TRUE(window.messageBox()->isVisible());
+            EXPECT_EQ(window.messageBox()->labelTopLogo->text().toStdString(), c.skinTitle);
+        }
+        window.checkPBControlUI();
+        EXPECT_EQ(speed->text(), "x1");
+        EXPECT_TRUE(speed->isEnabled());
+        EXPECT_EQ(speed->styleSheet().toStdString(), playingLook.toStdString()) << "the window keeps the skin it started with";
+
+        if (c.to == 1) {
+            // The window with its bars, menus, message box and wait dialog; the tiles' own bars
+            // are left out here.
+            QStringList left = TextWalker::englishLeft(&window, {appName, appName2});
+            left = left.filter(QRegularExpression(QStringLiteral("^(?!.*/twDisplay/)")));
+            EXPECT_TRUE(left.isEmpty()) << TextWalker::lines(left);
+        }
+        const auto qt = qtOwnTexts(window, QString::fromUtf8(c.fitWidth));
+        EXPECT_EQ(qt.first.toStdString(), c.lookIn);
+        EXPECT_TRUE(qt.second) << c.fitWidth;
+        window.currentDisplay()->closeAll();
+    }
 }
 
 } // namespace

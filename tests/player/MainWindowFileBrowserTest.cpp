@@ -357,6 +357,44 @@ TEST_F(FileBrowserTest, TheDriveTreeOpensAtAFolderAndIsRebuiltOnRefresh)
     EXPECT_TRUE(browser.waitForItems(1));
 }
 
+// A refresh reads the disk anew but keeps the user's place: every folder opened in the tree and
+// the chosen one, whether the window opened it or the user chose it.
+TEST_F(FileBrowserTest, RefreshKeepsTheOpenedFoldersAndTheChosenOne)
+{
+    const QString root = handMadeFolder(1);
+    for (const char* sub : {"a/b/c", "x/y", "z"})
+        ASSERT_TRUE(QDir(root).mkpath(sub));
+    const struct {
+        const char* shown;  // opened by the window
+        const char* chosen; // then double-clicked by the user; none: the shown one stays current
+    } cases[] = {{"a/b/c", nullptr}, {"a/b/c", "a/b"}, {"x/y", "z"}};
+    QTreeView* tree = f->trDriveList;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        tree->collapseAll();
+        ASSERT_TRUE(window->showFolder(root + "/" + c.shown));
+        // The user opens another branch too.
+        tree->expand(browser.model()->index(root + "/x"));
+        QString current = root + "/" + c.shown;
+        if (c.chosen) {
+            current = root + "/" + c.chosen;
+            const QModelIndex chosen = browser.model()->index(current);
+            tree->setCurrentIndex(chosen);
+            emit tree->doubleClicked(chosen);
+        }
+        QStringList open = {root, root + "/x"};
+        for (QString p = QFileInfo(root + "/" + c.shown).absolutePath(); p != root; p = QFileInfo(p).absolutePath())
+            open << p;
+
+        window->action("Refresh Drives")->trigger();
+        QFileSystemModel* model = browser.model();
+        for (const QString& p : open)
+            EXPECT_TRUE(tree->isExpanded(model->index(p))) << p.toStdString();
+        EXPECT_EQ(model->filePath(tree->currentIndex()).toStdString(), current.toStdString());
+        EXPECT_EQ(window->selectedFolder().toStdString(), (c.chosen ? current : configuration.FASTPATH).toStdString());
+    }
+}
+
 TEST_F(FileBrowserTest, FoldersMadeWhileTheWindowRunsShowOnRefresh)
 {
     const QString folder = handMadeFolder(1);

@@ -39,6 +39,7 @@ inline void resetSettings(int oemCode = 0)
     QFile::remove(CConfiguration::settingsFilePath());
     configuration.oemCode = oemCode;
     configuration.styleSheetText.clear();
+    configuration.skinInEffect = -1;
     configuration.loadSettings();
 }
 

@@ -81,6 +81,7 @@ TEST_F(MainWindowTest, TheImageMaskingButtonOpensTheEditorOnTheLastCapture)
 
     // No capture saved yet: nothing opens.
     box->pbMsgFunction->click();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.empty());
 
     emit tab->signalMaskingSendPath("/captures/1_2_ch01.png");
@@ -89,11 +90,15 @@ TEST_F(MainWindowTest, TheImageMaskingButtonOpensTheEditorOnTheLastCapture)
     QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
     dialogAnswer = QDialog::Accepted;
     box->pbMsgFunction->click();
+    // The editor opens once the box has closed.
+    ASSERT_TRUE(playertest::waitUntil([&] { return !dialogs.empty(); }));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "UCDlgCaptureMasking");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), "Player Capture Masking");
     EXPECT_EQ(messages[0][1].toString(), "Masking image success");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lbMsg->text(), "Masking image success");
     EXPECT_EQ(window->maskingPath(), "/captures/1_2_ch01.png");
 }
 

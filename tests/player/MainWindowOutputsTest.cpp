@@ -7,6 +7,8 @@
 #include "UCDlgCaptureMasking.h"
 #include "CTimeoutMsg.h"
 #include "UCMsgBox.h"
+#include "UCScreenMenu.h"
+#include "UCScreenMenuSub.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -66,6 +68,44 @@ protected:
         });
         window->slotPrintClicked(nullptr, view);
         return out;
+    }
+    // Prints a playing view whose controls show.
+    void printWithoutControls();
+
+    // The first view of the recording in the shown window, grown into its cell (the grid gives
+    // its views their size once the window is on screen and animates them there), paused.
+    IDPWidget* pausedGridView()
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
+        if (views.isEmpty())
+            return nullptr;
+        auto* widget = dynamic_cast<QWidget*>(views[0]);
+        QSize size;
+        const bool settled = waitUntil([&] {
+            const QSize now = widget->size();
+            const bool same = now == size && now.width() > 100 && now.height() > 60;
+            size = now;
+            return same && !window->waitDialog()->isVisible();
+        });
+        if (!settled)
+            return nullptr;
+        views[0]->getISitePtr(0)->requestPBPause();
+        return views[0];
+    }
+    // What the widget shows once its paused picture stands still; null when it does not.
+    static QImage stillGrab(QWidget* widget)
+    {
+        QImage shown;
+        const bool still = waitUntil([&] {
+            const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const bool same = now == shown;
+            shown = now;
+            return same;
+        });
+        return still ? shown : QImage();
     }
 };
 
@@ -141,34 +181,16 @@ TEST_F(MainWindowOutputsTest, PrintingAViewPutsItsPictureOnOnePage)
 {
     skipWithoutPdfTools();
     ASSERT_FALSE(playertest::recording().isEmpty());
-    // The grid gives its views their size once the window is on screen.
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QList<IDPWidget*> views = playertest::openRecording(window->currentDisplay());
-    ASSERT_FALSE(views.isEmpty());
-    auto* gridView = dynamic_cast<QWidget*>(views[0]);
-    // Grown into its cell (the grid animates it there).
-    QSize size;
-    ASSERT_TRUE(waitUntil([&] {
-        const QSize now = gridView->size();
-        const bool settled = now == size && now.width() > 100 && now.height() > 60;
-        size = now;
-        return settled && !window->waitDialog()->isVisible();
-    }));
-    views[0]->getISitePtr(0)->requestPBPause();
+    IDPWidget* gridView = pausedGridView();
+    ASSERT_NE(gridView, nullptr);
     IDPWidget* wide = emptyView(QSize(2400, 300));
 
-    for (IDPWidget* view : {views[0], wide}) {
+    for (IDPWidget* view : {gridView, wide}) {
         auto* widget = dynamic_cast<QWidget*>(view);
         SCOPED_TRACE(widget->width());
         // The paused picture stands still: what is printed is what the view shows.
-        QImage shown;
-        ASSERT_TRUE(waitUntil([&] {
-            const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const bool still = now == shown;
-            shown = now;
-            return still;
-        }));
+        const QImage shown = stillGrab(widget);
+        ASSERT_FALSE(shown.isNull());
         const Printed printed = printToPdf(view);
         ASSERT_TRUE(printed.requested);
         const PdfFile pdf = readPdf(printed.pdf, printed.dpi);
@@ -192,6 +214,67 @@ TEST_F(MainWindowOutputsTest, PrintingAViewPutsItsPictureOnOnePage)
         EXPECT_LT(meanDifference(onPage, shown.scaled(ink.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), 12.0);
     }
     DestroyDPWidget(&wide);
+}
+
+// The print command is on the tile's own strip, so the pointer is over the tile and its controls
+// show when it runs: the page carries the picture with its texts (title, time stamp), none of the
+// controls, and the time stamp is not hidden under the playback bar.
+TEST_F(MainWindowOutputsTest, ThePrintoutShowsThePictureAndItsTextsWithoutTheControls)
+{
+    skipWithoutPdfTools();
+    ASSERT_FALSE(playertest::recording().isEmpty());
+    // Both kinds of tile: the painting one and the OpenGL one of the high specification.
+    for (bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL);
+        configuration.SPEC_HIGH = openGL;
+        build();
+        window->resize(1300, 877);
+        printWithoutControls();
+    }
+}
+
+void MainWindowOutputsTest::printWithoutControls()
+{
+    IDPWidget* view = pausedGridView();
+    ASSERT_NE(view, nullptr);
+    auto* widget = dynamic_cast<QWidget*>(view);
+    EXPECT_FALSE(view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty());
+
+    // The pointer over the tile: its icon strip, and its playback bar over the lower half.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(widget, &enter);
+    for (auto* bar : widget->findChildren<UCScreenMenuSub*>())
+        bar->setMenuVisible(true, true);
+    QList<QWidget*> controls;
+    for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->geometry().isEmpty())
+            controls << child;
+    ASSERT_FALSE(controls.isEmpty());
+
+    // What the tile shows with and without its controls, once the paused picture stands still.
+    const QImage withControls = stillGrab(widget);
+    ASSERT_FALSE(withControls.isNull());
+    for (QWidget* c : controls)
+        c->hide();
+    const QImage bare = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QWidget* c : controls)
+        c->show();
+    ASSERT_NE(bare, withControls);
+
+    const Printed printed = printToPdf(view);
+    ASSERT_TRUE(printed.requested);
+    const PdfFile pdf = readPdf(printed.pdf, printed.dpi);
+    ASSERT_TRUE(pdf.error.isEmpty()) << pdf.error.toStdString();
+    const QImage page = pdf.firstPage.copy(inkBounds(pdf.firstPage))
+                            .scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(meanDifference(page, bare), 12.0);
+    for (QWidget* c : controls) {
+        SCOPED_TRACE(c->metaObject()->className());
+        const QRect r = c->geometry() & widget->rect();
+        const double toBare = meanDifference(page.copy(r), bare.copy(r));
+        const double toControls = meanDifference(page.copy(r), withControls.copy(r));
+        EXPECT_LT(toBare, toControls) << "the page shows the control";
+    }
 }
 
 // Without a view, or with a view that went while the preview was open, nothing is printed.
@@ -247,8 +330,10 @@ TEST_F(MainWindowOutputsTest, TheSavedCaptureOpensInTheMaskingEditor)
             }
             return c.answer;
         });
-        ASSERT_TRUE(waitUntil([&] { return window->messageBox()->isVisible(); }));
-        window->messageBox()->pbMsgFunction->click();
+        UCMsgBox* box = window->messageBox();
+        ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+        box->pbMsgFunction->click();
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
         EXPECT_EQ(opened, saved);
         EXPECT_EQ(picture, QImage(saved).size());
         EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
@@ -257,6 +342,12 @@ TEST_F(MainWindowOutputsTest, TheSavedCaptureOpensInTheMaskingEditor)
         if (c.told) {
             EXPECT_EQ(messages[1][0].toString(), "Player Capture Masking");
             EXPECT_EQ(messages[1][1].toString(), "Masking image success");
+        }
+        // The pressed button closes the box it belongs to; the success must stay in sight.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->isVisible(), c.told);
+        if (c.told) {
+            EXPECT_EQ(box->lbMsg->text(), "Masking image success");
         }
     }
 }

@@ -107,6 +107,7 @@ TEST_F(MainWindowSitesTest, ATilesCaptureButtonReachesTheWindowAndTheSavedPictur
     EXPECT_EQ(window->messageBox()->lbMsg->text(), "Capture image success");
     EXPECT_EQ(window->messageBox()->pbMsgFunction->text(), "Image Masking");
     window->messageBox()->pbMsgFunction->click();
+    ASSERT_TRUE(playertest::waitUntil([&] { return !dialogs.empty(); }));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "UCDlgCaptureMasking");
 }

@@ -16,6 +16,7 @@
 #include "StyleWarnings.h"
 #include "UCDisplayFrame.h"
 #include "UCScreenBottomMenu.h"
+#include "UCMsgBox.h"
 #include "UCScreenMenuSub.h"
 #include "UCTimeTableGraphicsTextItem.h"
 #include "UCTimeTableGraphicsView.h"
@@ -521,6 +522,33 @@ TEST_P(MainWindowSheets, NoSectionDrawsAWordFromQt)
         window->grab();
         EXPECT_TRUE(warnings.taken().isEmpty()) << "section " << i << ":\n" << warnings.taken().join('\n').toStdString();
     }
+}
+
+// The window's message box over the display area: a frame that stands out of what lies under it
+// (3 to 1, as a control's edge needs), and its text reads on its own ground.
+TEST_P(MainWindowSheets, TheMessageBoxStandsOutOfTheDisplayArea)
+{
+    emit window->signalAutoCloseMessage("Player", "It is an encrypted file. Please enter your password.", -1, QString());
+    UCMsgBox* box = window->messageBox();
+    ASSERT_TRUE(box->isVisible());
+    const QImage shot = grabOf(box, name("message box"));
+    const QImage under = grabOf(window.get(), name("under the message box"));
+    const QPoint at = window->mapFromGlobal(box->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(under.rect().contains(QRect(at, box->size()))) << "the box lies over the window";
+    const int w = shot.width();
+    const int h = shot.height();
+    const struct {
+        const char* side;
+        QPoint p;
+    } edges[] = {{"left", {0, h / 2}}, {"right", {w - 1, h / 2}}, {"top", {w / 2, 0}}, {"bottom", {w / 2, h - 1}}};
+    for (const auto& e : edges) {
+        const QColor frame = QColor::fromRgb(shot.pixel(e.p));
+        const QColor ground = QColor::fromRgb(under.pixel(at + e.p));
+        EXPECT_GE(Contrast::ratio(frame, ground), 3.0)
+            << e.side << " edge " << frame.name().toStdString() << " over " << ground.name().toStdString();
+    }
+    const Contrast::Ink text = Contrast::inkIn(shot, box->lbMsg->geometry());
+    EXPECT_GE(text.contrast, Readable::kTextNeed) << fault("message", text).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLook, MainWindowSheets, ::testing::ValuesIn(kLooks),
