@@ -469,12 +469,14 @@ TEST_F(FastBackup, StartWithNothingPassingFinishesAtOnce)
     EXPECT_EQ(f().totalFileCount->text(), "0");
     EXPECT_FALSE(f().btnBackupStart->isEnabled());
     EXPECT_FALSE(f().btnBackupStop->isEnabled());
-    // The button is off; the slot itself must still cope.
+    // The button is off; the slot itself must still cope, and nothing asked for is no backup.
     page->slotDownloadStart();
-    EXPECT_TRUE(hasMessage("Backup completed"));
-    EXPECT_EQ(f().btnBackupStop->text(), "Reset");
+    EXPECT_FALSE(hasMessage("Backup completed")) << messageText().toStdString();
+    EXPECT_EQ(f().statusLabel->text(), "There is no file to copy.");
+    EXPECT_EQ(f().btnBackupStop->text(), "Stop");
     EXPECT_TRUE(f().siteListDB->isEnabled());
-    EXPECT_EQ(f().progressBar2->value(), 1);
+    EXPECT_FALSE(f().btnBackupStart->isEnabled());
+    EXPECT_EQ(f().progressBar2->value(), 0);
     EXPECT_EQ(f().progressBar2->maximum(), 1);
     EXPECT_TRUE(exported().empty());
 }
