@@ -490,7 +490,7 @@ void UFastBackup::slotRefused(int generation, quint32 replyCode, quint32 status)
     // The refused file is left out; the run goes on with the next one.
     closeOpenFiles();
     ++m_failedFiles;
-    ui.statusLabel->setText(tr("The recorder refused to copy %1 (%2).").arg(localFileName(m_currentCopy), code));
+    emit signalStatusInfo(tr("The recorder refused to copy %1 (%2).").arg(localFileName(m_currentCopy), code));
     continueCopyRun();
 }
 
