@@ -478,7 +478,7 @@ void UFastBackup::slotRefused(int generation, quint32 replyCode, quint32 status)
     if (replyCode == KESWIN::ANS_FILE_INDEX) {
         calcTotalCount();
         const QString text = tr("The file list of %1 could not be read: the recorder refused it (%2).")
-                                 .arg(QLocale().toString(selectedDate, QLocale::ShortFormat), code);
+                                 .arg(selectedDate.toString(Qt::ISODate), code);
         const bool first = ui.statusLabel->text() != text;
         ui.statusLabel->setText(text);
         if (first)

@@ -36,8 +36,8 @@ public:
         EXPECT_NE(f().progressBar2->value(), f().progressBar2->maximum());
     }
 
-    // Recorder, site row and page, the site selected; nothing waited for.
-    void startPage(CRecorderSimulator::Options o)
+    // A new recorder and site in place of the old ones; nothing waited for.
+    void relaunch(const CRecorderSimulator::Options& o)
     {
         page.reset();
         if (sim)
@@ -45,23 +45,7 @@ public:
         messages.clear();
         home.db->execDML("delete from sites;");
         home.db->execDML("delete from groups;");
-        o.folder = simRoot.toStdString();
-        o.httpPort = -1;
-        o.password = "pw";
-        o.cameras = 4;
-        sim = std::make_unique<CRecorderSimulator>(o);
-        ASSERT_TRUE(sim->start());
-        HomeSiteDB::Site s;
-        s.name = "Lobby";
-        s.cameras = 4;
-        s.port = sim->port();
-        home.addSite(home.addGroup("G"), s);
-        page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
-        QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
-                         [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
-        page->show();
-        f().cwCalendar->setSelectedDate(DAY_DATE);
-        selectSite();
+        ASSERT_NO_FATAL_FAILURE(launch(o));
     }
 
     void reopen(const CRecorderSimulator::Options& o, int expectedFiles = -1)
@@ -102,9 +86,7 @@ TEST_F(FastBackupFaults, RefusedListingClearsTheTotalsOfTheRecorderBefore)
     s.port = refusing.port();
     home.addSite(home.addGroup("Branch"), s);
     // The page read its tree at construction: a new page shows both sites.
-    page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
-    QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
-                     [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
+    newPage();
     page->show();
     f().cwCalendar->setSelectedDate(DAY_DATE);
     QTreeWidget* tree = f().siteListDB;
@@ -222,7 +204,7 @@ TEST_F(FastBackupFaults, ConnectionLostAfterTheLoginIsSaidToBeLost)
         SCOPED_TRACE(name);
         CRecorderSimulator::Options o;
         o.fault = fault;
-        ASSERT_NO_FATAL_FAILURE(startPage(o));
+        ASSERT_NO_FATAL_FAILURE(relaunch(o));
         ASSERT_TRUE(waitFor([&] { return !messages.empty(); })) << f().statusLabel->text().toStdString();
         EXPECT_TRUE(hasMessage("The connection to the recorder was lost.")) << messageText().toStdString();
         EXPECT_FALSE(hasMessage("failed")) << messageText().toStdString();
@@ -343,9 +325,7 @@ TEST_F(FastBackupFtpFaults, FailedSwitchOnIsToldAndKeptInSight)
             home.db->execDML(QString("update sites set webport=%1;").arg(dropper.serverPort()).toUtf8().constData());
             page.reset();
             messages.clear();
-            page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
-            QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
-                             [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
+            newPage();
             page->setFtpPort(ftpServer->port);
             page->show();
             f().cbNvrFtp->setChecked(true);
@@ -404,7 +384,7 @@ TEST_F(KoreanFastBackup, RecorderErrorsAreTranslated)
         SCOPED_TRACE(name);
         CRecorderSimulator::Options o;
         o.fault = fault;
-        ASSERT_NO_FATAL_FAILURE(startPage(o));
+        ASSERT_NO_FATAL_FAILURE(relaunch(o));
         ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
         const QString status = f().statusLabel->text();
         EXPECT_FALSE(status.isEmpty());

@@ -106,8 +106,8 @@ public:
         }
     }
 
-    // Recorder, site row and page, logged in with the day selected and its files counted.
-    void open(CRecorderSimulator::Options o = {}, int expectedFiles = -1, int cameras = 4)
+    // Recorder, site row and page, the day and the site selected; nothing waited for.
+    void launch(CRecorderSimulator::Options o, int cameras = 4)
     {
         o.folder = simRoot.toStdString();
         o.httpPort = -1;
@@ -124,12 +124,24 @@ public:
         s.port = sim->port();
         home.addSite(group, s);
 
-        page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
-        QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
-                         [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
+        newPage();
         page->show();
         f().cwCalendar->setSelectedDate(DAY_DATE);
         selectSite();
+    }
+
+    // A page reading the site rows as they are now, its messages collected.
+    void newPage()
+    {
+        page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
+        QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
+                         [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
+    }
+
+    // Recorder, site row and page, logged in with the day selected and its files counted.
+    void open(CRecorderSimulator::Options o = {}, int expectedFiles = -1, int cameras = 4)
+    {
+        ASSERT_NO_FATAL_FAILURE(launch(o, cameras));
         ASSERT_TRUE(waitFor([&] { return page->isLoggedIn(); })) << "no login";
         if (expectedFiles < 0)
             expectedFiles = int(std::count_if(recs.begin(), recs.end(), [](const Rec& r) { return r.date == DAY; }));
@@ -243,10 +255,8 @@ public:
         st.bind(2, id);
         st.execDML();
 
-        page = std::make_unique<UFastBackup>(nullptr, Qt::WindowFlags(), 50, 400);
+        newPage();
         page->setFtpPort(ftpServer->port);
-        QObject::connect(page.get(), &UFastBackup::signalAutoCloseMessage,
-                         [this](QString title, QString text, int, QString) { messages.push_back({title, text}); });
         page->show();
         f().cwCalendar->setSelectedDate(DAY_DATE);
         f().cbNvrFtp->setChecked(true);
