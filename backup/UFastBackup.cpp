@@ -24,7 +24,7 @@
 #include <climits>
 
 namespace {
-const char* const PAGE_TITLE = "Schedule Backup";
+const char* const PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 constexpr int MESSAGE_SECONDS = 180;
 constexpr int NETWORK_ERROR_CODE = 10;
 constexpr int LOGIN_ACCOUNT_CODE = 6;

@@ -14,7 +14,7 @@
 #include <QMutexLocker>
 
 namespace {
-const char* const FTP_PAGE_TITLE = "Schedule Backup";
+const char* const FTP_PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 constexpr int FTP_MESSAGE_SECONDS = 180;
 constexpr int DISKS = 10;
 }

@@ -510,6 +510,10 @@ The backup is not complete: %2 of %3 files were copied.</translation>
         <source>the FTP service could not be reached</source>
         <translation>the FTP service could not be reached</translation>
     </message>
+    <message>
+        <source>Schedule Backup</source>
+        <translation>Schedule Backup</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>

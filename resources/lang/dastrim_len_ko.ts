@@ -510,6 +510,10 @@ The backup is not complete: %2 of %3 files were copied.</source>
         <source>the FTP service could not be reached</source>
         <translation>FTP 서비스에 연결하지 못했습니다</translation>
     </message>
+    <message>
+        <source>Schedule Backup</source>
+        <translation>예약 백업</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>

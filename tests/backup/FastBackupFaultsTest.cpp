@@ -390,5 +390,6 @@ TEST_F(KoreanFastBackup, RecorderErrorsAreTranslated)
         EXPECT_FALSE(status.isEmpty());
         EXPECT_FALSE(hasLatinLetters(status)) << status.toStdString();
         EXPECT_FALSE(hasLatinLetters(messages.back().text)) << messages.back().text.toStdString();
+        EXPECT_FALSE(hasLatinLetters(messages.back().title)) << messages.back().title.toStdString();
     }
 }
