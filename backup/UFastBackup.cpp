@@ -408,9 +408,9 @@ void UFastBackup::slotServerOpen(int)
     ui.pbConnect->setEnabled(false);
     ui.pbDisconnect->setEnabled(true);
     ui.cbNvrFtp->setEnabled(false);
-    // Why FTP is not used stays in sight while this connection lasts.
+    // That FTP is not used stays in sight while this connection lasts; the message said why.
     ui.statusLabel->setText(m_ftpNote.isEmpty() ? tr("Connection completed.")
-                                                : tr("Connection completed.") + QLatin1Char(' ') + m_ftpNote);
+                                                : tr("Connected by the recorder protocol: FTP could not be switched on."));
     const QDate d = ui.cwCalendar->selectedDate();
     slotChangeCalenderPage(d.year(), d.month());
 }

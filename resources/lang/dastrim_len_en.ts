@@ -514,6 +514,14 @@ The backup is not complete: %2 of %3 files were copied.</translation>
         <source>Schedule Backup</source>
         <translation>Schedule Backup</translation>
     </message>
+    <message>
+        <source>Connected by the recorder protocol: FTP could not be switched on.</source>
+        <translation>Connected by the recorder protocol: FTP could not be switched on.</translation>
+    </message>
+    <message>
+        <source>FTP could not be switched on.</source>
+        <translation>FTP could not be switched on.</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>

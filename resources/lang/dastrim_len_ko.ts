@@ -514,6 +514,14 @@ The backup is not complete: %2 of %3 files were copied.</source>
         <source>Schedule Backup</source>
         <translation>예약 백업</translation>
     </message>
+    <message>
+        <source>Connected by the recorder protocol: FTP could not be switched on.</source>
+        <translation>녹화기 프로토콜로 연결했습니다: FTP를 켜지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>FTP could not be switched on.</source>
+        <translation>FTP를 켜지 못했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>
