@@ -303,8 +303,8 @@ void UFastBackup::openSite()
     siteParam.errorCallback = [this, generation](int, int, int code, char* text, int, long long) {
         emit signalSiteError(generation, code, QString::fromUtf8(text ? text : ""));
     };
-    siteParam.refusalCallback = [this, generation](uint32_t reply, uint32_t status) {
-        receiveRefusal(generation, reply, status);
+    siteParam.refusalCallback = [this, generation](uint32_t reply, uint32_t status, int channel) {
+        receiveRefusal(generation, reply, status, channel);
     };
     siteParam.owner = reinterpret_cast<intptr_t>(created);
     created->Initialize(networkService);
@@ -456,7 +456,7 @@ QString UFastBackup::siteErrorText(int code, bool wasLoggedIn) const
     }
 }
 
-void UFastBackup::receiveRefusal(int generation, quint32 replyCode, quint32 status)
+void UFastBackup::receiveRefusal(int generation, quint32 replyCode, quint32 status, int channel)
 {
     if (replyCode == KESWIN::ANS_FILE_INDEX) {
         // One channel's list missing makes the day's list wrong: none of it is counted.
@@ -467,10 +467,10 @@ void UFastBackup::receiveRefusal(int generation, quint32 replyCode, quint32 stat
         for (auto& list : fileLists)
             list.clear();
     }
-    emit signalRefused(generation, replyCode, status);
+    emit signalRefused(generation, replyCode, status, channel);
 }
 
-void UFastBackup::slotRefused(int generation, quint32 replyCode, quint32 status)
+void UFastBackup::slotRefused(int generation, quint32 replyCode, quint32 status, int channel)
 {
     if (generation != m_siteGeneration)
         return;
@@ -487,6 +487,14 @@ void UFastBackup::slotRefused(int generation, quint32 replyCode, quint32 status)
     }
     if (replyCode != KESWIN::ANS_FILE_COPY || !m_copying || ftpMode)
         return;
+    // Only the copy under way can be refused: one copy runs at a time on this road.
+    if (channel >= 0 && channel != m_currentCopy.channel)
+        return;
+    {
+        QMutexLocker lock(&fileMutex);
+        if (!openFiles.contains(quint64(m_currentCopy.channel)))
+            return;
+    }
     // The refused file is left out; the run goes on with the next one.
     closeOpenFiles();
     ++m_failedFiles;

@@ -106,7 +106,7 @@ signals:
     // A copy could not be written; the copy run ends with this text.
     void signalCopyFailed(QString text);
     // From the network thread: the recorder refused a file index or file copy request.
-    void signalRefused(int generation, quint32 replyCode, quint32 status);
+    void signalRefused(int generation, quint32 replyCode, quint32 status, int channel);
 
 public slots:
     void calcTotalCount();
@@ -143,7 +143,7 @@ private slots:
     void slotSiteError(int generation, int code, QString text);
     void slotCopyFailed(QString text);
     void slotStallCheck();
-    void slotRefused(int generation, quint32 replyCode, quint32 status);
+    void slotRefused(int generation, quint32 replyCode, quint32 status, int channel);
 
 private:
     enum class COPY_START { STARTED, SKIPPED, FAILED };
@@ -194,7 +194,7 @@ private:
     void receiveCalendar(CALENDARDATA* calendar);
     void receiveFileindex(std::vector<FILE_INDEX>* files, int date);
     void receiveBackupStream(int channel, char* data, int length, unsigned int total, int);
-    void receiveRefusal(int generation, quint32 replyCode, quint32 status);
+    void receiveRefusal(int generation, quint32 replyCode, quint32 status, int channel);
 
     struct OPEN_FILE
     {

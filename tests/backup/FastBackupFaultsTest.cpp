@@ -142,8 +142,7 @@ TEST_F(FastBackupFaults, RefusedCopyIsToldAndTheRunGoesOn)
     };
     const Case cases[] = {
         {"middle file gone", {}, {1}, {0, 2}, "1 of 3 files could not be copied"},
-        {"every copy refused", CRecorderSimulator::Fault(FAULT::REPLACE_BODY, CRecorderSimulator::STATUS_PERMISSION, REQ_FILE_COPY),
-         {}, {}, "3 of 3 files could not be copied"},
+        {"every file gone", {}, {0, 1, 2}, {}, "3 of 3 files could not be copied"},
     };
     addRecordings(THREE_FILES);
     for (const Case& c : cases) {

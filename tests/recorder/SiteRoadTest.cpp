@@ -230,11 +230,12 @@ TEST_F(SiteRoad, RefusedIndexesAndCopiesAreToldToTheOwner)
         CRecorderSimulator::Fault fault;
         std::function<void(IBackupSite*)> ask;
         uint32_t reply, status;
+        int channel;
     } cases[] = {
-        {"index refused", {FAULT::REPLACE_BODY, 0xF0060001, KESWIN::REQ_FILE_INDEX}, [](IBackupSite* s) { s->requestFileIndex(0, 20240115); },
-         KESWIN::ANS_FILE_INDEX, 0xF0060001},
-        {"copy of a file not there", {}, [](IBackupSite* s) { s->requestFileCopy(0, 20240115, 10000); },
-         KESWIN::ANS_FILE_COPY, CRecorderSimulator::STATUS_NO_SUCH_FILE},
+        {"index refused without a body", {FAULT::REPLACE_BODY, 0xF0060001, KESWIN::REQ_FILE_INDEX},
+         [](IBackupSite* s) { s->requestFileIndex(0, 20240115); }, KESWIN::ANS_FILE_INDEX, 0xF0060001, -1},
+        {"copy of a file not there", {}, [](IBackupSite* s) { s->requestFileCopy(1, 20240115, 10000); },
+         KESWIN::ANS_FILE_COPY, CRecorderSimulator::STATUS_NO_SUCH_FILE, 1},
     };
     startSimulator();
     openSite();
@@ -247,8 +248,9 @@ TEST_F(SiteRoad, RefusedIndexesAndCopiesAreToldToTheOwner)
         sim->setFault({});
         const auto refusals = events.read([](RecorderEvents& e) { return std::exchange(e.refusals, {}); });
         ASSERT_EQ(refusals.size(), 1u);
-        EXPECT_EQ(refusals[0].first, c.reply);
-        EXPECT_EQ(refusals[0].second, c.status);
+        EXPECT_EQ(refusals[0].reply, c.reply);
+        EXPECT_EQ(refusals[0].status, c.status);
+        EXPECT_EQ(refusals[0].channel, c.channel);
     }
     // Still logged in and answering.
     site->requestFileIndex(0, 20240115);
