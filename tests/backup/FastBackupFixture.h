@@ -106,23 +106,27 @@ public:
         }
     }
 
-    // Recorder, site row and page, the day and the site selected; nothing waited for.
-    void launch(CRecorderSimulator::Options o, int cameras = 4)
+    // The recorder simulator on the test's recordings and its site row "Lobby".
+    void startRecorder(CRecorderSimulator::Options o, int cameras)
     {
         o.folder = simRoot.toStdString();
-        o.httpPort = -1;
         o.password = "pw";
         o.cameras = cameras;
         sim = std::make_unique<CRecorderSimulator>(o);
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
-
-        const long long group = home.addGroup("Head office");
         HomeSiteDB::Site s;
         s.name = "Lobby";
         s.cameras = cameras;
         s.port = sim->port();
-        home.addSite(group, s);
+        siteId = home.addSite(home.addGroup("Head office"), s);
+    }
+
+    // Recorder, site row and page, the day and the site selected; nothing waited for.
+    void launch(CRecorderSimulator::Options o, int cameras = 4)
+    {
+        o.httpPort = -1;
+        ASSERT_NO_FATAL_FAILURE(startRecorder(o, cameras));
 
         newPage();
         page->show();
@@ -218,6 +222,7 @@ public:
     std::unique_ptr<UFastBackup> page;
     std::vector<Rec> recs;
     std::vector<Message> messages;
+    long long siteId = 0;
 };
 
 
@@ -237,19 +242,9 @@ public:
     void openFtp(CRecorderSimulator::Options o)
     {
         ASSERT_TRUE(ftpServer->start(ftpRoot));
-        o.folder = simRoot.toStdString();
         o.httpPort = 0;
-        o.password = "pw";
-        o.cameras = 4;
-        sim = std::make_unique<CRecorderSimulator>(o);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-        const long long group = home.addGroup("Head office");
-        HomeSiteDB::Site s;
-        s.name = "Lobby";
-        s.cameras = 4;
-        s.port = sim->port();
-        const long long id = home.addSite(group, s);
+        ASSERT_NO_FATAL_FAILURE(startRecorder(o, 4));
+        const long long id = siteId;
         CppSQLite3Statement st = home.db->compileStatement("update sites set webport=? where id=?;");
         st.bind(1, sim->httpPort());
         st.bind(2, id);
