@@ -6,6 +6,7 @@
 #include "CSiteTree.h"
 #include "IBackupSite.h"
 #include "INetworkService.h"
+#include "KeswinCodes.h"
 #include "UCUtility.h"
 
 #include <QButtonGroup>
@@ -23,14 +24,17 @@
 #include <climits>
 
 namespace {
-const char* const PAGE_TITLE = "Schedule Backup";
+const char* const PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 constexpr int MESSAGE_SECONDS = 180;
 constexpr int NETWORK_ERROR_CODE = 10;
+constexpr int LOGIN_ACCOUNT_CODE = 6;
+constexpr int LOGIN_PERMISSION_CODE = 7;
 }
 
 UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDelayMs, int keepAliveMs)
     : QWidget(parent, flags), m_reconnectDelayMs(reconnectDelayMs), m_keepAliveMs(keepAliveMs)
 {
+    m_clock.start();
     ui.setupUi(this);
     for (int k = 1; k <= CHANNEL_BOXES; ++k)
         ui.groupCh->setId(findChild<QCheckBox*>(QStringLiteral("cbCH%1").arg(k)), k);
@@ -52,6 +56,7 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
     connect(this, &UFastBackup::signalFtpServerOpen, this, &UFastBackup::slotFtpServerOpen);
     connect(this, &UFastBackup::signalSiteError, this, &UFastBackup::slotSiteError);
     connect(this, &UFastBackup::signalCopyFailed, this, &UFastBackup::slotCopyFailed);
+    connect(this, &UFastBackup::signalRefused, this, &UFastBackup::slotRefused);
     connect(ui.pbPath, &QPushButton::clicked, this, &UFastBackup::slotExportPath);
     connect(ui.cbAllCH, &QCheckBox::toggled, this, &UFastBackup::slotAllCheck);
     connect(ui.siteListDB, &QTreeWidget::currentItemChanged, this, &UFastBackup::slotTreeItemSelected);
@@ -69,14 +74,14 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
     connect(ui.pbInfomation, &QPushButton::clicked, this, &UFastBackup::slotInformation);
     connect(&reconnectTimer, &QTimer::timeout, this, &UFastBackup::slotReconnectTimer);
     connect(&noopTimer, &QTimer::timeout, this, &UFastBackup::slotNoopTimer);
-    stallTimer.setInterval(SCHEDULE_ENGINE_PARAM().fileCopyCheckMs);
+    stallTimer.setInterval(1000);
     connect(&stallTimer, &QTimer::timeout, this, &UFastBackup::slotStallCheck);
 }
 
 void UFastBackup::setStallLimit(int checkMs, int stallChecks)
 {
-    stallTimer.setInterval(checkMs);
-    m_stallChecks = stallChecks;
+    m_stallLimitMs = qint64(checkMs) * stallChecks;
+    stallTimer.setInterval(std::max(1, std::min(1000, checkMs)));
 }
 
 UFastBackup::~UFastBackup()
@@ -107,6 +112,12 @@ void UFastBackup::setBackupCompletClear()
     if (m_copying || ui.progressBar2->value() != ui.progressBar2->maximum())
         return;
     lockGui(true);
+    clearJobDisplay();
+}
+
+void UFastBackup::clearJobDisplay()
+{
+    ui.btnBackupStop->setText(tr("Stop"));
     ui.progressBar1->setMaximum(1);
     ui.progressBar1->setValue(0);
     ui.progressBar2->setMaximum(1);
@@ -152,9 +163,11 @@ int UFastBackup::getChannelByName(const QString& name)
 
 void UFastBackup::lockGui(bool enable)
 {
+    m_locked = !enable;
     ui.cwCalendar->setEnabled(enable);
     ui.siteListDB->setEnabled(enable);
-    ui.btnBackupStart->setEnabled(enable);
+    // Nothing listed, nothing to start: a lost connection or a failed listing leaves 0 files.
+    ui.btnBackupStart->setEnabled(enable && m_passingFiles > 0);
     ui.layoutBackupTime->setEnabled(enable);
     ui.btnBackupStop->setEnabled(!enable);
     ui.pbRefresh->setEnabled(true);
@@ -228,6 +241,7 @@ void UFastBackup::selectSite(SITE_DB_ITEM* siteItem)
 
 void UFastBackup::slotConnect()
 {
+    m_ftpNote.clear();
     if (!ui.cbNvrFtp->isChecked()) {
         connectDevice();
         return;
@@ -289,6 +303,9 @@ void UFastBackup::openSite()
     siteParam.errorCallback = [this, generation](int, int, int code, char* text, int, long long) {
         emit signalSiteError(generation, code, QString::fromUtf8(text ? text : ""));
     };
+    siteParam.refusalCallback = [this, generation](uint32_t reply, uint32_t status, int channel) {
+        receiveRefusal(generation, reply, status, channel);
+    };
     siteParam.owner = reinterpret_cast<intptr_t>(created);
     created->Initialize(networkService);
     site = created;
@@ -313,8 +330,48 @@ void UFastBackup::slotDisconnect()
     ui.pbConnect->setEnabled(true);
     ui.pbDisconnect->setEnabled(true);
     ui.cbNvrFtp->setEnabled(true);
+    m_ftpNote.clear();
+    m_keepChoice = false;
     disConnectDevice();
     ftpDisconnect();
+    clearJobDisplay();
+}
+
+void UFastBackup::clearLists()
+{
+    QMutexLocker lock(&listMutex);
+    for (auto& list : dayLists)
+        list.clear();
+    for (auto& list : fileLists)
+        list.clear();
+    m_listedKeys.clear();
+    m_listedDate = 0;
+    m_listFailed = false;
+}
+
+void UFastBackup::saveChoice()
+{
+    m_keepChoice = true;
+    m_savedMask = channelMask;
+    m_savedStart = ui.teStartDate->time();
+    m_savedEnd = ui.teEndDate->time();
+}
+
+void UFastBackup::restoreChoice()
+{
+    if (!m_keepChoice)
+        return;
+    m_keepChoice = false;
+    for (int i = 0; i < maxChannel && i < channelButtons.size() && i < CHANNEL_BOXES; ++i)
+        channelButtons[i]->setChecked(m_savedMask & (quint64(1) << i));
+    channelMaskCheck();
+    ui.teStartDate->setTime(m_savedStart);
+    ui.teEndDate->setTime(m_savedEnd);
+    {
+        QSignalBlocker block(ui.ckAllDay);
+        ui.ckAllDay->setChecked(m_savedStart == QTime(0, 0, 0) && m_savedEnd == QTime(23, 59, 59));
+    }
+    calcTotalCount();
 }
 
 void UFastBackup::disConnectDevice()
@@ -324,6 +381,8 @@ void UFastBackup::disConnectDevice()
     ui.pbDisconnect->setEnabled(true);
     ui.cbNvrFtp->setEnabled(true);
     ui.cwCalendar->clearFocus();
+    // The old recorder's files must not be counted for the next one.
+    clearLists();
     enableAllCheck(0);
     resetCalendar();
     slotAllCheck(false);
@@ -345,9 +404,13 @@ void UFastBackup::slotServerOpen(int)
     if (!loggedIn)
         return; // the site was closed after its login was queued
     resetGui(true);
+    restoreChoice();
     ui.pbConnect->setEnabled(false);
     ui.pbDisconnect->setEnabled(true);
     ui.cbNvrFtp->setEnabled(false);
+    // That FTP is not used stays in sight while this connection lasts; the message said why.
+    ui.statusLabel->setText(m_ftpNote.isEmpty() ? tr("Connection completed.")
+                                                : tr("Connected by the recorder protocol: FTP could not be switched on."));
     const QDate d = ui.cwCalendar->selectedDate();
     slotChangeCalenderPage(d.year(), d.month());
 }
@@ -356,7 +419,9 @@ void UFastBackup::slotSiteError(int generation, int code, QString text)
 {
     if (generation != m_siteGeneration)
         return; // an earlier connection's report
+    Q_UNUSED(text); // the recorder client's own texts are not translated
     const bool wasCopying = m_copying;
+    const bool wasLoggedIn = loggedIn;
     const int done = m_copiedFiles;
     const int all = m_runFiles;
     {
@@ -367,15 +432,74 @@ void UFastBackup::slotSiteError(int generation, int code, QString text)
     closeOpenFiles();
     if (wasCopying)
         endCopyRun();
-    ui.statusLabel->setText(text);
-    QString msg;
-    if (code == NETWORK_ERROR_CODE)
-        msg = wasCopying ? tr("The connection to the recorder was lost. The backup is not complete: %1 of %2 files were copied.")
-                               .arg(done).arg(all)
-                         : tr("The connection to the recorder failed.");
-    else
-        msg = text.isEmpty() ? tr("The recorder refused the login.") : text;
+    const QString shown = siteErrorText(code, wasLoggedIn);
+    ui.statusLabel->setText(shown);
+    const QString msg = wasCopying && code == NETWORK_ERROR_CODE
+        ? tr("The connection to the recorder was lost. The backup is not complete: %1 of %2 files were copied.")
+              .arg(done).arg(all)
+        : shown;
     emit signalAutoCloseMessage(tr(PAGE_TITLE), msg, MESSAGE_SECONDS, QString());
+}
+
+QString UFastBackup::siteErrorText(int code, bool wasLoggedIn) const
+{
+    switch (code) {
+    case NETWORK_ERROR_CODE:
+        // A connection that was made and logged in is lost, not refused.
+        return wasLoggedIn ? tr("The connection to the recorder was lost.") : tr("The connection to the recorder failed.");
+    case LOGIN_ACCOUNT_CODE:
+        return tr("The user name or password is incorrect.");
+    case LOGIN_PERMISSION_CODE:
+        return tr("The account may not log in to the recorder.");
+    default:
+        return tr("The recorder refused the login.");
+    }
+}
+
+void UFastBackup::receiveRefusal(int generation, quint32 replyCode, quint32 status, int channel)
+{
+    if (replyCode == KESWIN::ANS_FILE_INDEX) {
+        // One channel's list missing makes the day's list wrong: none of it is counted.
+        QMutexLocker lock(&listMutex);
+        if (generation != m_siteGeneration)
+            return;
+        m_listFailed = true;
+        for (auto& list : fileLists)
+            list.clear();
+    }
+    emit signalRefused(generation, replyCode, status, channel);
+}
+
+void UFastBackup::slotRefused(int generation, quint32 replyCode, quint32 status, int channel)
+{
+    if (generation != m_siteGeneration)
+        return;
+    const QString code = QStringLiteral("0x") + QString::number(status, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    if (replyCode == KESWIN::ANS_FILE_INDEX) {
+        calcTotalCount();
+        const QString text = tr("The file list of %1 could not be read: the recorder refused it (%2).")
+                                 .arg(selectedDate.toString(Qt::ISODate), code);
+        const bool first = ui.statusLabel->text() != text;
+        ui.statusLabel->setText(text);
+        if (first)
+            emit signalAutoCloseMessage(tr(PAGE_TITLE), text, MESSAGE_SECONDS, QString());
+        return;
+    }
+    if (replyCode != KESWIN::ANS_FILE_COPY || !m_copying || ftpMode)
+        return;
+    // Only the copy under way can be refused: one copy runs at a time on this road.
+    if (channel >= 0 && channel != m_currentCopy.channel)
+        return;
+    {
+        QMutexLocker lock(&fileMutex);
+        if (!openFiles.contains(quint64(m_currentCopy.channel)))
+            return;
+    }
+    // The refused file is left out; the run goes on with the next one.
+    closeOpenFiles();
+    ++m_failedFiles;
+    emit signalStatusInfo(tr("The recorder refused to copy %1 (%2).").arg(localFileName(m_currentCopy), code));
+    continueCopyRun();
 }
 
 void UFastBackup::slotReconnectTimer()
@@ -455,7 +579,10 @@ void UFastBackup::slotCalendarSelChanged()
             list.clear();
         m_listedKeys.clear();
         m_listedDate = day;
+        m_listFailed = false;
     }
+    // The totals of the day shown before must not stand for this one while it is listed.
+    calcTotalCount();
     if (IBackupSite* s = site.load())
         for (int ch = 0; ch < maxChannel; ++ch)
             s->requestFileIndex(ch, day);
@@ -467,7 +594,7 @@ void UFastBackup::receiveFileindex(std::vector<FILE_INDEX>* files, int date)
         QMutexLocker lock(&listMutex);
         for (const FILE_INDEX& f : *files) {
             // A late answer for a day no longer selected must not be counted with this one.
-            if (f.date != m_listedDate || date != m_listedDate)
+            if (m_listFailed || f.date != m_listedDate || date != m_listedDate)
                 continue;
             // Answers to an earlier round of the same day's requests may still come in.
             const quint64 key = (quint64(uint32_t(f.channel)) << 32) | (quint64(uint32_t(f.time)) << 1) | (f.flag ? 1u : 0u);
@@ -578,10 +705,12 @@ void UFastBackup::calcTotalCount()
                     total += f.size;
                 }
     }
+    m_passingFiles = count;
     ui.totalFileCount->setText(QString::number(count));
     ui.totalFileSize->setText(sizeText(total));
-    ui.btnBackupStart->setEnabled(count != 0);
-    ui.btnBackupStop->setEnabled(count != 0);
+    // While a job runs Start stays off and Stop on, whatever the count.
+    ui.btnBackupStart->setEnabled(count != 0 && !m_locked);
+    ui.btnBackupStop->setEnabled(count != 0 || m_locked);
 }
 
 void UFastBackup::slotRefresh()
@@ -618,12 +747,10 @@ void UFastBackup::slotDownloadStart()
     }
     if (ftpMode && (ftpState != 0 || !ftp))
         return;
-    lockGui(false);
-    if (ui.progressBar2->value() == ui.progressBar2->maximum())
-        ui.progressBar2->setValue(ui.progressBar2->minimum());
+    clearJobDisplay();
+    QList<FILE_INDEX> passing;
     {
         QMutexLocker lock(&listMutex);
-        QList<FILE_INDEX> passing;
         for (const auto& list : fileLists)
             for (const FILE_INDEX& f : list) {
                 const QString name = QString::fromLatin1(f.name);
@@ -633,29 +760,36 @@ void UFastBackup::slotDownloadStart()
                                       && passesFilter(f.channel, getQTimeByName(name))))
                     passing.append(f);
             }
-        lock.unlock();
-        for (const FILE_INDEX& f : passing)
-            requestDownloadFile(f);
     }
+    if (passing.isEmpty()) {
+        // Nothing was asked for, so nothing can be reported as backed up.
+        calcTotalCount();
+        lockGui(true);
+        ui.statusLabel->setText(tr("There is no file to copy."));
+        return;
+    }
+    lockGui(false);
+    m_runFiles = passing.size();
+    m_copiedFiles = 0;
+    m_failedFiles = 0;
+    m_copying = true;
+    for (const FILE_INDEX& f : passing)
+        requestDownloadFile(f);
     if (ftpMode) {
         int open = 0;
         {
             QMutexLocker lock(&fileMutex);
             open = openFiles.size();
         }
-        ui.progressBar2->setMaximum(open);
+        ui.progressBar2->setMaximum(std::max(1, open));
         ui.progressBar2->setValue(0);
-        m_runFiles = open;
-        m_copiedFiles = 0;
-        m_failedFiles = 0;
-        m_copying = open > 0;
         singleFileProgress = open < 2;
         if (open == 0) {
-            ui.statusLabel->setText(tr("File copy completed."));
-            emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
+            // Every file was already there, or none could be opened for writing.
             lockGui(true);
-            ui.progressBar2->setMaximum(1);
             ui.progressBar2->setValue(1);
+            m_failedFiles = m_runFiles - m_copiedFiles;
+            endFtpRunWhenDone();
         }
         return;
     }
@@ -665,21 +799,10 @@ void UFastBackup::slotDownloadStart()
         queued = copyQueue.size();
     }
     ui.progressBar2->setMaximum(queued);
-    m_runFiles = queued;
-    m_copiedFiles = 0;
-    m_copying = true;
-    m_noDataChecks = 0;
+    m_lastDataMs = m_clock.elapsed();
     stallTimer.start();
     emit signalFileCopyCompleted(-1);
-    if (ui.progressBar2->maximum() == 0) {
-        lockGui(true);
-        ui.progressBar1->setMaximum(1);
-        ui.progressBar1->setValue(1);
-        ui.progressBar2->setMaximum(1);
-        ui.progressBar2->setValue(1);
-    }
 }
-
 
 void UFastBackup::slotFileCopyCompleted(int _ch)
 {
@@ -687,20 +810,17 @@ void UFastBackup::slotFileCopyCompleted(int _ch)
         return; // a completion queued before the run was stopped
     if (_ch >= 0)
         ++m_copiedFiles;
+    continueCopyRun();
+}
+
+void UFastBackup::continueCopyRun()
+{
     // Files already complete on disk are walked in this loop rather than by nested calls.
     for (;;) {
         int left = 0;
         {
             QMutexLocker lock(&listMutex);
             left = copyQueue.size();
-        }
-        if (left == 0) {
-            m_copying = false;
-            ui.statusLabel->setText(tr("File copy completed."));
-            emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
-            ui.btnBackupStop->setText(tr("Reset"));
-            ui.progressBar1->setValue(ui.progressBar1->maximum());
-            ui.progressBar2->setValue(ui.progressBar2->maximum());
         }
         const int m = ui.progressBar2->maximum();
         if (m >= 2) {
@@ -709,12 +829,34 @@ void UFastBackup::slotFileCopyCompleted(int _ch)
         } else {
             singleFileProgress = true;
         }
-        if (left == 0 || nextFileCopy())
+        if (left == 0) {
+            finishCopyRun();
+            return;
+        }
+        if (nextFileCopy())
             return;
         if (!m_copying)
             return; // the run ended on a failure
         ++m_copiedFiles;
     }
+}
+
+void UFastBackup::finishCopyRun()
+{
+    m_copying = false;
+    stallTimer.stop();
+    ui.btnBackupStop->setText(tr("Reset"));
+    ui.progressBar1->setValue(ui.progressBar1->maximum());
+    ui.progressBar2->setValue(ui.progressBar2->maximum());
+    if (m_failedFiles == 0) {
+        ui.statusLabel->setText(tr("File copy completed."));
+        emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
+        return;
+    }
+    const QString text = tr("The backup is not complete: %1 of %2 files could not be copied.")
+                             .arg(m_failedFiles).arg(m_runFiles);
+    ui.statusLabel->setText(text);
+    emit signalAutoCloseMessage(tr(PAGE_TITLE), text, MESSAGE_SECONDS, QString());
 }
 
 bool UFastBackup::nextFileCopy()
@@ -729,7 +871,6 @@ bool UFastBackup::nextFileCopy()
     QString error;
     switch (requestFileCopy(head, &error)) {
     case COPY_START::STARTED:
-        m_noDataChecks = 0;
         return true;
     case COPY_START::SKIPPED:
         return false;
@@ -790,13 +931,15 @@ UFastBackup::COPY_START UFastBackup::requestFileCopy(const FILE_INDEX& file, QSt
         QMutexLocker lock(&fileMutex);
         openFiles.insert(quint64(file.channel), OPEN_FILE{f, path});
     }
+    m_currentCopy = file;
+    m_lastDataMs = m_clock.elapsed();
     s->requestFileCopy(file.channel, file.date, file.time);
     return COPY_START::STARTED;
 }
 
 void UFastBackup::receiveBackupStream(int channel, char* data, int length, unsigned int total, int)
 {
-    m_noDataChecks = 0;
+    m_lastDataMs = m_clock.elapsed();
     QMutexLocker lock(&fileMutex);
     auto it = openFiles.find(quint64(channel));
     if (it == openFiles.end() || !it->file->isOpen())
@@ -883,28 +1026,37 @@ void UFastBackup::slotCopyFailed(QString text)
 
 void UFastBackup::slotStallCheck()
 {
+    if (!m_copying) {
+        stallTimer.stop();
+        return;
+    }
     bool open = false;
     {
         QMutexLocker lock(&fileMutex);
         open = !openFiles.isEmpty();
     }
-    if (!m_copying)
-        stallTimer.stop();
-    if (!m_copying || ftpMode || !open)
+    if (ftpMode || !open)
         return;
-    if (m_noDataChecks < m_stallChecks) {
-        ++m_noDataChecks;
+    const qint64 silent = m_clock.elapsed() - m_lastDataMs;
+    const int limitSeconds = int((m_stallLimitMs + 999) / 1000);
+    if (silent >= m_stallLimitMs) {
+        // The connection stands but the data stopped: chunks of this copy may still come on it,
+        // so the run ends as for a lost connection rather than going on with the next file.
+        slotCopyFailed(tr("The recorder sent no data for %1 seconds.").arg(limitSeconds));
         return;
     }
-    // The connection stands but the data stopped: chunks of this copy may still come on it, so
-    // the run ends as for a lost connection rather than going on with the next file.
-    const int seconds = int((qint64(stallTimer.interval()) * m_stallChecks + 999) / 1000);
-    slotCopyFailed(tr("The recorder sent no data for %1 seconds.").arg(seconds));
+    // A short pause is normal; a longer one is told, with the time left until the copy ends.
+    if (silent >= std::max<qint64>(1000, std::min<qint64>(3000, m_stallLimitMs / 3)))
+        ui.statusLabel->setText(tr("No data from the recorder for %1 seconds. The copy ends after %2 seconds without data.")
+                                    .arg(silent / 1000)
+                                    .arg(limitSeconds));
 }
 
 void UFastBackup::slotDownloadStop()
 {
     ui.btnBackupStop->setText(tr("Stop"));
+    // The reconnect must not undo the user's channels and hours.
+    saveChoice();
     if (ftpMode) {
         reFtpConnect();
     } else {

@@ -15,6 +15,7 @@
 #include "ui_UFastBackup.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -59,7 +60,8 @@ public:
     void setBackupCompletClear();
 
     // The stall limit of a copy by the recorder protocol, as the schedule engine has it: a copy
-    // that gets no data for stallChecks checks made every checkMs ends the run.
+    // that gets no data for stallChecks times checkMs ends the run. Meanwhile the status tells,
+    // once a second, how long nothing has arrived.
     void setStallLimit(int checkMs, int stallChecks);
 
     // Free bytes where a file is to be written; the storage's own figure unless replaced.
@@ -103,6 +105,8 @@ signals:
     void signalSiteError(int generation, int code, QString text);
     // A copy could not be written; the copy run ends with this text.
     void signalCopyFailed(QString text);
+    // From the network thread: the recorder refused a file index or file copy request.
+    void signalRefused(int generation, quint32 replyCode, quint32 status, int channel);
 
 public slots:
     void calcTotalCount();
@@ -139,6 +143,7 @@ private slots:
     void slotSiteError(int generation, int code, QString text);
     void slotCopyFailed(QString text);
     void slotStallCheck();
+    void slotRefused(int generation, quint32 replyCode, quint32 status, int channel);
 
 private:
     enum class COPY_START { STARTED, SKIPPED, FAILED };
@@ -159,6 +164,14 @@ private:
     bool passesFilter(int channel, const QTime& start) const;
     void closeOpenFiles();
     void endCopyRun();
+    void continueCopyRun();
+    void finishCopyRun();
+    // Bars empty and the stop button back to "Stop": each job starts from a clean display.
+    void clearJobDisplay();
+    void clearLists();
+    void saveChoice();
+    void restoreChoice();
+    QString siteErrorText(int code, bool wasLoggedIn) const;
     long long freeSpace(const QString& path) const;
     void selectSite(SITE_DB_ITEM* siteItem);
 
@@ -169,7 +182,8 @@ private:
     void requestDateList();
     void requestOneDayList(const QString& day);
     void responseLogin(std::vector<std::string>* lines, _ERRORCODE error);
-    void fallBack();
+    // The recorder protocol takes over; reason says why FTP could not be used.
+    void fallBack(const QString& reason);
     bool ftpPasses(const QString& name) const;
     // Ends every open download as failed, removing its partial file; false when none was open.
     bool failOpenDownloads();
@@ -180,6 +194,7 @@ private:
     void receiveCalendar(CALENDARDATA* calendar);
     void receiveFileindex(std::vector<FILE_INDEX>* files, int date);
     void receiveBackupStream(int channel, char* data, int length, unsigned int total, int);
+    void receiveRefusal(int generation, quint32 replyCode, quint32 status, int channel);
 
     struct OPEN_FILE
     {
@@ -195,8 +210,9 @@ private:
     QTimer noopTimer;
     QTimer reconnectTimer;
     QTimer stallTimer;
-    int m_stallChecks = SCHEDULE_ENGINE_PARAM().stallChecks;
-    std::atomic<int> m_noDataChecks{0}; // checks since the last chunk; reset on the network thread
+    qint64 m_stallLimitMs = qint64(SCHEDULE_ENGINE_PARAM().stallChecks) * SCHEDULE_ENGINE_PARAM().fileCopyCheckMs;
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_lastDataMs{0}; // m_clock time of the last chunk; set on the network thread
     int ftpCommandId = -1;
     QDate selectedDate;
     std::atomic<int> maxChannel{0};
@@ -228,6 +244,16 @@ private:
     int m_failedFiles = 0;
     int m_ftpPort = FTP_PORT;
     int m_runFiles = 0;
+    int m_passingFiles = 0;           // the last count of the "Total" box
+    bool m_locked = false;            // lockGui(false) until lockGui(true)
+    bool m_listFailed = false;        // the day's listing was refused (under listMutex)
+    FILE_INDEX m_currentCopy;         // the file being copied on the recorder road
+    QString m_ftpNote;                // why FTP is not used, shown until the next connect
+    QString m_ftpFailReason;          // the switch-on answer's refusal
+    // The user's channels and hours, kept over the reconnect after Stop or Reset.
+    bool m_keepChoice = false;
+    quint64 m_savedMask = 0;
+    QTime m_savedStart, m_savedEnd;
     std::function<long long(const QString&)> m_freeSpace;
     std::function<QString(const QString&)> m_chooseFolder;
 };

@@ -14,7 +14,7 @@
 #include <QMutexLocker>
 
 namespace {
-const char* const FTP_PAGE_TITLE = "Schedule Backup";
+const char* const FTP_PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 constexpr int FTP_MESSAGE_SECONDS = 180;
 constexpr int DISKS = 10;
 }
@@ -98,6 +98,7 @@ void UFastBackup::responseLogin(std::vector<std::string>* lines, _ERRORCODE erro
         return;
     }
     bool success = false;
+    QString refusal;
     for (const std::string& raw : *lines) {
         const QString line = QString::fromStdString(raw);
         if (line.contains(QLatin1String("CAM_MAX"))) {
@@ -115,12 +116,16 @@ void UFastBackup::responseLogin(std::vector<std::string>* lines, _ERRORCODE erro
             success = true;
         }
         if (line.contains(QLatin1String("ERROR"))) {
-            emit signalStatusInfo(statusOf());
+            refusal = statusOf();
+            emit signalStatusInfo(refusal);
             success = false;
         }
     }
-    if (success)
+    if (success) {
         resetGui(true);
+        restoreChoice();
+    }
+    m_ftpFailReason = refusal.isEmpty() ? tr("the recorder's web service did not switch it on") : refusal;
     emit signalFtpServerOpen(success);
 }
 
@@ -137,11 +142,15 @@ void UFastBackup::slotFtpServerOpen(bool _connect)
     }
     noopTimer.stop();
     ftpMode = false;
-    fallBack();
+    fallBack(m_ftpFailReason);
 }
 
-void UFastBackup::fallBack()
+void UFastBackup::fallBack(const QString& reason)
 {
+    // Said once in a message and kept in the status line of the connection that follows.
+    m_ftpNote = tr("FTP could not be switched on (%1); the recorder protocol is used instead.").arg(reason);
+    ui.statusLabel->setText(tr("FTP could not be switched on."));
+    emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), m_ftpNote, FTP_MESSAGE_SECONDS, QString());
     disConnectDevice();
     reconnectTimer.start(m_reconnectDelayMs);
 }
@@ -152,7 +161,7 @@ void UFastBackup::reFtpConnect()
     ftpMode = false;
     if (ftpRetryCount > 0) {
         ftpRetryCount = 0;
-        fallBack();
+        fallBack(tr("the recorder's web service did not answer"));
         return;
     }
     const BACKUPSITEPARAM copy = siteParam;
@@ -170,8 +179,7 @@ void UFastBackup::slotStateChanged(int state)
             ftpState = 0;
             // Torn down from inside the client's own signal: it is deleted later.
             ftpDisconnect();
-            disConnectDevice();
-            reconnectTimer.start(m_reconnectDelayMs);
+            fallBack(tr("the FTP service could not be reached"));
         }
         if (ftpState == 2)
             ftpState = 0;
@@ -278,17 +286,7 @@ void UFastBackup::endFtpRunWhenDone()
 {
     if (!m_copying || m_copiedFiles + m_failedFiles < m_runFiles)
         return;
-    m_copying = false;
-    ui.btnBackupStop->setText(tr("Reset"));
-    if (m_failedFiles == 0) {
-        ui.statusLabel->setText(tr("File copy completed."));
-        emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), tr("Backup completed"), FTP_MESSAGE_SECONDS, QString());
-        return;
-    }
-    const QString text = tr("The backup is not complete: %1 of %2 files could not be copied.")
-                             .arg(m_failedFiles).arg(m_runFiles);
-    ui.statusLabel->setText(text);
-    emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), text, FTP_MESSAGE_SECONDS, QString());
+    finishCopyRun();
 }
 
 void UFastBackup::requestDateList()
@@ -370,15 +368,19 @@ void UFastBackup::requestDownloadFile(const FILE_INDEX& file)
     const QString folder = QStringLiteral("%1%2/%3").arg(exportPath, siteFolderName).arg(file.date);
     const QString name = QString::fromUtf8(file.name);
     if (siteFolderName.isEmpty() || !QDir().mkpath(folder)) {
+        ++m_failedFiles;
         emit signalStatusInfo(tr("Unable to save the file %1: %2.").arg(folder, tr("the folder could not be made")));
         return;
     }
     const QString path = folder + QLatin1Char('/') + name;
     const QFileInfo existing(path);
-    if (existing.isFile() && existing.size() == qint64(file.size))
-        return; // already downloaded
+    if (existing.isFile() && existing.size() == qint64(file.size)) {
+        ++m_copiedFiles; // already downloaded
+        return;
+    }
     auto* f = new QFile(CBackupPaths::partialName(path, siteParam.siteId));
     if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ++m_failedFiles;
         emit signalStatusInfo(tr("Unable to save the file %1: %2.").arg(path, f->errorString()));
         delete f;
         return;
@@ -412,6 +414,7 @@ void UFastBackup::ftpDisconnect()
     ftpMode = false;
     noopTimer.stop();
     ui.cwCalendar->clearFocus();
+    clearLists();
     enableAllCheck(0);
     resetCalendar();
     slotAllCheck(false);

@@ -1,14 +1,21 @@
 #include "UCMsgBox.h"
 
 #include "CConfiguration.h"
+#include "UCUtility.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 UCMsgBox::UCMsgBox(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint)
 {
     setupUi(this);
+    // Long texts (paths, lost connections, full disks) wrap instead of being cut at both edges.
+    lbMsg->setWordWrap(true);
+    m_baseHeight = height();
     m_pressX = 0;
     m_pressY = 0;
 
@@ -46,7 +53,8 @@ void UCMsgBox::showMessage(QString title, QString message, int seconds, QString 
 {
     labelTopLogo->setText(title);
     m_message = message;
-    lbMsg->setText(message);
+    lbMsg->setText(UCUtility::breakableText(message));
+    fitToMessage();
     if (!functionText.isEmpty()) {
         pbMsgFunction->setText(functionText);
         pbMsgFunction->show();
@@ -58,6 +66,23 @@ void UCMsgBox::showMessage(QString title, QString message, int seconds, QString 
         m_timer.start(1000);
     m_showing = true;
     show();
+}
+
+void UCMsgBox::fitToMessage()
+{
+    // As tall as the wrapped text needs, never smaller than the box's own size; the owner
+    // placed the box by its centre, which stays where it was.
+    QLayout* box = layout();
+    if (!box)
+        return;
+    box->activate();
+    const int w = width();
+    const int h = std::max(m_baseHeight, box->hasHeightForWidth() ? box->totalHeightForWidth(w) : box->totalSizeHint().height());
+    if (h == height())
+        return;
+    const QPoint centre = geometry().center();
+    resize(w, h);
+    move(centre.x() - w / 2, centre.y() - h / 2);
 }
 
 void UCMsgBox::slotOneSecTimer()
@@ -110,7 +135,7 @@ void UCMsgBox::changeEvent(QEvent* event)
         retranslateUi(this);
         lbLogo->setText(logo);
         labelTopLogo->setText(title);
-        lbMsg->setText(m_message);
+        lbMsg->setText(UCUtility::breakableText(m_message));
         pbMsgFunction->setText(function);
     }
     QDialog::changeEvent(event);

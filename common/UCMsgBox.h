@@ -47,7 +47,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void fitToMessage();
+
     QTimer m_timer;
+    int m_baseHeight = 0;
     int m_remainingSeconds = 15;
     int m_timeoutSeconds = 15;
     QString m_message;

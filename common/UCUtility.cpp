@@ -168,7 +168,7 @@ int UCUtility::showDialog(QString title, QString text, int type)
     if (type == 1)
         box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(title);
-    box.setInformativeText(text);
+    box.setInformativeText(breakableText(text));
     box.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint
                        | Qt::WindowMaximizeButtonHint);
     box.setStyleSheet(configuration.styleSheetText);
@@ -184,6 +184,48 @@ int UCUtility::showDialog(QString title, QString text, int type)
         grid->addItem(new QSpacerItem(320, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
                       0, 1, grid->columnCount());
     return box.exec();
+}
+
+QString UCUtility::breakableText(const QString& text)
+{
+    // Words up to this length wrap as they are; longer ones get a zero-width space after each
+    // separator, and after every LONGEST characters of a run without one.
+    constexpr int LONGEST = 24;
+    const QChar chance(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int word = 0; // length of the current word
+    int run = 0;  // characters since the last break chance in it
+    const auto flush = [&](int end) {
+        const int from = end - word;
+        if (word <= LONGEST) {
+            out += text.midRef(from, word);
+        } else {
+            run = 0;
+            for (int i = from; i < end; ++i) {
+                const QChar c = text.at(i);
+                out += c;
+                ++run;
+                const bool separator = c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_')
+                    || c == QLatin1Char('-') || c == QLatin1Char('.');
+                if ((separator || run >= LONGEST) && i + 1 < end) {
+                    out += chance;
+                    run = 0;
+                }
+            }
+        }
+        word = 0;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isSpace()) {
+            flush(i);
+            out += text.at(i);
+        } else {
+            ++word;
+        }
+    }
+    flush(text.size());
+    return out;
 }
 
 void UCUtility::addImgToQLable(QLabel* label, QString path)

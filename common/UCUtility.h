@@ -45,6 +45,9 @@ public:
     // Modal message box: 1 information, 2 question (Yes/No, Yes default), 3 plain; other types show
     // nothing and give 0. Returns the button code.
     static int showDialog(QString title, QString text, int type);
+    // The text with break chances inside long words (paths, names), so that a word-wrapping
+    // label can break it where it has no blank; it reads the same.
+    static QString breakableText(const QString& text);
     static void addImgToQLable(QLabel* label, QString path);
 
     static QString base64_encode(QString text);

@@ -189,6 +189,7 @@ private:
     void loginTimedOut();
     bool typeReportsNetworkErrors() const;
     bool validChannel(int channel) const { return channel >= 0 && channel < CHANNELS; }
+    int refusedChannel(const char* body, std::size_t size) const;
     std::vector<int> openChannels() const;
     void markSeekPending(const std::vector<int>& channels);
     void reportError(int second, int code, const char* text);

@@ -332,10 +332,22 @@ void CBackupSource_Keswin::handleKeepAlive()
 
 // Files.
 
+int CBackupSource_Keswin::refusedChannel(const char* body, std::size_t size) const
+{
+    // A refusal may carry the channel first, as the answer it stands for does.
+    if (size < 1)
+        return -1;
+    const int channel = static_cast<unsigned char>(body[0]);
+    return validChannel(channel) ? channel : -1;
+}
+
 void CBackupSource_Keswin::handleFileIndex(quint32 status, const char* body, std::size_t size)
 {
-    if (status != STATUS_SUCCESS)
+    if (status != STATUS_SUCCESS) {
+        if (m_param.refusalCallback)
+            m_param.refusalCallback(ANS_FILE_INDEX, status, refusedChannel(body, size));
         return;
+    }
     CReplyReader in(body, size);
     const int channel = in.u8();
     const int count = in.i16();
@@ -370,8 +382,11 @@ void CBackupSource_Keswin::handleFileIndex(quint32 status, const char* body, std
 
 void CBackupSource_Keswin::handleFileCopy(quint32 status, char* body, std::size_t size)
 {
-    if (status != STATUS_SUCCESS)
+    if (status != STATUS_SUCCESS) {
+        if (m_param.refusalCallback)
+            m_param.refusalCallback(ANS_FILE_COPY, status, refusedChannel(body, size));
         return;
+    }
     if (size < 5) {
         dropped(ANS_FILE_COPY, "body shorter than its layout");
         return;

@@ -466,6 +466,62 @@ The backup is not complete: %2 of %3 files were copied.</translation>
         <source>the folder could not be made</source>
         <translation>the folder could not be made</translation>
     </message>
+    <message>
+        <source>The connection to the recorder was lost.</source>
+        <translation>The connection to the recorder was lost.</translation>
+    </message>
+    <message>
+        <source>The user name or password is incorrect.</source>
+        <translation>The user name or password is incorrect.</translation>
+    </message>
+    <message>
+        <source>The account may not log in to the recorder.</source>
+        <translation>The account may not log in to the recorder.</translation>
+    </message>
+    <message>
+        <source>The file list of %1 could not be read: the recorder refused it (%2).</source>
+        <translation>The file list of %1 could not be read: the recorder refused it (%2).</translation>
+    </message>
+    <message>
+        <source>The recorder refused to copy %1 (%2).</source>
+        <translation>The recorder refused to copy %1 (%2).</translation>
+    </message>
+    <message>
+        <source>There is no file to copy.</source>
+        <translation>There is no file to copy.</translation>
+    </message>
+    <message>
+        <source>No data from the recorder for %1 seconds. The copy ends after %2 seconds without data.</source>
+        <translation>No data from the recorder for %1 seconds. The copy ends after %2 seconds without data.</translation>
+    </message>
+    <message>
+        <source>the recorder&apos;s web service did not switch it on</source>
+        <translation>the recorder&apos;s web service did not switch it on</translation>
+    </message>
+    <message>
+        <source>FTP could not be switched on (%1); the recorder protocol is used instead.</source>
+        <translation>FTP could not be switched on (%1); the recorder protocol is used instead.</translation>
+    </message>
+    <message>
+        <source>the recorder&apos;s web service did not answer</source>
+        <translation>the recorder&apos;s web service did not answer</translation>
+    </message>
+    <message>
+        <source>the FTP service could not be reached</source>
+        <translation>the FTP service could not be reached</translation>
+    </message>
+    <message>
+        <source>Schedule Backup</source>
+        <translation>Schedule Backup</translation>
+    </message>
+    <message>
+        <source>Connected by the recorder protocol: FTP could not be switched on.</source>
+        <translation>Connected by the recorder protocol: FTP could not be switched on.</translation>
+    </message>
+    <message>
+        <source>FTP could not be switched on.</source>
+        <translation>FTP could not be switched on.</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>

@@ -466,6 +466,62 @@ The backup is not complete: %2 of %3 files were copied.</source>
         <source>the folder could not be made</source>
         <translation>폴더를 만들 수 없습니다</translation>
     </message>
+    <message>
+        <source>The connection to the recorder was lost.</source>
+        <translation>녹화기와의 연결이 끊겼습니다.</translation>
+    </message>
+    <message>
+        <source>The user name or password is incorrect.</source>
+        <translation>사용자 이름 또는 비밀번호가 올바르지 않습니다.</translation>
+    </message>
+    <message>
+        <source>The account may not log in to the recorder.</source>
+        <translation>이 계정은 녹화기에 로그인할 권한이 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file list of %1 could not be read: the recorder refused it (%2).</source>
+        <translation>%1의 파일 목록을 읽지 못했습니다: 녹화기가 거부했습니다 (%2).</translation>
+    </message>
+    <message>
+        <source>The recorder refused to copy %1 (%2).</source>
+        <translation>녹화기가 %1 복사를 거부했습니다 (%2).</translation>
+    </message>
+    <message>
+        <source>There is no file to copy.</source>
+        <translation>복사할 파일이 없습니다.</translation>
+    </message>
+    <message>
+        <source>No data from the recorder for %1 seconds. The copy ends after %2 seconds without data.</source>
+        <translation>녹화기에서 %1초 동안 데이터가 오지 않았습니다. 데이터 없이 %2초가 지나면 복사를 끝냅니다.</translation>
+    </message>
+    <message>
+        <source>the recorder&apos;s web service did not switch it on</source>
+        <translation>녹화기의 웹 서비스가 켜 주지 않았습니다</translation>
+    </message>
+    <message>
+        <source>FTP could not be switched on (%1); the recorder protocol is used instead.</source>
+        <translation>FTP를 켜지 못했습니다(%1). 대신 녹화기 프로토콜을 사용합니다.</translation>
+    </message>
+    <message>
+        <source>the recorder&apos;s web service did not answer</source>
+        <translation>녹화기의 웹 서비스가 응답하지 않았습니다</translation>
+    </message>
+    <message>
+        <source>the FTP service could not be reached</source>
+        <translation>FTP 서비스에 연결하지 못했습니다</translation>
+    </message>
+    <message>
+        <source>Schedule Backup</source>
+        <translation>예약 백업</translation>
+    </message>
+    <message>
+        <source>Connected by the recorder protocol: FTP could not be switched on.</source>
+        <translation>녹화기 프로토콜로 연결했습니다: FTP를 켜지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>FTP could not be switched on.</source>
+        <translation>FTP를 켜지 못했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>

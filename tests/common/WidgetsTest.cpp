@@ -2,14 +2,18 @@
 #include "CConfiguration.h"
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
+#include "UCUtility.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -262,5 +266,72 @@ TEST(SizeGrip, SuccessiveMovesFollowThePointer)
                          QPointF(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.grip, &move);
         EXPECT_EQ(w.window.size(), QSize(300 + 10 * step, 200)) << step;
+    }
+}
+
+namespace {
+
+// What a label draws of its text: each line within the label, all lines within its height.
+void expectWholeText(QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect drawn = label->fontMetrics().boundingRect(room, flags, label->text());
+    EXPECT_LE(drawn.width(), room.width()) << label->text().toStdString();
+    EXPECT_LE(drawn.height(), room.height()) << label->text().toStdString();
+    EXPECT_GE(drawn.left(), room.left());
+}
+
+const QString LONG_PATH = QStringLiteral(
+    "/media/backup-disk/recordings/Head_office_entrance_camera_group_192.168.100.200/20261205/"
+    "23000012S.ssf.part-00000000000000000000000000000042");
+
+const QStringList LONG_TEXTS = {
+    QStringLiteral("The connection to the recorder was lost. The backup is not complete: 12 of 240 files were copied."),
+    QStringLiteral("The file %1 could not be written.").arg(LONG_PATH),
+    QStringLiteral("The disk is full. Please delete old files or choose another folder.\n%1").arg(LONG_PATH),
+};
+
+} // namespace
+
+TEST(MessageBox, LongTextsAndPathsWrapWithinTheBox)
+{
+    for (const QString& text : LONG_TEXTS) {
+        SCOPED_TRACE(text.toStdString());
+        UCMsgBox box;
+        box.move(400, 300);
+        const QPoint centre = box.geometry().center();
+        box.showMessage("Schedule Backup", text, -1, QString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        EXPECT_LE(box.width(), box.maximumWidth());
+        expectWholeText(box.lbMsg);
+        EXPECT_EQ(box.message(), text); // the text itself is kept as given
+        EXPECT_LE((box.geometry().center() - centre).manhattanLength(), 2);
+    }
+    // A short message keeps the box's own size.
+    UCMsgBox box;
+    const QSize size = box.size();
+    box.showMessage("Schedule Backup", "Backup completed", -1, QString());
+    EXPECT_EQ(box.size(), size);
+    EXPECT_EQ(box.lbMsg->text(), "Backup completed");
+}
+
+TEST(MessageBox, ModalDialogWrapsLongPaths)
+{
+    for (const QString& text : LONG_TEXTS) {
+        SCOPED_TRACE(text.toStdString());
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_NE(label, nullptr);
+            expectWholeText(label);
+            EXPECT_LE(label->geometry().right(), box->contentsRect().right());
+            checked = true;
+            box->done(QMessageBox::Ok);
+        });
+        UCUtility::showDialog("Schedule Backup", text, 1);
+        EXPECT_TRUE(checked);
     }
 }

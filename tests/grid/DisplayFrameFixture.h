@@ -167,7 +167,7 @@ public:
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 ++answers;
-                text = box->informativeText();
+                text = box->informativeText().remove(QChar(0x200B)); // without the invisible break chances
                 box->done(this->button);
             }
         });

@@ -31,7 +31,8 @@ public:
                 if (!box || !box->isVisible())
                     continue;
                 titles << box->windowTitle();
-                texts << box->informativeText();
+                // Without the invisible break chances that long words get.
+                texts << box->informativeText().remove(QChar(0x200B));
                 box->done(QMessageBox::Ok);
             }
         });

@@ -53,6 +53,9 @@ public:
         p.backupStreamCallback = [this](int ch, char* d, int n, unsigned total, int x) {
             onStream(ch, d, n, total, x);
         };
+        p.refusalCallback = [this](uint32_t reply, uint32_t status, int channel) {
+            record([&] { refusals.push_back({reply, status, channel}); });
+        };
     }
 
     void bind(BACKUPSOURCEPARAM& p)
@@ -106,6 +109,12 @@ public:
     std::vector<std::vector<FILE_INDEX>> fileIndexes;
     std::map<int, Stream> streams;
     std::vector<std::pair<int, int>> oldest, latest;
+    struct Refusal
+    {
+        uint32_t reply, status;
+        int channel;
+    };
+    std::vector<Refusal> refusals;
     int streamLastArgument = 0;
 
 private:

@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <set>
 #include <thread>
 
@@ -214,6 +216,46 @@ TEST_F(SiteRoad, RecorderWithoutDeviceInformationIsLoggedIntoAtOnce)
     ASSERT_TRUE(waitForLogin());
     EXPECT_EQ(sim->requests(KESWIN::REQ_DEVICE_INFO).size(), 1u);
     EXPECT_EQ(sim->requests(KESWIN::REQ_LOGIN).size(), 1u);
+    closeSite();
+    EXPECT_TRUE(sim->violations().empty());
+}
+
+// A file index or file copy the recorder refuses reaches the owner as a refusal, with the
+// reply's status; the connection goes on.
+TEST_F(SiteRoad, RefusedIndexesAndCopiesAreToldToTheOwner)
+{
+    const struct
+    {
+        const char* name;
+        CRecorderSimulator::Fault fault;
+        std::function<void(IBackupSite*)> ask;
+        uint32_t reply, status;
+        int channel;
+    } cases[] = {
+        {"index refused without a body", {FAULT::REPLACE_BODY, 0xF0060001, KESWIN::REQ_FILE_INDEX},
+         [](IBackupSite* s) { s->requestFileIndex(0, 20240115); }, KESWIN::ANS_FILE_INDEX, 0xF0060001, -1},
+        {"copy of a file not there", {}, [](IBackupSite* s) { s->requestFileCopy(1, 20240115, 10000); },
+         KESWIN::ANS_FILE_COPY, CRecorderSimulator::STATUS_NO_SUCH_FILE, 1},
+    };
+    startSimulator();
+    openSite();
+    ASSERT_TRUE(waitForLogin());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->setFault(c.fault);
+        c.ask(site);
+        ASSERT_TRUE(events.waitFor([](RecorderEvents& e) { return !e.refusals.empty(); }));
+        sim->setFault({});
+        const auto refusals = events.read([](RecorderEvents& e) { return std::exchange(e.refusals, {}); });
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].reply, c.reply);
+        EXPECT_EQ(refusals[0].status, c.status);
+        EXPECT_EQ(refusals[0].channel, c.channel);
+    }
+    // Still logged in and answering.
+    site->requestFileIndex(0, 20240115);
+    EXPECT_TRUE(events.waitFor([](RecorderEvents& e) { return !e.fileIndexes.empty() && e.fileIndexes.back().size() == 2; }));
+    EXPECT_TRUE(events.read([](RecorderEvents& e) { return e.errors.empty() && e.fileIndexes.size() == 1; }));
     closeSite();
     EXPECT_TRUE(sim->violations().empty());
 }
