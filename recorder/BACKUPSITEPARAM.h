@@ -41,4 +41,7 @@ struct BACKUPSITEPARAM
     std::function<void()> spareCallback2;
     std::function<void(std::vector<FILE_INDEX>*)> fileIndexCallback;
     std::function<void(int channel, char* data, int length, unsigned int total, int)> backupStreamCallback;
+    // A file index or file copy request the recorder answered with a refusal: the reply's code
+    // and status. The connection stays up.
+    std::function<void(uint32_t replyCode, uint32_t status)> refusalCallback;
 };

@@ -58,6 +58,7 @@ struct BACKUPSOURCEPARAM
     std::function<void(int date, int time)> oldestRecordedTimeCallback;
     std::function<void(int date, int time)> latestRecordedTimeCallback;
     std::function<void(std::vector<FILE_INDEX>*)> fileIndexCallback;
+    std::function<void(uint32_t replyCode, uint32_t status)> refusalCallback;
 
     // The low 32 bits of the site id, as every callback receives it.
     int siteIdForCallbacks() const { return static_cast<int>(static_cast<uint32_t>(siteId)); }

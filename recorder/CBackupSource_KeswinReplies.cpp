@@ -334,8 +334,11 @@ void CBackupSource_Keswin::handleKeepAlive()
 
 void CBackupSource_Keswin::handleFileIndex(quint32 status, const char* body, std::size_t size)
 {
-    if (status != STATUS_SUCCESS)
+    if (status != STATUS_SUCCESS) {
+        if (m_param.refusalCallback)
+            m_param.refusalCallback(ANS_FILE_INDEX, status);
         return;
+    }
     CReplyReader in(body, size);
     const int channel = in.u8();
     const int count = in.i16();
@@ -370,8 +373,11 @@ void CBackupSource_Keswin::handleFileIndex(quint32 status, const char* body, std
 
 void CBackupSource_Keswin::handleFileCopy(quint32 status, char* body, std::size_t size)
 {
-    if (status != STATUS_SUCCESS)
+    if (status != STATUS_SUCCESS) {
+        if (m_param.refusalCallback)
+            m_param.refusalCallback(ANS_FILE_COPY, status);
         return;
+    }
     if (size < 5) {
         dropped(ANS_FILE_COPY, "body shorter than its layout");
         return;

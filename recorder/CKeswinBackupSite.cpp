@@ -85,6 +85,7 @@ bool CKeswinBackupSite::Open(BACKUPSITEPARAM* param)
         s.calendarCallback = m_siteParam.calendarCallback;
         s.fileIndexCallback = m_siteParam.fileIndexCallback;
         s.backupStreamCallback = m_siteParam.backupStreamCallback;
+        s.refusalCallback = m_siteParam.refusalCallback;
         s.videoCallback = [this](BACKUPVSTREAM* frame) { readVStream(frame); };
         s.audioCallback = [this](BACKUPASTREAM* frame) { readAStream(frame); };
         s.timetableCallback = [this](BACKUPTIMETABLEDATA* table) { readTimetable(table); };
