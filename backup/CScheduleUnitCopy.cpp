@@ -46,8 +46,9 @@ bool CScheduleUnit::nextFileCopy()
     for (int k = 0; k < indexList.size();) {
         const FILE_INDEX entry = indexList[k];
 
-        if (std::any_of(copyList.begin(), copyList.end(),
-                        [&](const FILE_INDEX& c) { return sameEntry(c, entry); })) {
+        if (std::any_of(copyList.begin(), copyList.end(), [&](const FILE_INDEX& c) { return sameEntry(c, entry); })
+            || std::any_of(m_refusedFiles.begin(), m_refusedFiles.end(),
+                           [&](const FILE_INDEX& r) { return sameFile(r, entry); })) {
             ++k;
             continue;
         }
@@ -164,6 +165,7 @@ QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
         return QString();
     }
     noDataCount[entry.channel] = 0;
+    copy->requested = ++m_copyRequests;
     copyFiles[entry.channel] = std::move(copy);
     site->requestFileCopy(entry.channel, entry.date, entry.time);
     return name;
@@ -183,6 +185,7 @@ void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, uns
         copyFiles.erase(it);
         return;
     }
+    copy.answered = true;
     const qint64 size = total;
     if (copy.written < size && data && length > 0) {
         // Bytes past the announced size are not part of the file.
@@ -206,7 +209,7 @@ void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, uns
         && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(done->finalPath).constData()) == 0;
     if (!kept) {
         QFile::remove(partial);
-        emit signalReconnect(m_generation, 0);
+        emit signalReconnect(m_generation, WRITE_FAILED);
         return;
     }
     emit signalFileCopyCompleted(done->finalPath, m_generation);
@@ -219,7 +222,7 @@ void CScheduleUnit::abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::itera
     copy->file.close();
     copy->file.remove();
     // Chunks of the copy may still be under way; only a new connection is sure to carry none.
-    emit signalReconnect(generation, 0);
+    emit signalReconnect(generation, WRITE_FAILED);
 }
 
 void CScheduleUnit::clearAllFileCopy()
@@ -260,6 +263,7 @@ void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
         due = std::none_of(indexList.begin(), indexList.end(),
                            [&](const FILE_INDEX& e) { return e.date <= done.date; });
     }
+    setFailure(NO_FAILURE);
     if (due)
         recordLastBackup(done, _fileName, done.channel);
 }
@@ -300,8 +304,10 @@ void CScheduleUnit::slotFileCopyCheckTimer()
     }
     // A stalled copy is not complete: the run starts afresh on a new connection at the
     // manager's next check, and the file is copied again.
-    if (stalled)
+    if (stalled) {
         runStop();
+        setFailure(COPY_STALLED);
+    }
 }
 
 bool CScheduleUnit::autoDelete(long long needed)
