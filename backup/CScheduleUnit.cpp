@@ -474,26 +474,6 @@ void CScheduleUnit::receiveRefusal(uint32_t replyCode, uint32_t, int generation)
     emit signalCopyRefused(copy->finalPath, generation);
 }
 
-void CScheduleUnit::slotCopyRefused(QString _fileName, int _generation)
-{
-    if (_generation != m_generation)
-        return;
-    FILE_INDEX key;
-    bool flag = false;
-    if (!CBackupPaths::getFileDateTime(_fileName, key.channel, key.date, key.time, flag))
-        return;
-    key.flag = flag ? 1 : 0;
-    {
-        // The file stays queued and holds its day back; it is asked for again after the next listing.
-        std::lock_guard<std::mutex> listLock(listMutex);
-        copyList.erase(std::remove_if(copyList.begin(), copyList.end(),
-                                      [&](const FILE_INDEX& c) { return sameFile(c, key); }),
-                       copyList.end());
-        m_refusedFiles.append(key);
-    }
-    setFailure(COPY_REFUSED);
-}
-
 void CScheduleUnit::receiveFileindex(std::vector<FILE_INDEX>* files)
 {
     if (!files)

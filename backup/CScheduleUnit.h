@@ -143,6 +143,8 @@ private:
     void clearAllFileCopy();
     // Ends a copy whose file could not be written or kept: the run starts afresh.
     void abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::iterator it, int generation);
+    // The channel, date, time and flag a target path names.
+    static bool fileKey(const QString& path, FILE_INDEX* key);
     void recordLastBackup(const FILE_INDEX& done, const QString& path, int channel);
     bool readRows(bool* scheduleChanged, bool* siteChanged = nullptr);
     void endBackOff();

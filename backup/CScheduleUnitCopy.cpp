@@ -235,15 +235,40 @@ void CScheduleUnit::clearAllFileCopy()
     copyFiles.clear();
 }
 
+bool CScheduleUnit::fileKey(const QString& path, FILE_INDEX* key)
+{
+    bool flag = false;
+    if (!CBackupPaths::getFileDateTime(path, key->channel, key->date, key->time, flag))
+        return false;
+    key->flag = flag ? 1 : 0;
+    return true;
+}
+
+void CScheduleUnit::slotCopyRefused(QString _fileName, int _generation)
+{
+    if (_generation != m_generation)
+        return;
+    FILE_INDEX key;
+    if (!fileKey(_fileName, &key))
+        return;
+    {
+        // The file stays queued and holds its day back; it is asked for again after the next listing.
+        std::lock_guard<std::mutex> listLock(listMutex);
+        copyList.erase(std::remove_if(copyList.begin(), copyList.end(),
+                                      [&](const FILE_INDEX& c) { return sameFile(c, key); }),
+                       copyList.end());
+        m_refusedFiles.append(key);
+    }
+    setFailure(COPY_REFUSED);
+}
+
 void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
 {
     if (_generation != m_generation)
         return;
     FILE_INDEX key;
-    bool flag = false;
-    if (!CBackupPaths::getFileDateTime(_fileName, key.channel, key.date, key.time, flag))
+    if (!fileKey(_fileName, &key))
         return;
-    key.flag = flag ? 1 : 0;
 
     FILE_INDEX done;
     bool due = false;
