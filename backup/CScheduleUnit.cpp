@@ -460,13 +460,21 @@ void CScheduleUnit::receiveRefusal(uint32_t replyCode, uint32_t, int generation)
     }
     if (replyCode != KESWIN::ANS_FILE_COPY)
         return;
+    // The refusal does not name its channel. Only a copy that is the one still waiting for its
+    // first answer is certainly the refused one; with several the stall check ends the refused
+    // one later.
     std::lock_guard<std::mutex> lock(fileMutex);
     auto refused = copyFiles.end();
+    int waiting = 0;
     for (auto it = copyFiles.begin(); it != copyFiles.end(); ++it)
-        if (!it->second->answered && (refused == copyFiles.end() || it->second->requested < refused->second->requested))
+        if (!it->second->answered) {
+            ++waiting;
             refused = it;
-    if (refused == copyFiles.end())
+        }
+    if (waiting != 1) {
+        emit signalCopyRefused(QString(), generation);
         return;
+    }
     std::unique_ptr<COPY_FILE> copy = std::move(refused->second);
     copyFiles.erase(refused);
     copy->file.close();

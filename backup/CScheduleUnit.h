@@ -109,7 +109,8 @@ signals:
     void signalStatusMessage(QString _message);
     // The failure changed (NO_FAILURE: cleared), with the time it began.
     void signalFailure(int _failure, QDateTime _since);
-    // From the network thread: the recorder refused the copy of a file (its target path).
+    // From the network thread: the recorder refused the copy of a file (its target path; empty
+    // when it is not known which).
     void signalCopyRefused(QString _fileName, int _generation);
 
 private slots:
@@ -127,10 +128,7 @@ private:
         QString finalPath;
         QFile file; // written under the partial name
         qint64 written = 0;
-        // The recorder answers copy requests in their order: the first of those without an
-        // answer yet is the one a refusal is for.
-        unsigned long long requested = 0;
-        bool answered = false;
+        bool answered = false; // a chunk came: a refusal is not for this copy
     };
 
     void openSite();
@@ -200,7 +198,6 @@ private:
     std::pair<int, int> m_listCursor{0, -1};           // the last earlier pair asked for
     std::atomic<int> m_indexRefusals{0};
     bool m_listingBacklog = false; // earlier days were left for the next listing
-    unsigned long long m_copyRequests = 0; // under fileMutex
     QList<FILE_INDEX> m_refusedFiles;      // under listMutex; tried again at the next listing
 
     FAILURE m_failure = NO_FAILURE;

@@ -165,7 +165,6 @@ QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
         return QString();
     }
     noDataCount[entry.channel] = 0;
-    copy->requested = ++m_copyRequests;
     copyFiles[entry.channel] = std::move(copy);
     site->requestFileCopy(entry.channel, entry.date, entry.time);
     return name;
@@ -248,6 +247,7 @@ void CScheduleUnit::slotCopyRefused(QString _fileName, int _generation)
 {
     if (_generation != m_generation)
         return;
+    setFailure(COPY_REFUSED);
     FILE_INDEX key;
     if (!fileKey(_fileName, &key))
         return;
@@ -259,7 +259,6 @@ void CScheduleUnit::slotCopyRefused(QString _fileName, int _generation)
                        copyList.end());
         m_refusedFiles.append(key);
     }
-    setFailure(COPY_REFUSED);
 }
 
 void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
