@@ -107,11 +107,8 @@ bool CScheduleManager::slotStop()
         // Units close their connections and delete their partial files before the network
         // thread goes.
         std::lock_guard<std::mutex> lock(scheduleMutex);
-        while (!scheduleList.isEmpty()) {
-            CScheduleUnit* unit = scheduleList.takeFirst();
-            unit->runStop();
-            delete unit;
-        }
+        while (!scheduleList.isEmpty())
+            removeUnit(scheduleList.takeFirst());
     }
     if (networkService) {
         networkService->stop();
@@ -132,6 +129,9 @@ void CScheduleManager::slotAddScheduleList(int _scheduleID)
     connect(unit, qOverload<CScheduleUnit*, int>(&CScheduleUnit::signalFileCopyCompleted), this,
             &CScheduleManager::slotFileCopyCompleted);
     connect(unit, &CScheduleUnit::signalStatusMessage, this, &CScheduleManager::signalStatusMessage);
+    const int id = _scheduleID;
+    connect(unit, &CScheduleUnit::signalFailure, this,
+            [this, id](int failure, QDateTime since) { emit signalSiteFailure(id, failure, since); });
     unit->initialize(networkService);
     unit->runStart();
     std::lock_guard<std::mutex> lock(scheduleMutex);
@@ -147,10 +147,19 @@ void CScheduleManager::slotRemoveScheduleList(int _scheduleID)
         if (!sameId(unit, _scheduleID))
             continue;
         scheduleList.removeAt(i);
-        unit->runStop();
-        delete unit;
+        removeUnit(unit);
         return;
     }
+}
+
+void CScheduleManager::removeUnit(CScheduleUnit* unit)
+{
+    const int id = static_cast<int>(static_cast<uint32_t>(unit->getSiteId()));
+    const bool failing = unit->failure() != CScheduleUnit::NO_FAILURE;
+    unit->runStop();
+    delete unit;
+    if (failing)
+        emit signalSiteFailure(id, CScheduleUnit::NO_FAILURE, QDateTime());
 }
 
 void CScheduleManager::slotDownloadCheckTimer()

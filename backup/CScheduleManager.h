@@ -6,6 +6,7 @@
 
 #include "SCHEDULE_ENGINE_PARAM.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -48,6 +49,9 @@ public slots:
 signals:
     void signalFileCopyCompleted(CScheduleUnit* _unit, int _channel);
     void signalStatusMessage(QString _message);
+    // What keeps a site's unit from copying (CScheduleUnit::FAILURE) and since when; a unit
+    // removed clears it.
+    void signalSiteFailure(int _siteId, int _failure, QDateTime _since);
     void signalStop();
     void signalFinished();
     void signalAddScheduleList(int _scheduleID);
@@ -55,6 +59,7 @@ signals:
 
 private:
     static bool sameId(const CScheduleUnit* unit, int id);
+    void removeUnit(CScheduleUnit* unit);
 
     INetworkService* networkService = nullptr;
     int maxFileCopy = 16;

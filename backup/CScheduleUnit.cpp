@@ -6,6 +6,7 @@
 #include "CConfiguration.h"
 #include "CScheduleDB.h"
 #include "IBackupSite.h"
+#include "KeswinCodes.h"
 #include "UCUtility.h"
 
 #include <QDate>
@@ -68,6 +69,7 @@ CScheduleUnit::CScheduleUnit(unsigned long long id, QObject* parent, bool overWr
             &CScheduleUnit::slotFileCopyCompleted);
     connect(this, &CScheduleUnit::signalLogin, this, &CScheduleUnit::slotLogin);
     connect(this, &CScheduleUnit::signalReconnect, this, &CScheduleUnit::slotConnectionLost);
+    connect(this, &CScheduleUnit::signalCopyRefused, this, &CScheduleUnit::slotCopyRefused);
 }
 
 CScheduleUnit::~CScheduleUnit()
@@ -160,6 +162,10 @@ void CScheduleUnit::runStop()
     loggedIn = false;
     connecting = false;
     m_indexAnswersDue = 0;
+    m_indexRefusals = 0;
+    m_settledDays.clear();
+    m_unsettledDays.clear();
+    m_listCursor = {0, -1};
     stopTimer(fileIndexTimer);
     stopTimer(fileCopyCheckTimer);
     {
@@ -170,6 +176,7 @@ void CScheduleUnit::runStop()
         std::lock_guard<std::mutex> lock(listMutex);
         doneList.clear();
         copyList.clear();
+        m_refusedFiles.clear();
     }
     closeSite();
     clearAllFileCopy();
@@ -215,6 +222,9 @@ void CScheduleUnit::openSite()
     };
     param.loginResultCallback = [this, generation](LOGIN_RESULT* result) {
         receiveLoginResult(result, generation);
+    };
+    param.refusalCallback = [this, generation](uint32_t code, uint32_t status, int /*channel*/) {
+        receiveRefusal(code, status, generation);
     };
 
     site->Initialize(networkService);
@@ -267,7 +277,10 @@ void CScheduleUnit::slotConnectionLost(int _generation, int _code)
     // a refusing one after a wait that doubles with each refusal.
     if (_generation != m_generation)
         return;
+    const bool wasLoggedIn = loggedIn;
     runStop();
+    if (_code != WRITE_FAILED)
+        setFailure(isLoginRefusal(_code) ? LOGIN_REFUSED : wasLoggedIn ? CONNECTION_LOST : CANNOT_CONNECT);
     if (!isLoginRefusal(_code))
         return;
     const int base = std::max(1, m_param.downloadCheckMs);
@@ -298,9 +311,26 @@ void CScheduleUnit::slotLogin(int, int _maxCam, int _generation)
     loggedIn = true;
     connecting = false;
     endBackOff();
+    clearFailure({CANNOT_CONNECT, LOGIN_REFUSED});
     maxCam = std::clamp(_maxCam, 0, MAX_CHANNELS);
-    slotFileIndexTimer();
+    // Started first: the listing may ask for its next one sooner.
     fileIndexTimer.start(m_param.fileIndexMs);
+    slotFileIndexTimer();
+}
+
+void CScheduleUnit::setFailure(FAILURE failure)
+{
+    if (failure == m_failure)
+        return;
+    m_failure = failure;
+    m_failureSince = failure == NO_FAILURE ? QDateTime() : QDateTime::currentDateTime();
+    emit signalFailure(m_failure, m_failureSince);
+}
+
+void CScheduleUnit::clearFailure(std::initializer_list<FAILURE> kinds)
+{
+    if (std::find(kinds.begin(), kinds.end(), m_failure) != kinds.end())
+        setFailure(NO_FAILURE);
 }
 
 // Listing.
@@ -334,13 +364,21 @@ void CScheduleUnit::slotFileIndexTimer()
     // The last listing is over once all its answers came or none came for a whole interval (a
     // refused request is answered without a file index).
     if (const int wait = listingWaitMs()) {
-        fileIndexTimer.start(wait);
+        fileIndexTimer.start(m_listingBacklog ? std::min(wait, m_param.indexCatchUpMs) : wait);
         return;
     }
-    if (fileIndexTimer.interval() != m_param.fileIndexMs)
-        fileIndexTimer.setInterval(m_param.fileIndexMs);
+    // Earlier days of the last listing are settled when all its answers came, none refused.
+    if (m_indexAnswersDue <= 0 && m_indexRefusals == 0)
+        m_settledDays.insert(m_unsettledDays.begin(), m_unsettledDays.end());
+    m_unsettledDays.clear();
+    m_indexRefusals = 0;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        m_refusedFiles.clear();
+    }
+
     const SCHEDULE_DB_ITEM item = getScheduleItem();
-    const QDate end = item.timecontinue ? QDate::currentDate() : dateOf(item.enddate);
+    QDate end = item.timecontinue ? QDate::currentDate() : dateOf(item.enddate);
 
     int oldestDate = 0, oldestTime = 0;
     oldestRecorded(oldestDate, oldestTime);
@@ -353,26 +391,95 @@ void CScheduleUnit::slotFileIndexTimer()
                                       }),
                        doneList.end());
     }
+    // Until the recorder has told its latest recording nothing could be copied, and which days
+    // can still change is not known: the listing waits for it. Nothing is recorded past the day
+    // after the latest recording yet.
+    int latestDate = 0, latestTime = 0;
+    if (!latestRecorded(latestDate, latestTime) || !dateOf(latestDate).isValid()) {
+        fileIndexTimer.start(std::min(m_param.indexCatchUpMs, m_param.fileIndexMs));
+        return;
+    }
+    end = std::min(end, dateOf(latestDate).addDays(1));
 
     QDate day = dateOf(std::max({item.startdate, item.lastbackupdate, oldestDate}));
-    if (!day.isValid() || !end.isValid())
+    fileIndexTimer.start(m_param.fileIndexMs);
+    m_listingBacklog = false;
+    // A start that is no date does not schedule anything.
+    if (!dateOf(item.startdate).isValid() || !day.isValid() || !end.isValid())
         return;
-    QList<int> days;
-    for (; day <= end; day = day.addDays(1)) {
-        const int d = dateValue(day);
-        if (isBackupDate(d))
-            days.append(d);
-    }
     QList<int> channels;
     for (int channel = 0; channel < MAX_CHANNELS; ++channel)
         if (item.hasChannel(channel))
             channels.append(channel);
+
+    // Day by day, as the copies go: the latest day and the next on every pass, then the earlier
+    // days not yet settled from where the last listing stopped, up to the limit.
+    std::vector<std::pair<int, int>> changing, earlier;
+    for (; day <= end; day = day.addDays(1)) {
+        const int d = dateValue(day);
+        if (!isBackupDate(d))
+            continue;
+        for (int channel : channels) {
+            if (d >= latestDate)
+                changing.emplace_back(d, channel);
+            else if (!m_settledDays.count({d, channel}))
+                earlier.emplace_back(d, channel);
+        }
+    }
+    const auto from = std::upper_bound(earlier.begin(), earlier.end(), m_listCursor);
+    std::rotate(earlier.begin(), from, earlier.end());
+    const std::size_t budget = std::size_t(std::max(0, m_param.maxEarlierIndexRequests));
+    m_listingBacklog = earlier.size() > budget;
+    earlier.resize(std::min(earlier.size(), budget));
+    if (!earlier.empty())
+        m_listCursor = earlier.back();
+    m_unsettledDays = earlier;
+    std::vector<std::pair<int, int>> asked = earlier;
+    asked.insert(asked.end(), changing.begin(), changing.end());
+    std::sort(asked.begin(), asked.end());
+    if (m_listingBacklog)
+        fileIndexTimer.start(std::min(m_param.indexCatchUpMs, m_param.fileIndexMs));
+
     // Counted before the first request goes: its answer may come at once.
     m_indexActivityMs = steadyMs();
-    m_indexAnswersDue = int(channels.size() * days.size());
-    for (int channel : channels)
-        for (int d : days)
-            requestFileIndex(channel, d);
+    m_indexAnswersDue = int(asked.size());
+    for (const auto& [d, channel] : asked)
+        requestFileIndex(channel, d);
+}
+
+void CScheduleUnit::receiveRefusal(uint32_t replyCode, uint32_t, int generation)
+{
+    if (replyCode == KESWIN::ANS_FILE_INDEX) {
+        // Answered all the same, but what the day holds is not known.
+        ++m_indexRefusals;
+        m_indexActivityMs = steadyMs();
+        int due = m_indexAnswersDue;
+        while (due > 0 && !m_indexAnswersDue.compare_exchange_weak(due, due - 1)) {
+        }
+        return;
+    }
+    if (replyCode != KESWIN::ANS_FILE_COPY)
+        return;
+    // The refusal does not name its channel. Only a copy that is the one still waiting for its
+    // first answer is certainly the refused one; with several the stall check ends the refused
+    // one later.
+    std::lock_guard<std::mutex> lock(fileMutex);
+    auto refused = copyFiles.end();
+    int waiting = 0;
+    for (auto it = copyFiles.begin(); it != copyFiles.end(); ++it)
+        if (!it->second->answered) {
+            ++waiting;
+            refused = it;
+        }
+    if (waiting != 1) {
+        emit signalCopyRefused(QString(), generation);
+        return;
+    }
+    std::unique_ptr<COPY_FILE> copy = std::move(refused->second);
+    copyFiles.erase(refused);
+    copy->file.close();
+    copy->file.remove();
+    emit signalCopyRefused(copy->finalPath, generation);
 }
 
 void CScheduleUnit::receiveFileindex(std::vector<FILE_INDEX>* files)

@@ -9,6 +9,7 @@
 #include "SCHEDULE_DB_ITEM.h"
 #include "SCHEDULE_ENGINE_PARAM.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -17,9 +18,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 class IBackupSite;
@@ -32,6 +36,9 @@ public:
     static constexpr int MAX_CHANNELS = 64;
     static constexpr uint32_t MIN_FILE_SIZE = 0x100000; // smaller files are never copied
     static const char* const DISK_FULL_MESSAGE;
+
+    // What keeps the unit from copying, as the schedule list shows it.
+    enum FAILURE { NO_FAILURE, CANNOT_CONNECT, LOGIN_REFUSED, CONNECTION_LOST, COPY_REFUSED, COPY_STALLED };
 
     CScheduleUnit(unsigned long long siteId, QObject* parent, bool overWrite,
                   const SCHEDULE_ENGINE_PARAM& param = SCHEDULE_ENGINE_PARAM());
@@ -49,6 +56,9 @@ public:
     bool isLoggedIn() const { return loggedIn; }
     // The wait after the last refused login, 0 when none is in force.
     int loginBackOffMs() const { return m_backOffMs; }
+    // Scheduler thread.
+    FAILURE failure() const { return m_failure; }
+    QDateTime failureSince() const { return m_failureSince; }
     bool isConnecting() const { return connecting; }
     unsigned long long getSiteId() const { return siteId; }
     QString getBackupPath() const { return backupPath; }
@@ -78,6 +88,8 @@ public:
     void receiveFileindex(std::vector<FILE_INDEX>* files);
     void receiveBackupStream(int channel, char* data, int length, unsigned int total, int);
     void receiveLoginResult(LOGIN_RESULT* result, int generation);
+    // A file index or file copy request the recorder refused (reply code and status).
+    void receiveRefusal(uint32_t replyCode, uint32_t status, int generation);
 
 public slots:
     void runStart();
@@ -95,18 +107,28 @@ signals:
     // After the schedule row recorded a completed copy; the manager relays it.
     void signalFileCopyCompleted(CScheduleUnit* _unit, int _channel);
     void signalStatusMessage(QString _message);
+    // The failure changed (NO_FAILURE: cleared), with the time it began.
+    void signalFailure(int _failure, QDateTime _since);
+    // From the network thread: the recorder refused the copy of a file (its target path; empty
+    // when it is not known which).
+    void signalCopyRefused(QString _fileName, int _generation);
 
 private slots:
     void slotConnectionLost(int _generation, int _code);
     void slotReloadDB();
+    void slotCopyRefused(QString _fileName, int _generation);
 
 private:
+    // The code of the reconnect that follows a file the unit could not write.
+    static constexpr int WRITE_FAILED = -1;
+
     struct COPY_FILE
     {
         FILE_INDEX entry;
         QString finalPath;
         QFile file; // written under the partial name
         qint64 written = 0;
+        bool answered = false; // a chunk came: a refusal is not for this copy
     };
 
     void openSite();
@@ -119,6 +141,8 @@ private:
     void clearAllFileCopy();
     // Ends a copy whose file could not be written or kept: the run starts afresh.
     void abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::iterator it, int generation);
+    // The channel, date, time and flag a target path names.
+    static bool fileKey(const QString& path, FILE_INDEX* key);
     void recordLastBackup(const FILE_INDEX& done, const QString& path, int channel);
     bool readRows(bool* scheduleChanged, bool* siteChanged = nullptr);
     void endBackOff();
@@ -129,6 +153,9 @@ private:
     // False while no site is open or the recorder has not told its latest recording.
     bool latestRecorded(int& date, int& time) const;
     void stopTimer(QTimer& timer);
+    void setFailure(FAILURE failure);
+    // Clears the failure when it is one of the given kinds.
+    void clearFailure(std::initializer_list<FAILURE> kinds);
 
     std::atomic<bool> loggedIn{false};
     const unsigned long long siteId;
@@ -163,4 +190,16 @@ private:
     std::atomic<int> m_indexAnswersDue{0};
     std::atomic<long long> m_indexActivityMs{0};
     bool m_diskFullShown = false;
+
+    // Listing. Days before the recorder's latest cannot change: each (date, channel) of them is
+    // listed once a run, settled when every answer of its listing came without a refusal.
+    std::set<std::pair<int, int>> m_settledDays;
+    std::vector<std::pair<int, int>> m_unsettledDays; // of the last listing, before its answers
+    std::pair<int, int> m_listCursor{0, -1};           // the last earlier pair asked for
+    std::atomic<int> m_indexRefusals{0};
+    bool m_listingBacklog = false; // earlier days were left for the next listing
+    QList<FILE_INDEX> m_refusedFiles;      // under listMutex; tried again at the next listing
+
+    FAILURE m_failure = NO_FAILURE;
+    QDateTime m_failureSince;
 };

@@ -46,8 +46,9 @@ bool CScheduleUnit::nextFileCopy()
     for (int k = 0; k < indexList.size();) {
         const FILE_INDEX entry = indexList[k];
 
-        if (std::any_of(copyList.begin(), copyList.end(),
-                        [&](const FILE_INDEX& c) { return sameEntry(c, entry); })) {
+        if (std::any_of(copyList.begin(), copyList.end(), [&](const FILE_INDEX& c) { return sameEntry(c, entry); })
+            || std::any_of(m_refusedFiles.begin(), m_refusedFiles.end(),
+                           [&](const FILE_INDEX& r) { return sameFile(r, entry); })) {
             ++k;
             continue;
         }
@@ -183,6 +184,7 @@ void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, uns
         copyFiles.erase(it);
         return;
     }
+    copy.answered = true;
     const qint64 size = total;
     if (copy.written < size && data && length > 0) {
         // Bytes past the announced size are not part of the file.
@@ -206,7 +208,7 @@ void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, uns
         && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(done->finalPath).constData()) == 0;
     if (!kept) {
         QFile::remove(partial);
-        emit signalReconnect(m_generation, 0);
+        emit signalReconnect(m_generation, WRITE_FAILED);
         return;
     }
     emit signalFileCopyCompleted(done->finalPath, m_generation);
@@ -219,7 +221,7 @@ void CScheduleUnit::abandonCopy(std::map<int, std::unique_ptr<COPY_FILE>>::itera
     copy->file.close();
     copy->file.remove();
     // Chunks of the copy may still be under way; only a new connection is sure to carry none.
-    emit signalReconnect(generation, 0);
+    emit signalReconnect(generation, WRITE_FAILED);
 }
 
 void CScheduleUnit::clearAllFileCopy()
@@ -232,15 +234,40 @@ void CScheduleUnit::clearAllFileCopy()
     copyFiles.clear();
 }
 
+bool CScheduleUnit::fileKey(const QString& path, FILE_INDEX* key)
+{
+    bool flag = false;
+    if (!CBackupPaths::getFileDateTime(path, key->channel, key->date, key->time, flag))
+        return false;
+    key->flag = flag ? 1 : 0;
+    return true;
+}
+
+void CScheduleUnit::slotCopyRefused(QString _fileName, int _generation)
+{
+    if (_generation != m_generation)
+        return;
+    setFailure(COPY_REFUSED);
+    FILE_INDEX key;
+    if (!fileKey(_fileName, &key))
+        return;
+    {
+        // The file stays queued and holds its day back; it is asked for again after the next listing.
+        std::lock_guard<std::mutex> listLock(listMutex);
+        copyList.erase(std::remove_if(copyList.begin(), copyList.end(),
+                                      [&](const FILE_INDEX& c) { return sameFile(c, key); }),
+                       copyList.end());
+        m_refusedFiles.append(key);
+    }
+}
+
 void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
 {
     if (_generation != m_generation)
         return;
     FILE_INDEX key;
-    bool flag = false;
-    if (!CBackupPaths::getFileDateTime(_fileName, key.channel, key.date, key.time, flag))
+    if (!fileKey(_fileName, &key))
         return;
-    key.flag = flag ? 1 : 0;
 
     FILE_INDEX done;
     bool due = false;
@@ -260,6 +287,7 @@ void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
         due = std::none_of(indexList.begin(), indexList.end(),
                            [&](const FILE_INDEX& e) { return e.date <= done.date; });
     }
+    setFailure(NO_FAILURE);
     if (due)
         recordLastBackup(done, _fileName, done.channel);
 }
@@ -300,8 +328,10 @@ void CScheduleUnit::slotFileCopyCheckTimer()
     }
     // A stalled copy is not complete: the run starts afresh on a new connection at the
     // manager's next check, and the file is copied again.
-    if (stalled)
+    if (stalled) {
         runStop();
+        setFailure(COPY_STALLED);
+    }
 }
 
 bool CScheduleUnit::autoDelete(long long needed)

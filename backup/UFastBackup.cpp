@@ -44,6 +44,8 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
     if (CreateNetworkService(&networkService) && networkService)
         networkService->start();
     ui.cwCalendar->setLocale(configuration.LANGUAGE == 1 ? QLocale(QLocale::Korean) : QLocale(QLocale::English));
+    // A new first day of the week moves the marked cell to another day: mark the listed one again.
+    ui.cwCalendar->setSelectedDate(ui.cwCalendar->selectedDate());
     ui.wgTop->setEnabled(false);
     ui.wgBottom->setEnabled(false);
 

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int HOURS = 24;
 constexpr int WEEKDAYS = 7;
+// Reads at 5.7:1 on the black header of every look; pure blue reads at 2.4:1 there.
+const QColor SATURDAY_COLOR(64, 128, 255);
 
 int dateToInt(const QDate& date)
 {
@@ -56,6 +58,9 @@ UScheduleBackup::UScheduleBackup(QWidget* parent, Qt::WindowFlags flags)
         m_channelBoxes[k - 1] = findChild<QCheckBox*>(QStringLiteral("cbCH%1").arg(k));
 
     setupGrids();
+    // Both ends of the range read alike; a continuing schedule has no end to edit.
+    ui.deEndDate->setDisplayFormat(ui.deStartDate->displayFormat());
+    connect(ui.cbContinue, &QCheckBox::toggled, ui.deEndDate, &QWidget::setDisabled);
 
     connect(ui.pbSave, &QPushButton::clicked, this, &UScheduleBackup::slotSaveScheduleData);
     connect(ui.pbPath, &QPushButton::clicked, this, &UScheduleBackup::slotExportPath);
@@ -79,43 +84,63 @@ UScheduleBackup::~UScheduleBackup()
 
 void UScheduleBackup::setupGrids()
 {
-    QSize day(550, 182), run(545, 44);
-    if (configuration.LANGUAGE == 1) {
-        day = QSize(543, 182);
-        run = QSize(564, 44);
-    } else if (configuration.LANGUAGE == 0) {
-        day = QSize(551, 182);
-        run = QSize(546, 44);
-    }
-    ui.twServerSchedule->setFixedSize(day);
-    ui.twRuntime->setFixedSize(run);
-
     for (QTableWidget* grid : {ui.twServerSchedule, ui.twRuntime}) {
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionMode(QAbstractItemView::MultiSelection);
         grid->setSelectionBehavior(QAbstractItemView::SelectItems);
         grid->setFocusPolicy(Qt::NoFocus);
-        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        // The 24 hours share the grid's width: fixed sections of their text's width left hour 23
+        // a sliver, and a click on it scrolled the grid sideways with no scroll bar to come back.
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        grid->horizontalHeader()->setMinimumSectionSize(20);
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->setAutoScroll(false);
         grid->horizontalHeader()->setHighlightSections(false);
         grid->verticalHeader()->setHighlightSections(false);
         grid->verticalHeader()->setMinimumWidth(35);
         for (int c = 0; c < grid->columnCount(); ++c)
             if (QTableWidgetItem* header = grid->horizontalHeaderItem(c))
                 header->setForeground(Qt::white);
-        grid->resizeColumnsToContents();
     }
     for (int r = 0; r < ui.twServerSchedule->rowCount(); ++r) {
         QTableWidgetItem* header = ui.twServerSchedule->verticalHeaderItem(r);
         if (!header)
             continue;
         header->setTextAlignment(Qt::AlignCenter);
-        header->setForeground(r == 5 ? QColor(0, 0, 255) : r == 6 ? QColor(255, 0, 0) : QColor(Qt::white));
+        header->setForeground(r == 5 ? SATURDAY_COLOR : r == 6 ? QColor(255, 0, 0) : QColor(Qt::white));
     }
     if (QTableWidgetItem* header = ui.twRuntime->verticalHeaderItem(0)) {
         header->setTextAlignment(Qt::AlignCenter);
         header->setForeground(QColor(0, 255, 0));
     }
+}
+
+void UScheduleBackup::fitGrids()
+{
+    // Sized from their headers as the style shows them: sizes set beforehand cut hour 23 and
+    // the Sunday row under larger fonts.
+    for (QTableWidget* grid : {ui.twServerSchedule, ui.twRuntime}) {
+        QHeaderView* hours = grid->horizontalHeader();
+        QHeaderView* rows = grid->verticalHeader();
+        grid->ensurePolished();
+        hours->ensurePolished();
+        rows->ensurePolished();
+        // Each hour wide enough for "23" with a few pixels beside it, each row as the form has it.
+        const int column = std::max(hours->minimumSectionSize(),
+                                    QFontMetrics(hours->font()).horizontalAdvance(QStringLiteral("23")) + 6);
+        const int row = rows->defaultSectionSize();
+        const int frame = 2 * grid->frameWidth();
+        const int rowHeader = std::max(rows->minimumWidth(), rows->sizeHint().width());
+        grid->setFixedSize(frame + rowHeader + column * grid->columnCount(),
+                           frame + hours->sizeHint().height() + row * grid->rowCount());
+    }
+}
+
+void UScheduleBackup::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        fitGrids();
 }
 
 void UScheduleBackup::loadSiteList()
@@ -336,6 +361,7 @@ void UScheduleBackup::slotExportPath()
 void UScheduleBackup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    fitGrids();
     configuration.loadSettings();
     ui.lePath->setText(configuration.SCHEDULEPATH);
 }

@@ -67,9 +67,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setupGrids();
+    void fitGrids();
     static void selectMaskCells(QTableWidget* grid, int row, uint32_t mask);
 
     Ui_UScheduleBackup ui;

@@ -36,6 +36,7 @@ UScheduleIndex::UScheduleIndex(QWidget* parent, const SCHEDULE_ENGINE_PARAM& par
     connect(&scheduleManager, &CScheduleManager::signalFileCopyCompleted, this,
             &UScheduleIndex::slotFileCopyCompleted);
     connect(&scheduleManager, &CScheduleManager::signalStatusMessage, this, &UScheduleIndex::slotStatusMessage);
+    connect(&scheduleManager, &CScheduleManager::signalSiteFailure, this, &UScheduleIndex::slotSiteFailure);
     // Called on the scheduler thread itself (quit is thread-safe), so that the thread also ends
     // while the GUI thread waits for it in the destructor.
     connect(&scheduleManager, &CScheduleManager::signalFinished, &scheduleThread, &QThread::quit,
@@ -110,6 +111,26 @@ QString UScheduleIndex::dateTimeText(int date, int time)
         .arg(time % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString UScheduleIndex::failureText(int failure, const QDateTime& since)
+{
+    const QString when = dateTimeText(since.date().year() * 10000 + since.date().month() * 100 + since.date().day(),
+                                      since.time().hour() * 10000 + since.time().minute() * 100 + since.time().second());
+    switch (failure) {
+    case CScheduleUnit::CANNOT_CONNECT:
+        return tr("Cannot connect since %1").arg(when);
+    case CScheduleUnit::LOGIN_REFUSED:
+        return tr("Login refused since %1").arg(when);
+    case CScheduleUnit::CONNECTION_LOST:
+        return tr("Connection lost since %1").arg(when);
+    case CScheduleUnit::COPY_REFUSED:
+        return tr("Copy refused since %1").arg(when);
+    case CScheduleUnit::COPY_STALLED:
+        return tr("Copy stalled since %1").arg(when);
+    default:
+        return QString();
+    }
+}
+
 void UScheduleIndex::loadScheduleIndex()
 {
     CScheduleDB::clearScheduleItemList(&scheduleRows);
@@ -128,6 +149,7 @@ void UScheduleIndex::loadScheduleIndex()
         addTableRow(row, site);
     }
     ui->listSchedule->setSortingEnabled(true);
+    fitColumns();
 
     scheduleManager.updateUnitSchedule();
 }
@@ -150,7 +172,12 @@ void UScheduleIndex::addTableRow(const SCHEDULE_DB_ITEM& row, const SITE_DB_ITEM
     table->setItem(r, 0, run);
     for (int c = 0; c < 5; ++c)
         table->setItem(r, c + 1, new QTableWidgetItem(cells[c]));
-    for (int c = 0; c < 6; ++c)
+    const auto failing = m_failures.find(row.siteid);
+    table->setItem(r, STATUS_COLUMN,
+                   new QTableWidgetItem(failing == m_failures.end()
+                                            ? QString()
+                                            : failureText(failing->second.first, failing->second.second)));
+    for (int c = 0; c <= STATUS_COLUMN; ++c)
         table->item(r, c)->setTextAlignment(Qt::AlignCenter);
 }
 
@@ -260,6 +287,26 @@ void UScheduleIndex::slotFileCopyCompleted(CScheduleUnit*, int)
 void UScheduleIndex::slotStatusMessage(QString _msg)
 {
     ui->statusLabel->setText(_msg);
+}
+
+void UScheduleIndex::slotSiteFailure(int _siteId, int _failure, QDateTime _since)
+{
+    if (_failure == CScheduleUnit::NO_FAILURE)
+        m_failures.erase(_siteId);
+    else
+        m_failures[_siteId] = {_failure, _since};
+    for (int r = 0; r < ui->listSchedule->rowCount(); ++r)
+        if (getSiteIdByListRow(r) == _siteId)
+            if (QTableWidgetItem* cell = ui->listSchedule->item(r, STATUS_COLUMN))
+                cell->setText(failureText(_failure, _since));
+    fitColumns();
+}
+
+void UScheduleIndex::fitColumns()
+{
+    // Each column as wide as its texts, the status taking what is left: names and dates are not
+    // cut while there is room.
+    ui->listSchedule->resizeColumnsToContents();
 }
 
 void UScheduleIndex::slotManagerFinished()

@@ -10,12 +10,15 @@
 #include "SCHEDULE_ENGINE_PARAM.h"
 #include "ui_UScheduleIndex.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 class CScheduleUnit;
@@ -26,6 +29,7 @@ class UScheduleIndex : public QWidget
 public:
     static constexpr int RUNTIME_CHECK_MS = 5000;
     static constexpr int STOP_WAIT_MS = 5000;
+    static constexpr int STATUS_COLUMN = 6;
 
     // The parent is the main window, whose slotSetTabBar(int, int) receives signalSetTabBar.
     // Tests shorten the engine's timers and the run-time check.
@@ -52,6 +56,8 @@ public:
     // Column texts of a table row.
     static QString dateText(int date);
     static QString dateTimeText(int date, int time);
+    // The Status column: what keeps the site from copying and since when; empty when nothing.
+    static QString failureText(int failure, const QDateTime& since);
 
 public slots:
     void slotRuntimeTimer();
@@ -62,6 +68,7 @@ public slots:
     void slotOverWriteClicked(bool _checked);
     void slotFileCopyCompleted(CScheduleUnit* _unit, int _ch);
     void slotStatusMessage(QString _msg);
+    void slotSiteFailure(int _siteId, int _failure, QDateTime _since);
     void slotManagerFinished();
 
 signals:
@@ -71,6 +78,7 @@ signals:
 private:
     void addTableRow(const SCHEDULE_DB_ITEM& row, const SITE_DB_ITEM& site);
     int currentSiteId();
+    void fitColumns();
 
     Ui_UScheduleIndex* ui = nullptr;
     CDBManager dbManager;
@@ -80,4 +88,5 @@ private:
     QTimer runtimeTimer;
     bool m_stopRequested = false;
     std::function<bool(const QUrl&)> m_urlOpener;
+    std::map<int, std::pair<int, QDateTime>> m_failures; // by site id
 };

@@ -894,6 +894,30 @@ The backup is not complete: %2 of %3 files were copied.</translation>
         <source>STOP</source>
         <translation>STOP</translation>
     </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Cannot connect since %1</source>
+        <translation>Cannot connect since %1</translation>
+    </message>
+    <message>
+        <source>Login refused since %1</source>
+        <translation>Login refused since %1</translation>
+    </message>
+    <message>
+        <source>Connection lost since %1</source>
+        <translation>Connection lost since %1</translation>
+    </message>
+    <message>
+        <source>Copy refused since %1</source>
+        <translation>Copy refused since %1</translation>
+    </message>
+    <message>
+        <source>Copy stalled since %1</source>
+        <translation>Copy stalled since %1</translation>
+    </message>
 </context>
 <context>
     <name>ucmsgbox</name>

@@ -894,6 +894,30 @@ The backup is not complete: %2 of %3 files were copied.</source>
         <source>STOP</source>
         <translation>중지</translation>
     </message>
+    <message>
+        <source>Status</source>
+        <translation>상태</translation>
+    </message>
+    <message>
+        <source>Cannot connect since %1</source>
+        <translation>%1부터 연결할 수 없음</translation>
+    </message>
+    <message>
+        <source>Login refused since %1</source>
+        <translation>%1부터 로그인 거부됨</translation>
+    </message>
+    <message>
+        <source>Connection lost since %1</source>
+        <translation>%1부터 연결 끊김</translation>
+    </message>
+    <message>
+        <source>Copy refused since %1</source>
+        <translation>%1부터 복사 거부됨</translation>
+    </message>
+    <message>
+        <source>Copy stalled since %1</source>
+        <translation>%1부터 복사 멈춤</translation>
+    </message>
 </context>
 <context>
     <name>ucmsgbox</name>

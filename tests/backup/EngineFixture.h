@@ -202,6 +202,7 @@ protected:
         SCHEDULE_ENGINE_PARAM p;
         p.downloadCheckMs = 50;
         p.fileIndexMs = 300;
+        p.indexCatchUpMs = 50;
         p.keepAliveMs = 400;
         p.loginBackOffCeilingMs = 400;
         p.dbPath = dbPath;

@@ -126,9 +126,10 @@ TEST_F(ScheduleFaults, RecorderSlowerThanTheListingPaceIsNotListedFasterThanItAn
 }
 
 // The recorder's latest recording comes with the login's follow-up answers and with each
-// keep-alive; on a loaded machine the listing's answers may be read first. Until it is known the
-// queued files wait: one thrown away could be passed by the last backup before it is listed again.
-TEST_F(ScheduleFaults, QueuedFilesWaitUntilTheRecordersLatestRecordingIsKnown)
+// keep-alive; on a loaded machine the login's listing may be due first. Until it is known nothing
+// is listed or copied: which days can still change is not known, and a file copied meanwhile
+// could be the one being recorded.
+TEST_F(ScheduleFaults, FilesWaitUntilTheRecordersLatestRecordingIsKnown)
 {
     constexpr uint32_t LAST_DATETIME = 0x0BF00001;
     CRecorderSimulator::Options o;
@@ -140,15 +141,14 @@ TEST_F(ScheduleFaults, QueuedFilesWaitUntilTheRecordersLatestRecordingIsKnown)
     startEngine(p);
     manager->addScheduleList(int(siteId));
 
-    ASSERT_TRUE(sim->waitForRequests(REQ_FILE_INDEX, 2, 30000)) << requestSummary();
-    // A few keep-alive cycles more, and the manager's checks have looked at the queue many times.
-    const std::size_t asked = sim->requests(LAST_DATETIME).size();
-    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, asked + 3, 30000)) << requestSummary();
+    // A few keep-alive cycles, and the manager's checks have looked at the unit many times.
+    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, 4, 30000)) << requestSummary();
     EXPECT_EQ(copyRequests(), 0u);
+    EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 0u);
 
     sim->setFault({});
     ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
-    EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 2u) << "copied from the login's listing";
+    EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 2u) << "listed once, when the latest recording was told";
 }
 
 // A recorder may lock an account after a few refused logins: the unit waits twice as long after

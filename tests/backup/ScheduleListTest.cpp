@@ -6,9 +6,11 @@
 #include "UScheduleIndex.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -242,4 +244,38 @@ TEST_F(ScheduleList, EngineStopsWhenThePageGoesWithoutQuit)
     // As when the window closes without a tray: the page is destroyed with the engine running.
     page.reset();
     SUCCEED();
+}
+
+// Shown with the tool's style sheet, the columns are as wide as their texts where the page has
+// room: a site name like the demo's is not cut to "Demo ...".
+TEST_F(ScheduleList, TextsAreWholeWhereThereIsRoom)
+{
+    HomeSiteDB::Site demo;
+    demo.name = "Demo Recorder";
+    demo.ip = "192.168.100.200";
+    demo.seq = 2;
+    SCHEDULE_DB_ITEM a = row(home.addSite(group, demo), HOUR_13);
+    a.lastbackupdate = 20240520;
+    a.lastbackuptime = 100200;
+    home.saveSchedule(a);
+    makePage();
+    QString sheet;
+    QFile file(QStringLiteral(VANTOR_BACKUP_DIR "/css/style_schedule_backup.css"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    page->setStyleSheet(QString::fromUtf8(file.readAll()));
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->loadScheduleIndex();
+
+    int total = 0;
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        const QFontMetrics metrics(table()->font());
+        int widest = metrics.horizontalAdvance(table()->horizontalHeaderItem(c)->text());
+        for (int r = 0; r < table()->rowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(cell(r, c)) + (c == 0 ? 16 : 0));
+        EXPECT_GE(table()->columnWidth(c), widest + 4) << cell(0, c).toStdString();
+        total += table()->columnWidth(c);
+    }
+    EXPECT_LE(total, table()->viewport()->width()) << "the texts would have had room";
 }

@@ -168,13 +168,19 @@ TEST_F(ScheduleManager, ListingAsksForEveryScheduledChannelAndDayInOrder)
     const Case cases[] = {
         {"an open end past its end date runs to today; channel 32 comes from the second mask",
          1u << 5, 1u, day(-2), day(-30), 1, 0,
-         {{5, day(-2)}, {5, day(-1)}, {5, day(0)}, {32, day(-2)}, {32, day(-1)}, {32, day(0)}}},
+         {{5, day(-2)}, {32, day(-2)}, {5, day(-1)}, {32, day(-1)}, {5, day(0)}, {32, day(0)}}},
         {"a closed end in the future asks for the future days too", 1u, 0u, day(-1), day(1), 0, 0,
+         {{0, day(-1)}, {0, day(0)}, {0, day(1)}}},
+        {"a closed end far in the future stops at the day after the recorder's latest", 1u, 0u, day(-1), day(30), 0, 0,
          {{0, day(-1)}, {0, day(0)}, {0, day(1)}}},
         {"the last backup shortens the walk", 2u, 0u, day(-3), 0, 1, day(-1), {{1, day(-1)}, {1, day(0)}}},
         {"one day on the last channel", 0u, 1u << 31, day(-5), day(-5), 0, 0, {{63, day(-5)}}},
         {"a start date that is not a date asks nothing", 1u, 0u, 0, 0, 1, 0, {}},
     };
+    // The recorder has recorded from 40 days ago up to today: the listing runs up to the day after
+    // (files too small to copy).
+    addRecording(1, day(-40), 120000, true, MIB - 1);
+    addRecording(1, day(0), 120000, true, MIB - 1);
     CRecorderSimulator::Options o;
     o.cameras = 64;
     startSimulator(o);

@@ -78,9 +78,9 @@ TEST(DemoSite, TheFileBackupPageLogsInAndListsTheDemoDay)
     ASSERT_EQ(sites, 1);
     page->form().siteListDB->setCurrentItem(site);
     ASSERT_TRUE(waitFor([&] { return page->isLoggedIn(); }, 20000)) << page->form().statusLabel->text().toStdString();
-    // Four channels of three one-minute files.
+    // Four channels of five one-minute files: three from 10:00, two from 11:10.
     EXPECT_TRUE(waitFor([&] {
-        return simulator.requests(0x0A060001).size() >= 4u && page->form().totalFileCount->text() == "12";
+        return simulator.requests(0x0A060001).size() >= 4u && page->form().totalFileCount->text() == "20";
     }, 20000)) << page->form().totalFileCount->text().toStdString();
 
     grabOf(page.get(), "demo file backup");

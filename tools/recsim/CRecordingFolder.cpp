@@ -1,6 +1,10 @@
 // Scanning of the served site folder.
 #include "CRecordingFolder.h"
 
+#include "CRecordingSpan.h"
+
+#include <QDateTime>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -94,4 +98,27 @@ std::vector<CRecordingFolder::Entry> CRecordingFolder::scan() const
              < std::make_tuple(b.date, b.time, b.channel, !b.dFlag);
     });
     return out;
+}
+
+bool CRecordingFolder::latestEnd(const std::vector<Entry>& entries, int* date, int* time) const
+{
+    QDateTime latest;
+    for (const Entry& e : entries) {
+        std::error_code ec;
+        const auto stamp = fs::last_write_time(e.path, ec);
+        const long long modified = ec ? 0 : static_cast<long long>(stamp.time_since_epoch().count());
+        auto it = m_spans.find(e.path);
+        if (it == m_spans.end() || it->second.size != e.size || it->second.modified != modified)
+            it = m_spans.insert_or_assign(e.path, Span{e.size, modified, CRecordingSpan::lastFrameOffsetMs(e.path)}).first;
+        const QDateTime start(QDate(e.date / 10000, e.date / 100 % 100, e.date % 100),
+                              QTime(e.time / 10000, e.time / 100 % 100, e.time % 100), Qt::UTC);
+        const QDateTime end = start.addMSecs(std::max(0LL, it->second.lastFrameMs));
+        if (!latest.isValid() || end > latest)
+            latest = end;
+    }
+    if (!latest.isValid())
+        return false;
+    *date = latest.date().year() * 10000 + latest.date().month() * 100 + latest.date().day();
+    *time = latest.time().hour() * 10000 + latest.time().minute() * 100 + latest.time().second();
+    return true;
 }

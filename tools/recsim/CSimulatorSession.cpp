@@ -482,8 +482,12 @@ void CSimulatorSession::answerDateTime(const Request& r, bool first)
         b.u32(0).u32(0);
     else if (first)
         b.u32(uint32_t(entries.front().date)).u32(uint32_t(entries.front().time));
-    else
-        b.u32(uint32_t(entries.back().date)).u32(uint32_t(entries.back().time));
+    else {
+        // A recorder's last recorded time is where its newest recording ends.
+        int date = 0, time = 0;
+        m_folder.latestEnd(entries, &date, &time);
+        b.u32(uint32_t(date)).u32(uint32_t(time));
+    }
     answer(r.code, CRecorderSimulator::STATUS_OK, b.take());
 }
 

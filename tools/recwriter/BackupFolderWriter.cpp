@@ -102,52 +102,56 @@ bool BackupFolderWriter::write(const FolderPlan& plan)
             return false;
         m_channelClips[channel] = video;
 
-        const QDateTime end = plan.start.addSecs(plan.durationSeconds);
-        for (QDateTime from = plan.start; from < end;) {
-            QDateTime to = std::min(from.addSecs(plan.fileSeconds), end);
-            if (plan.splitAtMidnight) {
-                const QDateTime midnight(from.date().addDays(1), QTime(0, 0), from.timeSpec());
-                to = std::min(to, midnight);
-            }
-            RecordingPlan r;
-            SsfHeaderFields& h = r.header;
-            h.version = plan.version;
-            h.setStart(from);
-            h.channel = channel;
-            h.channelName = plan.namePattern.arg(channel + 1).toUtf8();
-            h.width = plan.width;
-            h.height = plan.height;
-            h.videoFormat = codec == RecVideoCodec::Hevc ? "H265" : "H264";
-            h.audioCodec = audio;
-            h.audioBits = audio == RecAudioCodec::Adpcm ? 4 : 8;
-            if (!plan.password.isEmpty())
-                h.setPassword(plan.password);
-            if (plan.protectKeyFrames) {
-                h.encryptType = 19;
-                h.encryptInfo = 0x00000001;
-            }
-            r.video = video;
-            r.audio = sound;
-            r.durationMs = from.msecsTo(to);
-            r.varyShapes = plan.varyShapes;
+        const QList<QPair<QDateTime, int>> spans =
+            plan.spans.isEmpty() ? QList<QPair<QDateTime, int>>{{plan.start, plan.durationSeconds}} : plan.spans;
+        for (const auto& span : spans) {
+            const QDateTime end = span.first.addSecs(span.second);
+            for (QDateTime from = span.first; from < end;) {
+                QDateTime to = std::min(from.addSecs(plan.fileSeconds), end);
+                if (plan.splitAtMidnight) {
+                    const QDateTime midnight(from.date().addDays(1), QTime(0, 0), from.timeSpec());
+                    to = std::min(to, midnight);
+                }
+                RecordingPlan r;
+                SsfHeaderFields& h = r.header;
+                h.version = plan.version;
+                h.setStart(from);
+                h.channel = channel;
+                h.channelName = plan.namePattern.arg(channel + 1).toUtf8();
+                h.width = plan.width;
+                h.height = plan.height;
+                h.videoFormat = codec == RecVideoCodec::Hevc ? "H265" : "H264";
+                h.audioCodec = audio;
+                h.audioBits = audio == RecAudioCodec::Adpcm ? 4 : 8;
+                if (!plan.password.isEmpty())
+                    h.setPassword(plan.password);
+                if (plan.protectKeyFrames) {
+                    h.encryptType = 19;
+                    h.encryptInfo = 0x00000001;
+                }
+                r.video = video;
+                r.audio = sound;
+                r.durationMs = from.msecsTo(to);
+                r.varyShapes = plan.varyShapes;
 
-            const QString dayFolder = m_siteFolder + "/" + from.date().toString(QStringLiteral("yyyyMMdd"));
-            const QString path = dayFolder + "/" + fileName(from.time(), channel, plan.flagD);
-            SsfFileWriter writer;
-            if (!writer.writeRecording(path, r)) {
-                m_error = writer.error();
-                return false;
-            }
-            m_files.push_back(writer.result());
-            if (plan.writeIndexes) {
-                const QByteArray index = TtxExpectation(m_files.back()).bytes();
-                QFile ttx(path.left(path.size() - 3) + "ttx");
-                if (!index.isEmpty() && (!ttx.open(QIODevice::WriteOnly | QIODevice::Truncate) || ttx.write(index) != index.size())) {
-                    m_error = QStringLiteral("cannot write %1").arg(ttx.fileName());
+                const QString dayFolder = m_siteFolder + "/" + from.date().toString(QStringLiteral("yyyyMMdd"));
+                const QString path = dayFolder + "/" + fileName(from.time(), channel, plan.flagD);
+                SsfFileWriter writer;
+                if (!writer.writeRecording(path, r)) {
+                    m_error = writer.error();
                     return false;
                 }
+                m_files.push_back(writer.result());
+                if (plan.writeIndexes) {
+                    const QByteArray index = TtxExpectation(m_files.back()).bytes();
+                    QFile ttx(path.left(path.size() - 3) + "ttx");
+                    if (!index.isEmpty() && (!ttx.open(QIODevice::WriteOnly | QIODevice::Truncate) || ttx.write(index) != index.size())) {
+                        m_error = QStringLiteral("cannot write %1").arg(ttx.fileName());
+                        return false;
+                    }
+                }
+                from = to;
             }
-            from = to;
         }
     }
     return true;

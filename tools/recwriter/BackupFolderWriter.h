@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <map>
@@ -24,6 +25,8 @@ struct FolderPlan {
     QList<int> channelList;
     QDateTime start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
     int durationSeconds = 60;       // per channel
+    // Recordings of every channel as (start, seconds); empty: one from start for durationSeconds.
+    QList<QPair<QDateTime, int>> spans;
     int fileSeconds = 60;           // longest span of one file
     bool splitAtMidnight = true;    // false: a file may run past midnight
     QList<RecVideoCodec> codecs{RecVideoCodec::H264};   // by channel, the last one repeats

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes .ssf recordings laid out as the backup tool stores them.\n\n"
-        "  recwriter demo <folder>     the demo site: 4 channels, 3 minutes, with sound\n"
+        "  recwriter demo <folder>     the demo site: 4 channels, 10:00 to 10:03 and 11:10 to 11:12, with sound\n"
         "  recwriter folder <folder>   a site folder with the options below\n"
         "  recwriter corpus <folder>   seed inputs for the fuzzers"));
     parser.addHelpOption();

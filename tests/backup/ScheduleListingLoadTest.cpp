@@ -1,0 +1,86 @@
+// What a schedule that reaches far back asks of the recorder: each day before the recorder's
+// latest is listed once a run on each channel, a listing asks for a bounded number of days, and
+// later listings ask only for the days that can still change.
+#include "EngineFixture.h"
+
+#include "CRequestReader.h"
+
+#include <QDate>
+
+namespace {
+
+constexpr int OLDEST = 20230101, LATEST = 20230331;
+constexpr int CHANNELS = 16;
+
+int dateValue(const QDate& d)
+{
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+// (date, channel) of every file-index request from the given one on.
+std::vector<std::pair<int, int>> asked(const CRecorderSimulator& sim, std::size_t from = 0)
+{
+    std::vector<std::pair<int, int>> out;
+    const auto requests = sim.requests(REQ_FILE_INDEX);
+    for (std::size_t i = from; i < requests.size(); ++i) {
+        CRequestReader in(requests[i].body);
+        in.u16();
+        in.u8();
+        const int channel = int(in.u8());
+        out.emplace_back(int(in.u32()), channel);
+    }
+    return out;
+}
+
+} // namespace
+
+class ScheduleListingLoad : public EngineFixture
+{
+};
+
+TEST_F(ScheduleListingLoad, EarlierDaysAreListedOnceAndEachListingIsBounded)
+{
+    // Three months recorded; the schedule starts in 2000 and continues.
+    const std::vector<const Recording*> copied = {&addRecording(0, OLDEST, 80000, true, MIB + 100),
+                                                  &addRecording(3, 20230215, 80000, true, MIB + 200)};
+    addRecording(0, LATEST, 120000, true, MIB + 300); // the one being recorded
+    CRecorderSimulator::Options o;
+    o.fault = {FAULT::PACED_ANSWERS, 1}; // answers come one at a time: a burst shows as a queue
+    startSimulator(o);
+    const long long site = addSite("Far", "127.0.0.1", CHANNELS);
+    SCHEDULE_DB_ITEM s = schedule(site, 20000106, 20000106, 0xFFFF);
+    s.timecontinue = 1;
+    saveSchedule(s);
+    SCHEDULE_ENGINE_PARAM p = fastParam();
+    startEngine(p);
+    manager->addScheduleList(int(site));
+
+    // Every (day, channel) from the recorder's oldest day to the day after its latest.
+    std::set<std::pair<int, int>> all;
+    const QDate first(2023, 1, 1), last(2023, 4, 1);
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        for (int c = 0; c < CHANNELS; ++c)
+            all.insert({dateValue(d), c});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto a = asked(*sim);
+        return std::set<std::pair<int, int>>(a.begin(), a.end()) == all;
+    }, 60000)) << requestSummary();
+    const std::size_t listed = sim->requests(REQ_FILE_INDEX).size();
+    // Three more listings of the days that can still change: the latest and the next.
+    ASSERT_TRUE(waitForListings(2 * CHANNELS, 3)) << requestSummary();
+
+    std::map<std::pair<int, int>, int> times;
+    for (const auto& pair : asked(*sim))
+        ++times[pair];
+    for (const auto& [pair, n] : times) {
+        if (pair.first < LATEST) {
+            EXPECT_EQ(n, 1) << pair.first << " channel " << pair.second << " listed again";
+        }
+    }
+    for (const auto& [date, channel] : asked(*sim, listed))
+        EXPECT_GE(date, LATEST) << "a day that cannot change was listed again";
+    // A listing: the latest day and the next on every channel, and 128 earlier pairs; room for a
+    // keep-alive's requests besides.
+    EXPECT_LE(sim->mostWaitingRequests(), std::size_t(128 + 2 * CHANNELS + 8)) << requestSummary();
+    EXPECT_TRUE(waitUntil([&] { return allCopied(siteFolder("Far"), copied); })) << requestSummary();
+}
