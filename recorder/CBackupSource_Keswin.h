@@ -13,6 +13,7 @@
 #include "CReplyFramer.h"
 #include "IBackupSource.h"
 #include "KESWIN.h"
+#include "SiteStatus.h"
 
 #include <QString>
 
@@ -40,7 +41,6 @@ class CBackupSource_Keswin : public IBackupSource
 public:
     static constexpr int CHANNELS = 64;
     static constexpr int KEEPALIVE_LIMIT = 4; // cycles without a keep-alive answer before the error
-    static constexpr int NETWORK_ERROR = 10;
     static constexpr int SPEED_TYPES = 15;
     static const int SPEEDS[SPEED_TYPES];
 
