@@ -81,6 +81,7 @@ public:
     void requestEvtLog(int value, int, int) override;
     int getFirstTime() override { return 0; }
     int getLastTime() override { return 0; }
+    // Playback steps are not sent on a backup connection: empty by design.
     void requestPBGotoFirst() override {}
     void requestPBGotoLast() override {}
     void requestPBGotoFirst(unsigned) override {}
@@ -105,6 +106,7 @@ public:
     bool requestRelay(int, int relay, bool flag) override;
     bool isDisconnected() override;
     bool requestPauseContinue(int channel, bool flag) override;
+    // Empty by design: sound is not copied.
     void setConnectedAudio(int) override {}
     void closeVideoMask(unsigned long long mask) override;
     bool getIsAllVideoClosed() override { return m_channelMask == 0; }
