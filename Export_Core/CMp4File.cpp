@@ -10,7 +10,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
-#include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
@@ -111,14 +110,6 @@ bool CMp4File::addH264PictureParameterSet(uint32_t trackId, const uint8_t* nal, 
         return false;
     m_pps.push_back(std::move(unit));
     return true;
-}
-
-uint64_t CMp4File::convertToTrackDuration(uint32_t trackId, uint64_t duration,
-                                          uint32_t timeScale) const
-{
-    if (trackId != 1 || !m_hasTrack || timeScale == 0 || duration > INT64_MAX)
-        return 0;
-    return static_cast<uint64_t>(av_rescale(static_cast<int64_t>(duration), m_timeScale, timeScale));
 }
 
 std::vector<uint8_t> CMp4File::decoderConfiguration() const

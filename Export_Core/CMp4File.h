@@ -38,7 +38,6 @@ public:
     // Parameter sets for the track's sample entry, NAL header included; repeats are ignored.
     bool addH264SequenceParameterSet(uint32_t trackId, const uint8_t* nal, uint16_t size);
     bool addH264PictureParameterSet(uint32_t trackId, const uint8_t* nal, uint16_t size);
-    uint64_t convertToTrackDuration(uint32_t trackId, uint64_t duration, uint32_t timeScale) const;
     // One access unit in length-prefixed form. A zero duration counts as one tick, because
     // samples of a track need increasing decode times.
     bool writeSample(uint32_t trackId, const uint8_t* bytes, uint32_t size,

@@ -7,6 +7,7 @@
 #include "CScheduleDB.h"
 #include "IBackupSite.h"
 #include "KeswinCodes.h"
+#include "SiteStatus.h"
 #include "UCUtility.h"
 
 #include <QDate>
@@ -280,8 +281,8 @@ void CScheduleUnit::slotConnectionLost(int _generation, int _code)
     const bool wasLoggedIn = loggedIn;
     runStop();
     if (_code != WRITE_FAILED)
-        setFailure(isLoginRefusal(_code) ? LOGIN_REFUSED : wasLoggedIn ? CONNECTION_LOST : CANNOT_CONNECT);
-    if (!isLoginRefusal(_code))
+        setFailure(SiteStatus::isLoginRefused(_code) ? LOGIN_REFUSED : wasLoggedIn ? CONNECTION_LOST : CANNOT_CONNECT);
+    if (!SiteStatus::isLoginRefused(_code))
         return;
     const int base = std::max(1, m_param.downloadCheckMs);
     const int ceiling = std::max(base, m_param.loginBackOffCeilingMs);

@@ -83,8 +83,6 @@ public:
     // thread). generation names the connection they belong to.
     void receiveErrorCode(int siteId, int channels, int code, char* text, int type, long long owner,
                           int generation);
-    // The login failures of the recorder client (wrong account, no permission, other refusal).
-    static bool isLoginRefusal(int code) { return code == 6 || code == 7 || code == 9; }
     void receiveFileindex(std::vector<FILE_INDEX>* files);
     void receiveBackupStream(int channel, char* data, int length, unsigned int total, int);
     void receiveLoginResult(LOGIN_RESULT* result, int generation);

@@ -21,6 +21,7 @@ public:
 
     bool request(const std::string& host, int port, const std::string& path, Callback callback,
                  std::string user, std::string password) override;
+    // Empty by design: the owner deletes the source afterwards, and that frees a running reply.
     void destroy() override {}
     void close() override {}
 

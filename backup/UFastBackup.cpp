@@ -7,6 +7,7 @@
 #include "IBackupSite.h"
 #include "INetworkService.h"
 #include "KeswinCodes.h"
+#include "SiteStatus.h"
 #include "UCUtility.h"
 
 #include <QButtonGroup>
@@ -26,9 +27,6 @@
 namespace {
 const char* const PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 constexpr int MESSAGE_SECONDS = 180;
-constexpr int NETWORK_ERROR_CODE = 10;
-constexpr int LOGIN_ACCOUNT_CODE = 6;
-constexpr int LOGIN_PERMISSION_CODE = 7;
 }
 
 UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDelayMs, int keepAliveMs)
@@ -436,7 +434,7 @@ void UFastBackup::slotSiteError(int generation, int code, QString text)
         endCopyRun();
     const QString shown = siteErrorText(code, wasLoggedIn);
     ui.statusLabel->setText(shown);
-    const QString msg = wasCopying && code == NETWORK_ERROR_CODE
+    const QString msg = wasCopying && code == SiteStatus::NETWORK_ERROR
         ? tr("The connection to the recorder was lost. The backup is not complete: %1 of %2 files were copied.")
               .arg(done).arg(all)
         : shown;
@@ -446,12 +444,12 @@ void UFastBackup::slotSiteError(int generation, int code, QString text)
 QString UFastBackup::siteErrorText(int code, bool wasLoggedIn) const
 {
     switch (code) {
-    case NETWORK_ERROR_CODE:
+    case SiteStatus::NETWORK_ERROR:
         // A connection that was made and logged in is lost, not refused.
         return wasLoggedIn ? tr("The connection to the recorder was lost.") : tr("The connection to the recorder failed.");
-    case LOGIN_ACCOUNT_CODE:
+    case SiteStatus::BAD_PASSWORD:
         return tr("The user name or password is incorrect.");
-    case LOGIN_PERMISSION_CODE:
+    case SiteStatus::NO_PERMISSION:
         return tr("The account may not log in to the recorder.");
     default:
         return tr("The recorder refused the login.");

@@ -29,6 +29,7 @@ QString UFileConvert::previewStyleSheet(const QString& profile)
     return QStringLiteral("image: url(:/OSTREL/images/blank_720.png);");
 }
 
+// Empty by design: the page shows the converter's form only.
 void UFileConvert::slotOpenFile() {}
 
 void UFileConvert::slotConvertClicked() {}

@@ -27,7 +27,6 @@ function(vantor_test folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE test_support ${ARG_DEPS})
   target_compile_definitions(${target} PRIVATE
-    TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # An empty value would vanish when the list is expanded and shift the pairs after it.
   set(props "")

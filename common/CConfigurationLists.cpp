@@ -200,4 +200,5 @@ std::string CConfiguration::getCharacterSet(bool useLanguage) const
     return useLanguage && LANGUAGE == 2 ? "BIG5" : "EUC-KR";
 }
 
+// Empty by design: nothing in these programs keeps an AI setting.
 void CConfiguration::setAI(bool) {}

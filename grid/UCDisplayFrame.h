@@ -10,7 +10,6 @@
 #include "IAudioOutputDevice.h"
 #include "IDP_AI_DATA.h"
 #include "IDPWidget.h"
-#include "IDP_AI_DATA.h"
 #include "ISite.h"
 #include "OPENSITEPARAM.h"
 #include "UCDisplayLayout.h"

@@ -7,6 +7,7 @@
 #include "CConfiguration.h"
 #include "DBItems.h"
 #include "RECONNECT_ITEM.h"
+#include "SiteStatus.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -17,26 +18,21 @@ namespace {
 // take the site away.
 constexpr int kNetworkErrorQueueLimit = 64;
 
-bool isReconnectCode(int code)
-{
-    return (code >= 1 && code <= 5) || code == 10 || code == 12;
-}
-
 } // namespace
 
 void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text,
                                       int sourceType, unsigned long long site)
 {
-    if (sourceType == 16) {
-        if (code == 11 || code == 6)
+    if (sourceType == SiteStatus::SOURCE_FILE) {
+        if (code == SiteStatus::INDEX_MISSING || code == SiteStatus::BAD_PASSWORD)
             emit signalFileError(code, text ? QString::fromLatin1(text) : QString());
         return;
     }
-    if (sourceType != 1)
+    if (sourceType != SiteStatus::SOURCE_NETWORK)
         return;
-    const bool toUser = !configuration.ENABLE_RECONNECT || (code >= 6 && code <= 9);
+    const bool toUser = !configuration.ENABLE_RECONNECT || SiteStatus::isLoginRefused(code) || code == SiteStatus::USER_LIMIT;
     if (!toUser) {
-        if (isReconnectCode(code)) {
+        if (SiteStatus::isLinkLost(code)) {
             bool wake = false;
             {
                 std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
@@ -51,7 +47,7 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
             }
             if (wake)
                 emit signalReconnectStart();
-        } else if (code == 13) {
+        } else if (code == SiteStatus::REOPEN_CHANNEL) {
             auto* failed = reinterpret_cast<ISite*>(site);
             bool first = false;
             {
@@ -234,11 +230,11 @@ void UCDisplayFrame::slotNetworkError(unsigned long long siteId, int code, QStri
     if (mIsClosing)
         return;
     QString message = text;
-    if (code == 6)
+    if (code == SiteStatus::BAD_PASSWORD)
         message = tr("Password incorrect");
-    else if (code == 7)
+    else if (code == SiteStatus::NO_PERMISSION)
         message = tr("No permission");
-    else if (code == 8)
+    else if (code == SiteStatus::USER_LIMIT)
         message = tr("User count exceeded");
 
     QMutexLocker lock(&mWidgetMutex);

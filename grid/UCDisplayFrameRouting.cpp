@@ -5,6 +5,7 @@
 #include "CConfiguration.h"
 #include "EVENTDATA.h"
 #include "IDP_DATA.h"
+#include "SiteStatus.h"
 #include "UCUtility.h"
 
 #include <QCoreApplication>
@@ -296,9 +297,9 @@ void UCDisplayFrame::slotFileError(int code, QString text)
     // A text of the engine that the catalogue knows is shown in the user's language.
     const QByteArray source = text.toUtf8();
     const QString shown = QCoreApplication::translate("UCDisplayFrame", source.constData());
-    if (code == 11)
+    if (code == SiteStatus::INDEX_MISSING)
         emit signalAutoCloseMessage(tr("Invalid file"), tr("Invalid file.\r\n%1").arg(shown), 20, QString());
-    else if (code == 6)
+    else if (code == SiteStatus::BAD_PASSWORD)
         emit signalAutoCloseMessage(tr("File password"), tr("File password not matched.\r\n%1").arg(shown), 20,
                                     QString());
 }

@@ -65,6 +65,7 @@ void UCDisplayFrame::setTovData(TOVDATA* data)
     }
 }
 
+// Empty by design: the tab keeps no video state.
 void UCDisplayFrame::setVideoStatus(int) {}
 
 void UCDisplayFrame::slotWidgetEndOfData(IDPWidget* view, bool end)

@@ -173,6 +173,7 @@ void BackupFileStatus_Keswin::checkScan()
         emit signalFinishedCycle(m_siteId);
 }
 
+// Empty by design: start() begins each scan cycle afresh, so nothing is rebuilt.
 void BackupFileStatus_Keswin::recreateScan() {}
 
 bool BackupFileStatus_Keswin::isDataFileName(const QString& name)

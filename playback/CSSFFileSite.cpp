@@ -138,7 +138,7 @@ bool CSSFFileSite::getCalendar(void* buffer)
 int CSSFFileSite::getCalendarCamTotalCnt()
 {
     std::lock_guard<std::mutex> lock(tableLock);
-    return calendar.camTotalCnt;
+    return calendar.count;
 }
 
 void CSSFFileSite::changeStreamNum(int stream, int channel, int date, int time)

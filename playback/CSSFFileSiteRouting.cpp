@@ -77,7 +77,7 @@ void CSSFFileSite::readCalendar(CALENDARDATA* data)
     {
         std::lock_guard<std::mutex> lock(tableLock);
         if (data) {
-            calendar.camTotalCnt = data->camTotalCnt;
+            calendar.count = data->count;
             std::memcpy(calendar.days, data->days, sizeof calendar.days);
             calendar.monthKey = data->monthKey;
         }

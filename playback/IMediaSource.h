@@ -5,6 +5,7 @@
 
 #include "OPENPARAM.h"
 #include "PTZCMD.h"
+#include "SiteStatus.h"
 
 #include <QString>
 
@@ -14,14 +15,14 @@ class IMediaSource
 {
 public:
     enum MODEL : int { MODEL_BACKUP_FILE = 4 };
-    enum TYPE : int { TYPE_NETWORK = 1, TYPE_FILE = 16 };
+    enum TYPE : int { TYPE_NETWORK = SiteStatus::SOURCE_NETWORK, TYPE_FILE = SiteStatus::SOURCE_FILE };
     enum PLAYMODE : int { PLAY_FORWARD = 0, PLAY_BACKWARD = 1, PLAY_PAUSED = 4 };
 
     // Status notice codes (statusCallback).
-    static constexpr int STATUS_PASSWORD_MISMATCH = 6;
-    static constexpr int STATUS_INDEX_MISSING = 11;
+    static constexpr int STATUS_PASSWORD_MISMATCH = SiteStatus::BAD_PASSWORD;
+    static constexpr int STATUS_INDEX_MISSING = SiteStatus::INDEX_MISSING;
     // A data file none of whose frame records could be read; the text names channel and file.
-    static constexpr int STATUS_UNREADABLE = 12;
+    static constexpr int STATUS_UNREADABLE = SiteStatus::UNREADABLE;
     // Replay notice codes (replayCallback); the value argument is always 1.
     static constexpr int REPLAY_POSITION_SET = static_cast<int>(0xAA060009u);
     static constexpr int REPLAY_DIRECTION_SET = static_cast<int>(0xAA060007u);

@@ -32,6 +32,7 @@ public:
     bool EndRead() override;
     bool Destroy() override;
     int requestTimeGoto(int year, int month, int day, int hour, int minute, int second, bool dst) override;
+    // Requests that only a recorder answers have empty bodies here: a file source has nothing to send.
     void requestTimetable(int) override {}
     void requestEvtLog(int, int, int) override {}
     long long getFirstTime() override { return 0; }

@@ -2,6 +2,8 @@
 // recorded days of a month, and the records of the recorder roads that no file site produces.
 #pragma once
 
+#include "CALENDARDATA.h"
+
 #include <cstdint>
 
 class ISite;
@@ -16,14 +18,6 @@ struct _AUDIODATA
     int32_t sampleRate = 0;
     int32_t channel = 0;            // the site channel (camera, 0-based)
     ISite* site = nullptr;
-};
-
-// Recorded days of one month.
-struct CALENDARDATA
-{
-    int32_t camTotalCnt = 0;
-    unsigned char days[31] = {};    // non-zero: recordings on that day
-    int32_t monthKey = 0;           // yyyymm01
 };
 
 // Copied whole by the site; no part of the player fills or reads its contents.

@@ -148,6 +148,7 @@ void Vantor::slotDriveRefreshClicked()
     }
 }
 
+// Empty by design: the folder tree shows every drive already.
 void Vantor::slotSelectDrive() {}
 
 void Vantor::slotFolderListClicked(QModelIndex index)
@@ -232,6 +233,7 @@ void Vantor::slotAddFileItem(QString text, QString fileName, qint32 date, bool i
     ui->trFileList->update();
 }
 
+// Empty by design: each item is added as it is read.
 void Vantor::slotEndReadInxFile() {}
 
 void Vantor::slotFileListClicked(QModelIndex)
@@ -378,4 +380,5 @@ void Vantor::slotSSFPasswordClick(bool on)
     ui->leSSFPassword->setEnabled(on);
 }
 
+// Empty by design: no menu shows the action.
 void Vantor::slotClickConvert() {}

@@ -149,6 +149,7 @@ void Vantor::slotSeekFollow()
         mSeekFollowTimer.stop();
 }
 
+// Empty by design: nothing is due on these timers in the player.
 void Vantor::slotTenSecTimer() {}
 void Vantor::slotReqRecDateInfoTimer() {}
 

@@ -164,7 +164,7 @@ void CBackupSource_Keswin::recvCallback(_NETWORKRESULT* result)
     } restore{m_handlerThread, outer};
 
     if (result->error != 0) {
-        sendNetworkError(NETWORK_ERROR, result->text);
+        sendNetworkError(SiteStatus::NETWORK_ERROR, result->text);
         return;
     }
     switch (result->type) {
@@ -188,7 +188,7 @@ void CBackupSource_Keswin::recvCallback(_NETWORKRESULT* result)
         case CReplyFramer::STEP::TOO_LARGE:
             // Never read: the connection stays silent until its owner rebuilds it.
             m_framer.reset();
-            sendNetworkError(NETWORK_ERROR, "reply too large");
+            sendNetworkError(SiteStatus::NETWORK_ERROR, "reply too large");
             break;
         }
         break;
@@ -292,7 +292,7 @@ bool CBackupSource_Keswin::sendAlivePacket()
             requestFirstDateTime();
             requestLastDateTime();
         } else {
-            sendNetworkError(NETWORK_ERROR, "keep-alive");
+            sendNetworkError(SiteStatus::NETWORK_ERROR, "keep-alive");
         }
         nextAlive = clock::now() + m_keepAliveInterval;
         lock.lock();

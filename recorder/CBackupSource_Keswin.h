@@ -13,6 +13,7 @@
 #include "CReplyFramer.h"
 #include "IBackupSource.h"
 #include "KESWIN.h"
+#include "SiteStatus.h"
 
 #include <QString>
 
@@ -40,7 +41,6 @@ class CBackupSource_Keswin : public IBackupSource
 public:
     static constexpr int CHANNELS = 64;
     static constexpr int KEEPALIVE_LIMIT = 4; // cycles without a keep-alive answer before the error
-    static constexpr int NETWORK_ERROR = 10;
     static constexpr int SPEED_TYPES = 15;
     static const int SPEEDS[SPEED_TYPES];
 
@@ -81,6 +81,7 @@ public:
     void requestEvtLog(int value, int, int) override;
     int getFirstTime() override { return 0; }
     int getLastTime() override { return 0; }
+    // Playback steps are not sent on a backup connection: empty by design.
     void requestPBGotoFirst() override {}
     void requestPBGotoLast() override {}
     void requestPBGotoFirst(unsigned) override {}
@@ -105,6 +106,7 @@ public:
     bool requestRelay(int, int relay, bool flag) override;
     bool isDisconnected() override;
     bool requestPauseContinue(int channel, bool flag) override;
+    // Empty by design: sound is not copied.
     void setConnectedAudio(int) override {}
     void closeVideoMask(unsigned long long mask) override;
     bool getIsAllVideoClosed() override { return m_channelMask == 0; }

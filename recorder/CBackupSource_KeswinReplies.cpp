@@ -157,15 +157,15 @@ void CBackupSource_Keswin::handleLogin(quint32 status, const char* body, std::si
     }
     m_loginSettled = true;
     if (status == STATUS_LOGIN_ACCOUNT) {
-        loginFailed(6, "The user name or password is incorrect");
+        loginFailed(SiteStatus::BAD_PASSWORD, "The user name or password is incorrect");
         return;
     }
     if (status == STATUS_LOGIN_PERMISSION) {
-        loginFailed(7, "Error  Login:Permission");
+        loginFailed(SiteStatus::NO_PERMISSION, "Error  Login:Permission");
         return;
     }
     if (status != STATUS_SUCCESS) {
-        loginFailed(9, "Error  Login:Login Fail");
+        loginFailed(SiteStatus::LOGIN_FAILED, "Error  Login:Login Fail");
         return;
     }
     // The connection's mode picked the layout, whatever the reply code says.
@@ -517,7 +517,7 @@ void CBackupSource_Keswin::handlePublicInfo(quint32 status, const char* body, st
 {
     if (status != STATUS_SUCCESS) {
         m_errorReported = true;
-        reportError(m_param.channelsForCallbacks(), 0, "");
+        reportError(m_param.channelsForCallbacks(), SiteStatus::PUBLIC_INFO_REFUSED, "");
         return;
     }
     AnsPublicInformation info;

@@ -72,7 +72,7 @@ void CBackupSource_Keswin::handleFrame(int channel, char* unit, std::size_t size
     if (c.gap || c.seekPending)
         return;
     if (!c.headerReceived) {
-        reportError(channel, 13, nullptr);
+        reportError(channel, SiteStatus::REOPEN_CHANNEL, nullptr);
         return;
     }
 

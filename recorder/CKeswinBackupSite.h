@@ -32,6 +32,7 @@ public:
     void requestPBRW() override;
     void requestPBFFStep() override;
     void requestPBBWStep() override;
+    // A backup site neither plays nor streams: these bodies are empty by design.
     void requestPBChangeSpeed(int) override {}
     void requestPBPause() override;
     void getPlayMode(PLAYMODE&) override {}
@@ -53,6 +54,7 @@ public:
     void requestStream(int mask, int b, int date, int time) override;
     bool isDisconnected() override;
     int getRelayInfo() override { return m_relayInfo; }
+    // No sound and no statistics on a backup site.
     void setConnectedAudioValue(int) override {}
     void clearStat() override {}
     void startAudio(int) override {}
@@ -74,6 +76,7 @@ public:
     void requestFileCopy(int channel, int date, int time) override;
     void readTimetable(BACKUPTIMETABLEDATA* table) override;
     void readCalendar(CALENDARDATA* calendar) override;
+    // Stream and replay notices of a player site; a backup site receives none.
     void readReplayCallback(int, int) override {}
     void clearVBuffer() override {}
     void readVStream(BACKUPVSTREAM*) override {}

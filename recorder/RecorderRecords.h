@@ -2,6 +2,8 @@
 // parameter record. Each lives on the caller's stack for one call; the callee copies what it keeps.
 #pragma once
 
+#include "CALENDARDATA.h"
+
 #include <cstdint>
 
 // The outcome of a successful login.
@@ -27,14 +29,6 @@ struct FILE_INDEX
     uint32_t size = 0;
     char name[256] = {};
     char path[256] = {};
-};
-
-// The recorded days of one month.
-struct CALENDARDATA
-{
-    int count = 0;
-    int8_t days[31] = {}; // entry d - 1 is 1 when day d has recordings
-    int monthKey = 0;
 };
 
 // Who the recorder is: from the public information or the recorder information answer.

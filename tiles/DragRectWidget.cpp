@@ -88,6 +88,7 @@ void DragRectWidget::dragMoveEvent(QDragMoveEvent* event)
     OverlayDrag::acceptItemDrag(this, event);
 }
 
+// Drags are accepted for the cursor only; a drop changes nothing.
 void DragRectWidget::dropEvent(QDropEvent*) {}
 
 void DragRectWidget::slotCloseButton(DrawRectItem* item)

@@ -7,6 +7,7 @@
 
 IDPWidget::~IDPWidget() = default;
 
+// Empty default for tiles without a zoom of their own.
 void IDPWidget::setZoom(float, float, float, float) {}
 
 bool CreateDPWidget(IDPWidget** out, IDPWidget::DISPLAY_TYPE type, QMainWindow* mainWindow,

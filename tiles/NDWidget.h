@@ -33,6 +33,7 @@ public slots:
     void slotPrintClicked() override { NDWidgetCore::slotPrintClicked(); }
     void slotCloseClicked() override { NDWidgetCore::slotCloseClicked(); }
     void slotZoomClicked(bool on) override { NDWidgetCore::slotZoomClicked(on); }
+    // No drop-down on this tile.
     void slotDropDownClicked() override {}
     void slotPTZClicked(bool on) override { NDWidgetCore::slotPTZClicked(on); }
     void slotInfoClicked(bool on) override { NDWidgetCore::slotInfoClicked(on); }

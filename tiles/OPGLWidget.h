@@ -55,6 +55,7 @@ public:
     void setTopText(UCScreenMenu::POSITION pos, QString text) override;
     void setBottomTextVisible(UCScreenBottomMenu::POSITION pos, bool visible) override;
     void setShowHide(bool show) override;
+    // No web view on this tile.
     void createWeb(QString, int) override {}
     virtual void setMotionDetection(bool motion, int date, int time);
     void drawAlarmEffect(QPainter* painter);
@@ -79,6 +80,7 @@ public slots:
     void slotPrintClicked() override { OPGLWidgetCore::slotPrintClicked(); }
     void slotCloseClicked() override { OPGLWidgetCore::slotCloseClicked(); }
     void slotZoomClicked(bool on) override;
+    // No drop-down on this tile.
     void slotDropDownClicked() override {}
     void slotPTZClicked(bool on) override { OPGLWidgetCore::slotPTZClicked(on); }
     void slotInfoClicked(bool on) override { OPGLWidgetCore::slotInfoClicked(on); }
@@ -86,6 +88,7 @@ public slots:
     void slotSelectionAreaClicked(bool on) override { OPGLWidgetCore::slotSelectionAreaClicked(on); }
     void slotPtzSignal(int direction, int speed, bool pressed) override;
     void slotPlayback(bool play) { playbackClicked(play); }
+    // Empty by design: the drag-rectangle editor stays hidden.
     void slotNewDragRect(int) {}
 
 signals:

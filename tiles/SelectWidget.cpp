@@ -145,6 +145,7 @@ void SelectWidget::dragMoveEvent(QDragMoveEvent* event)
     OverlayDrag::acceptItemDrag(this, event);
 }
 
+// Drags are accepted for the cursor only; a drop changes nothing.
 void SelectWidget::dropEvent(QDropEvent*) {}
 
 void SelectWidget::slotCloseButton(SelectItem* item)
@@ -262,4 +263,5 @@ QList<IDP_SELECTION_RECT>* SelectWidget::getDrawRectList()
     return &mResultList;
 }
 
+// Empty by design: nothing calls it; the items draw the selection.
 void SelectWidget::displaySelectList(QList<IDP_SELECTION_RECT>*) {}

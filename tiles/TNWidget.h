@@ -49,6 +49,7 @@ public slots:
     void slotPrintClicked() override { TNWidgetCore::slotPrintClicked(); }
     void slotCloseClicked() override { TNWidgetCore::slotCloseClicked(); }
     void slotZoomClicked(bool on) override { TNWidgetCore::slotZoomClicked(on); }
+    // No drop-down on this tile.
     void slotDropDownClicked() override {}
     void slotPTZClicked(bool on) override;
     void slotInfoClicked(bool on) override { TNWidgetCore::slotInfoClicked(on); }

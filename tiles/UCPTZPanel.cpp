@@ -84,6 +84,7 @@ void UCPTZPanel::setIconSize(QSize size)
         b->setIconSize(size);
 }
 
+// Empty by design: the panel sends directions; it shows none.
 void UCPTZPanel::setPtzDirection(int, int) {}
 
 void UCPTZPanel::slotPtzPressed()

@@ -38,6 +38,7 @@ void UCScreenControlMenu::setSensorStatusChange(int kind, int index, bool on)
         button->setChecked(on);
 }
 
+// Empty by design: relays and sensors are not driven from the player.
 void UCScreenControlMenu::slotControlRelayClicked() {}
 
 void UCScreenControlMenu::slotControlSensorClicked() {}

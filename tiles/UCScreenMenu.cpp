@@ -326,6 +326,7 @@ void UCScreenMenu::setInfoChecked(bool checked)
     mActInfo->setChecked(checked);
 }
 
+// Empty by design: the bar does not mark these two states.
 void UCScreenMenu::setAnalysisChecked(bool) {}
 
 void UCScreenMenu::setSelectionAreaChecked(bool) {}

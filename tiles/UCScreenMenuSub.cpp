@@ -151,6 +151,7 @@ void UCScreenMenuSub::setRecordingChecked(bool checked)
     ui->pbSubExportVideo->setChecked(checked);
 }
 
+// Empty by design: the sub-menu has buttons only, no texts to place or size.
 void UCScreenMenuSub::setText(UCScreenMenuSub::POSITION, QString) {}
 
 QString UCScreenMenuSub::getText(UCScreenMenuSub::POSITION)

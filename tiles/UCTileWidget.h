@@ -60,6 +60,7 @@ public:
     void slotPrintClicked() override;
     void slotCloseClicked() override;
     void slotZoomClicked(bool on) override;
+    // The empty bodies in this list are by design: nothing for this tile to do there.
     void slotDropDownClicked() override {}
     void slotPTZClicked(bool on) override;
     void slotInfoClicked(bool on) override;

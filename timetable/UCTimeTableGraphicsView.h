@@ -107,6 +107,7 @@ signals:
 
 public slots:
     void slotAnimationFinished();
+    // Empty by design: of the zoom animation only its end needs work.
     void slotCurrentLoopChanged(int) {}
     void slotStateChanged(QAbstractAnimation::State, QAbstractAnimation::State) {}
 
@@ -116,6 +117,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // Empty by design: the view has nothing of its own to close.
     void closeEvent(QCloseEvent*) override {}
     void scrollContentsBy(int dx, int dy) override;
 

@@ -70,6 +70,7 @@ public:
     bool requestThumb(long long siteId, int channel, QList<QDateTime>& times);
     void putImage(long long siteId, int channel, char* data, int length, QDateTime requestTime,
                   QDateTime imageTime);
+    // Empty by design: kept for the callers of the table.
     void showThumb(bool) {}
     void getCurrentMarkerDateTime(QDateTime&, QDateTime&) {}
 

@@ -103,7 +103,7 @@ TEST_F(DisplayFrameTest, TheRecordedSpanOfAFolderRunsFromItsFirstToItsLastRecord
     EXPECT_TRUE(tab->requestCalendar(20240101));
     CALENDARDATA calendar;
     EXPECT_TRUE(tab->getCalendar(12345, &calendar));
-    EXPECT_EQ(calendar.camTotalCnt, 0);
+    EXPECT_EQ(calendar.count, 0);
 }
 
 TEST_F(DisplayFrameTest, DamagedIndexesGiveWhatIsReadableAndNothingBreaks)

@@ -85,7 +85,7 @@ TEST(SiteInterface, CopyOfTheOpenParametersOutlivesTheOriginal)
 TEST(SiteInterface, RecordsTheGridCopiesKeepTheirLayout)
 {
     CALENDARDATA calendar;
-    EXPECT_EQ(calendar.camTotalCnt, 0);
+    EXPECT_EQ(calendar.count, 0);
     EXPECT_EQ(sizeof calendar.days, 31u);
     EXPECT_EQ(calendar.monthKey, 0);
     EXPECT_EQ(sizeof(TIMETABLEDATA), 92164u);
