@@ -56,10 +56,11 @@ UCScreenMenuSub::UCScreenMenuSub(QWidget* parent)
         connectIfDeclared(ui->pbSubFwdFrame, SIGNAL(clicked()), parent, SIGNAL(signalFFrame()));
         connectIfDeclared(ui->pbSubFwdFast, SIGNAL(clicked()), parent, SIGNAL(signalFF()));
         connectIfDeclared(ui->pbSubFwd10s, SIGNAL(clicked()), parent, SIGNAL(signalFwd10Sec()));
-        connectIfDeclared(ui->pbSubExportImage, SIGNAL(clicked()), parent, SLOT(slotCaptureClicked()));
-        connectIfDeclared(ui->pbSubZoom, SIGNAL(clicked(bool)), parent, SLOT(slotZoomClicked(bool)));
         connectIfDeclared(ui->pbSubExportVideo, SIGNAL(clicked()), parent, SIGNAL(signalVideoRec()));
     }
+    // The tile connects these to its own slots.
+    connect(ui->pbSubExportImage, &QPushButton::clicked, this, &UCScreenMenuSub::signalCaptureClicked);
+    connect(ui->pbSubZoom, &QPushButton::clicked, this, &UCScreenMenuSub::signalZoomClicked);
     installEventFilter(this);
 }
 

@@ -1,5 +1,6 @@
 // The per-tile playback bar: ten icon buttons over the lower part of a tile in playback mode.
-// It keeps no state of its own; every button relays to a signal or slot of its parent tile.
+// It keeps no state of its own; every button relays to a signal or slot of its parent tile, the
+// picture and zoom buttons through signals of the bar that the tile connects.
 #pragma once
 
 #include <QSize>
@@ -20,7 +21,7 @@ public:
     // The bar has no texts; positions exist so that the tile can treat its bars alike.
     enum POSITION : int { POSITION_NONE = 0 };
 
-    // parent must be the tile: the buttons are wired to it.
+    // parent must be the tile: the play and step buttons are wired to it by name.
     explicit UCScreenMenuSub(QWidget* parent);
     ~UCScreenMenuSub() override;
 
@@ -39,6 +40,10 @@ public:
     // For the tile and for tests: the button of the form with that object name, or null.
     QPushButton* button(const QString& name) const;
     QPushButton* playButton() const;
+
+signals:
+    void signalCaptureClicked();
+    void signalZoomClicked(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

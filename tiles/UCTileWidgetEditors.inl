@@ -84,11 +84,19 @@ void UC_TILE::deleteMenuSub()
 }
 
 UC_TILE_TEMPLATE
+void UC_TILE::connectMenuSub()
+{
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalCaptureClicked, self(), &Tile::slotCaptureClicked);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalZoomClicked, self(), &Tile::slotZoomClicked);
+}
+
+UC_TILE_TEMPLATE
 void UC_TILE::createMenuSub(QVBoxLayout* layout)
 {
     deleteMenuSub();
     mMenuSub = new UCScreenMenuSub(this);
     mMenuSub->setAttribute(Qt::WA_DeleteOnClose);
+    connectMenuSub();
     mMenuSub->setMenuVisible(false, false);
     if (layout)
         layout->addWidget(mMenuSub, 0, Qt::AlignBottom);
