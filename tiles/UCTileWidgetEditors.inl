@@ -86,8 +86,17 @@ void UC_TILE::deleteMenuSub()
 UC_TILE_TEMPLATE
 void UC_TILE::connectMenuSub()
 {
-    QObject::connect(mMenuSub, &UCScreenMenuSub::signalCaptureClicked, self(), &Tile::slotCaptureClicked);
-    QObject::connect(mMenuSub, &UCScreenMenuSub::signalZoomClicked, self(), &Tile::slotZoomClicked);
+    Tile* tile = self();
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalBack10Sec, tile, &Tile::signalBack10Sec);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalRW, tile, &Tile::signalRW);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalBFrame, tile, &Tile::signalBFrame);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalPlayClicked, tile, &Tile::slotPlayback);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalFFrame, tile, &Tile::signalFFrame);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalFF, tile, &Tile::signalFF);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalFwd10Sec, tile, &Tile::signalFwd10Sec);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalCaptureClicked, tile, &Tile::slotCaptureClicked);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalZoomClicked, tile, &Tile::slotZoomClicked);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalVideoRec, tile, &Tile::signalVideoRec);
 }
 
 UC_TILE_TEMPLATE

@@ -184,8 +184,8 @@ TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndAWarningPerMiss)
         TilePtr tile = makeTile(&plainParent, &plainMain);
         tile->setEndOfData(true);
         tile->slotCaptureClicked();
-        // A bar under a widget that is no tile connects nothing either: the top bar's signals
-        // wait for a tile to connect them, the playback bar's buttons miss by name.
+        // A bar under a widget that is no tile connects nothing either, and misses nothing: its
+        // signals wait for a tile to connect them.
         UCScreenMenu bar(&plainParent);
         bar.setMenuVisible(true);
         bar.setFunctionStatus(UCScreenMenu::FUNC_DZOOM, true);
@@ -206,9 +206,8 @@ TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndAWarningPerMiss)
     EXPECT_TRUE(missed("QWidget", "slotCloseClicked(IDPWidget*)"));
     EXPECT_TRUE(missed("QMainWindow", "slotPBRW()"));
     EXPECT_TRUE(missed("QMainWindow", "slotCaptureClicked(QWidget*,IDPWidget*)"));
-    EXPECT_TRUE(missed("QWidget", "slotPlayback(bool)"));
-    EXPECT_TRUE(missed("QWidget", "signalBack10Sec()"));
     EXPECT_FALSE(missed("QWidget", "slotZoomClicked(bool)"));
+    EXPECT_FALSE(missed("QWidget", "slotPlayback(bool)"));
     int logged = 0;
     for (const TileConnections::Miss& m : misses)
         logged += TileConnections::isKnownAbsent(m.slot) ? 0 : 1;
