@@ -70,6 +70,8 @@ Brellin::Brellin(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags
     ui.tabWidget->addTab(m_fastBackup, tr("File Backup"));
     ui.tabWidget->addTab(m_scheduleBackup, tr("Schedule Backup"));
     ui.tabWidget->addTab(m_scheduleIndex, tr("Scheduled Backup List"));
+    connect(m_scheduleBackup, &UScheduleBackup::signalSetTabBar, this, &Brellin::slotSetTabBar);
+    connect(m_scheduleIndex, &UScheduleIndex::signalSetTabBar, this, &Brellin::slotSetTabBar);
     connect(m_scheduleIndex, &UScheduleIndex::signalSchedulFinished, this, &Brellin::signalFinished);
     connect(this, &Brellin::signalFinished, qApp, &QCoreApplication::quit);
     ui.tabWidget->addTab(m_filePassword, tr("File Password"));

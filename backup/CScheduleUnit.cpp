@@ -120,7 +120,7 @@ void CScheduleUnit::updateDB()
     if (QThread::currentThread() == thread())
         slotReloadDB();
     else
-        QMetaObject::invokeMethod(this, "slotReloadDB", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CScheduleUnit::slotReloadDB, Qt::QueuedConnection);
 }
 
 void CScheduleUnit::slotReloadDB()

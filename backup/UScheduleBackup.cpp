@@ -67,9 +67,6 @@ UScheduleBackup::UScheduleBackup(QWidget* parent, Qt::WindowFlags flags)
     connect(ui.cbAllCH, &QCheckBox::toggled, this, &UScheduleBackup::slotAllCheck);
     connect(ui.siteListDB, &QTreeWidget::currentItemChanged, this, &UScheduleBackup::slotTreeItemSelected);
     connect(ui.groupCh, &QButtonGroup::idClicked, this, &UScheduleBackup::slotChannelClick);
-    // By name: the page does not know the window's class.
-    if (parent && parent->metaObject()->indexOfSlot("slotSetTabBar(int,int)") >= 0)
-        connect(this, SIGNAL(signalSetTabBar(int,int)), parent, SLOT(slotSetTabBar(int,int)));
 
     loadSiteList();
     maxChannel = 0;

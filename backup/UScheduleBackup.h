@@ -26,7 +26,7 @@ public:
     // Model group of devices that the backup pages refuse.
     static constexpr int UNSUPPORTED_MODEL_GROUP = 200;
 
-    // The parent is the main window, whose slotSetTabBar(int, int) receives signalSetTabBar.
+    // The window that owns the page connects signalSetTabBar to its tab switch.
     explicit UScheduleBackup(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~UScheduleBackup() override;
 

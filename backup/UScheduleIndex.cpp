@@ -25,8 +25,6 @@ UScheduleIndex::UScheduleIndex(QWidget* parent, const SCHEDULE_ENGINE_PARAM& par
     ui->listSchedule->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     runtimeTimer.setInterval(runtimeCheckMs);
 
-    if (parent && parent->metaObject()->indexOfSlot("slotSetTabBar(int,int)") >= 0)
-        connect(this, SIGNAL(signalSetTabBar(int,int)), parent, SLOT(slotSetTabBar(int,int)));
     connect(ui->listSchedule, &QTableWidget::cellDoubleClicked, this, &UScheduleIndex::slotCellDoubleClicked);
     connect(ui->btnStop, &QPushButton::clicked, this, &UScheduleIndex::slotStopClicked);
     connect(ui->btnDelete, &QPushButton::clicked, this, &UScheduleIndex::slotDeleteClicked);

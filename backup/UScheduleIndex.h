@@ -31,7 +31,7 @@ public:
     static constexpr int STOP_WAIT_MS = 5000;
     static constexpr int STATUS_COLUMN = 6;
 
-    // The parent is the main window, whose slotSetTabBar(int, int) receives signalSetTabBar.
+    // The window that owns the page connects signalSetTabBar to its tab switch.
     // Tests shorten the engine's timers and the run-time check.
     explicit UScheduleIndex(QWidget* parent = nullptr, const SCHEDULE_ENGINE_PARAM& param = SCHEDULE_ENGINE_PARAM(),
                             int runtimeCheckMs = RUNTIME_CHECK_MS);

@@ -1,5 +1,6 @@
-// Signature connections between a tile, its bars and its owners. A tile or bar may live under any
-// widget (a display tab, a test, a preview), so a slot that the receiver lacks is left unconnected;
+// Signature connections from a tile and its panels to the owners above the tiles (the display tab,
+// the main window). A tile may live under any widget (a display tab, a test, a preview), so a slot
+// that the receiver lacks is left unconnected;
 // the miss is logged and reported to an observer, so a program that needs every connection (the
 // player) can prove that it gets them.
 #pragma once

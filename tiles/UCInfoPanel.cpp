@@ -3,7 +3,6 @@
 
 #include "ui_UCInfoPanel.h"
 
-#include "TileConnections.h"
 #include "TileImages.h"
 
 #include "CConfiguration.h"
@@ -11,7 +10,6 @@
 
 #include <QIcon>
 
-using TileConnections::connectIfDeclared;
 
 namespace {
 
@@ -34,8 +32,8 @@ UCInfoPanel::UCInfoPanel(QWidget* parent) : QWidget(parent), ui(std::make_unique
 
     connect(ui->pbPlayEvent, &QPushButton::clicked, this, &UCInfoPanel::slotGotoPlay);
     connect(ui->pbExpand, &QPushButton::clicked, this, &UCInfoPanel::slotExpandInfo);
-    connectIfDeclared(ui->pbEndEvent, SIGNAL(clicked()), parent, SLOT(slotCloseClicked()));
-    connectIfDeclared(ui->pbClose, SIGNAL(clicked(bool)), parent, SLOT(slotInfoClicked(bool)));
+    connect(ui->pbEndEvent, &QPushButton::clicked, this, &UCInfoPanel::signalEndEventClicked);
+    connect(ui->pbClose, &QPushButton::clicked, this, &UCInfoPanel::signalCloseClicked);
     connect(ui->pbDeviceDetail, &QPushButton::clicked, this, &UCInfoPanel::slotDeviceDetailOpen);
     connect(this, &UCInfoPanel::signalLiveStreamInfoPanel, this, &UCInfoPanel::slotLiveStreamInfoPanel);
 

@@ -86,6 +86,9 @@ signals:
     void signalGotoPlay(QDateTime time);
     void signalTovakDeviceDetailOpen(QString address);
     void signalLiveStreamInfoPanel(int kind);
+    // The panel's end-event and close buttons; the tile connects them to its close and info slots.
+    void signalEndEventClicked();
+    void signalCloseClicked(bool checked);
 
 protected:
     // Both leave the event to the tile underneath.

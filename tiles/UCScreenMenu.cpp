@@ -3,7 +3,6 @@
 
 #include "BUILD_CONFIGURATION.h"
 #include "CConfiguration.h"
-#include "TileConnections.h"
 
 #include <QAction>
 #include <QEvent>
@@ -13,8 +12,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-
-using TileConnections::connectIfDeclared;
 
 namespace {
 
@@ -48,17 +45,16 @@ UCScreenMenu::UCScreenMenu(QWidget* parent)
         action->setCheckable(true);
     mMenu->setStyleSheet(QStringLiteral("QMenu::item{padding-left:40px;}"));
 
-    if (parent) {
-        connectIfDeclared(mActPTZ, SIGNAL(triggered(bool)), parent, SLOT(slotPTZClicked(bool)));
-        connectIfDeclared(mActZoom, SIGNAL(triggered(bool)), parent, SLOT(slotZoomClicked(bool)));
-        connectIfDeclared(mActCapture, SIGNAL(triggered()), parent, SLOT(slotCaptureClicked()));
-        connectIfDeclared(mActPrint, SIGNAL(triggered()), parent, SLOT(slotPrintClicked()));
-        connectIfDeclared(mActInfo, SIGNAL(triggered(bool)), parent, SLOT(slotInfoClicked(bool)));
-        if (mActAnalysis)
-            connectIfDeclared(mActAnalysis, SIGNAL(triggered(bool)), parent, SLOT(slotAnalysisClicked(bool)));
-        if (mActSelectionArea)
-            connectIfDeclared(mActSelectionArea, SIGNAL(triggered(bool)), parent, SLOT(slotSelectionAreaClicked(bool)));
-    }
+    // The tile that owns the bar connects these signals to its slots.
+    connect(mActPTZ, &QAction::triggered, this, &UCScreenMenu::signalPTZClicked);
+    connect(mActZoom, &QAction::triggered, this, &UCScreenMenu::signalZoomClicked);
+    connect(mActCapture, &QAction::triggered, this, &UCScreenMenu::signalCaptureClicked);
+    connect(mActPrint, &QAction::triggered, this, &UCScreenMenu::signalPrintClicked);
+    connect(mActInfo, &QAction::triggered, this, &UCScreenMenu::signalInfoClicked);
+    if (mActAnalysis)
+        connect(mActAnalysis, &QAction::triggered, this, &UCScreenMenu::signalAnalysisClicked);
+    if (mActSelectionArea)
+        connect(mActSelectionArea, &QAction::triggered, this, &UCScreenMenu::signalSelectionAreaClicked);
 
     setStyleSheet(configuration.styleSheetText);
 
@@ -69,11 +65,6 @@ UCScreenMenu::UCScreenMenu(QWidget* parent)
     setText(SITE_NAME, QString());
     setText(CHANNEL_TITLE, QString());
 
-    if (parent) {
-        connectIfDeclared(this, SIGNAL(signalZoomFunctionChange(bool)), parent, SLOT(slotZoomClicked(bool)));
-        connectIfDeclared(this, SIGNAL(signalPTZFunctionChange(bool)), parent, SLOT(slotPTZClicked(bool)));
-        connectIfDeclared(this, SIGNAL(signalAnalysisFunctionChange(bool)), parent, SLOT(slotAnalysisClicked(bool)));
-    }
     installEventFilter(this);
 }
 
@@ -275,15 +266,13 @@ void UCScreenMenu::createGuiPannel()
     mPbDropDown->hide();
     mPbClose = makeButton("pbMenuClose", folder + "bt_vod_close_nor_16.png", false, Qt::AlignRight, tr("Close"));
 
-    if (QWidget* tile = mParentTile) {
-        connectIfDeclared(mPbInformation, SIGNAL(clicked(bool)), tile, SLOT(slotInfoClicked(bool)));
-        connectIfDeclared(mPbPTZ, SIGNAL(clicked(bool)), tile, SLOT(slotPTZClicked(bool)));
-        connectIfDeclared(mPbZoom, SIGNAL(clicked(bool)), tile, SLOT(slotZoomClicked(bool)));
-        connectIfDeclared(mPbPrint, SIGNAL(clicked()), tile, SLOT(slotPrintClicked()));
-        connectIfDeclared(mPbCapture, SIGNAL(clicked()), tile, SLOT(slotCaptureClicked()));
-        connectIfDeclared(mPbDropDown, SIGNAL(released()), tile, SLOT(slotDropDownClicked()));
-        connectIfDeclared(mPbClose, SIGNAL(clicked()), tile, SLOT(slotCloseClicked()));
-    }
+    connect(mPbInformation, &QPushButton::clicked, this, &UCScreenMenu::signalInfoClicked);
+    connect(mPbPTZ, &QPushButton::clicked, this, &UCScreenMenu::signalPTZClicked);
+    connect(mPbZoom, &QPushButton::clicked, this, &UCScreenMenu::signalZoomClicked);
+    connect(mPbPrint, &QPushButton::clicked, this, &UCScreenMenu::signalPrintClicked);
+    connect(mPbCapture, &QPushButton::clicked, this, &UCScreenMenu::signalCaptureClicked);
+    connect(mPbDropDown, &QPushButton::released, this, &UCScreenMenu::signalDropDownClicked);
+    connect(mPbClose, &QPushButton::clicked, this, &UCScreenMenu::signalCloseClicked);
 
     mThisHLayout->addWidget(mButtonMenu);
     mPanelPresent = true;

@@ -32,7 +32,7 @@ public:
         FUNC_ANALYSIS = 2,
     };
 
-    // parent must be the tile: buttons and menu entries call the tile's slots.
+    // parent is the tile, which sizes the row and connects the click signals below to its slots.
     explicit UCScreenMenu(QWidget* parent);
     ~UCScreenMenu() override;
 
@@ -78,6 +78,16 @@ signals:
     void signalZoomFunctionChange(bool on);
     void signalPTZFunctionChange(bool on);
     void signalAnalysisFunctionChange(bool on);
+    // A button of the row or an entry of the drop-down menu was clicked.
+    void signalPTZClicked(bool on);
+    void signalZoomClicked(bool on);
+    void signalCaptureClicked();
+    void signalPrintClicked();
+    void signalInfoClicked(bool on);
+    void signalAnalysisClicked(bool on);
+    void signalSelectionAreaClicked(bool on);
+    void signalDropDownClicked();
+    void signalCloseClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

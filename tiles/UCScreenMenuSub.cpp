@@ -4,7 +4,6 @@
 #include "ui_UCScreenMenuSub.h"
 
 #include "CConfiguration.h"
-#include "TileConnections.h"
 #include "TileImages.h"
 
 #include <QEvent>
@@ -12,7 +11,6 @@
 #include <QLayout>
 #include <QPushButton>
 
-using TileConnections::connectIfDeclared;
 
 namespace {
 
@@ -48,18 +46,17 @@ UCScreenMenuSub::UCScreenMenuSub(QWidget* parent)
         (ui.get()->*b.button)->setIcon(TileImages::icon(kButtonImages + QLatin1String(b.picture)));
     setStyleSheet(configuration.styleSheetText);
 
-    if (parent) {
-        connectIfDeclared(ui->pbSubBack10s, SIGNAL(clicked()), parent, SIGNAL(signalBack10Sec()));
-        connectIfDeclared(ui->pbSubBackFast, SIGNAL(clicked()), parent, SIGNAL(signalRW()));
-        connectIfDeclared(ui->pbSubBackFrame, SIGNAL(clicked()), parent, SIGNAL(signalBFrame()));
-        connectIfDeclared(ui->pbSubPlay, SIGNAL(clicked(bool)), parent, SLOT(slotPlayback(bool)));
-        connectIfDeclared(ui->pbSubFwdFrame, SIGNAL(clicked()), parent, SIGNAL(signalFFrame()));
-        connectIfDeclared(ui->pbSubFwdFast, SIGNAL(clicked()), parent, SIGNAL(signalFF()));
-        connectIfDeclared(ui->pbSubFwd10s, SIGNAL(clicked()), parent, SIGNAL(signalFwd10Sec()));
-        connectIfDeclared(ui->pbSubExportImage, SIGNAL(clicked()), parent, SLOT(slotCaptureClicked()));
-        connectIfDeclared(ui->pbSubZoom, SIGNAL(clicked(bool)), parent, SLOT(slotZoomClicked(bool)));
-        connectIfDeclared(ui->pbSubExportVideo, SIGNAL(clicked()), parent, SIGNAL(signalVideoRec()));
-    }
+    // The tile connects these to its own signals and slots.
+    connect(ui->pbSubBack10s, &QPushButton::clicked, this, &UCScreenMenuSub::signalBack10Sec);
+    connect(ui->pbSubBackFast, &QPushButton::clicked, this, &UCScreenMenuSub::signalRW);
+    connect(ui->pbSubBackFrame, &QPushButton::clicked, this, &UCScreenMenuSub::signalBFrame);
+    connect(ui->pbSubPlay, &QPushButton::clicked, this, &UCScreenMenuSub::signalPlayClicked);
+    connect(ui->pbSubFwdFrame, &QPushButton::clicked, this, &UCScreenMenuSub::signalFFrame);
+    connect(ui->pbSubFwdFast, &QPushButton::clicked, this, &UCScreenMenuSub::signalFF);
+    connect(ui->pbSubFwd10s, &QPushButton::clicked, this, &UCScreenMenuSub::signalFwd10Sec);
+    connect(ui->pbSubExportImage, &QPushButton::clicked, this, &UCScreenMenuSub::signalCaptureClicked);
+    connect(ui->pbSubZoom, &QPushButton::clicked, this, &UCScreenMenuSub::signalZoomClicked);
+    connect(ui->pbSubExportVideo, &QPushButton::clicked, this, &UCScreenMenuSub::signalVideoRec);
     installEventFilter(this);
 }
 

@@ -1,5 +1,6 @@
 // The per-tile playback bar: ten icon buttons over the lower part of a tile in playback mode.
-// It keeps no state of its own; every button relays to a signal or slot of its parent tile.
+// It keeps no state of its own; every button raises a signal of the bar, which the tile connects
+// to its own signals and slots.
 #pragma once
 
 #include <QSize>
@@ -20,7 +21,7 @@ public:
     // The bar has no texts; positions exist so that the tile can treat its bars alike.
     enum POSITION : int { POSITION_NONE = 0 };
 
-    // parent must be the tile: the buttons are wired to it.
+    // parent is the tile, whose size the buttons follow.
     explicit UCScreenMenuSub(QWidget* parent);
     ~UCScreenMenuSub() override;
 
@@ -39,6 +40,18 @@ public:
     // For the tile and for tests: the button of the form with that object name, or null.
     QPushButton* button(const QString& name) const;
     QPushButton* playButton() const;
+
+signals:
+    void signalBack10Sec();
+    void signalRW();
+    void signalBFrame();
+    void signalPlayClicked(bool checked);
+    void signalFFrame();
+    void signalFF();
+    void signalFwd10Sec();
+    void signalCaptureClicked();
+    void signalZoomClicked(bool on);
+    void signalVideoRec();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -231,6 +231,10 @@ protected:
     // Pieces the tiles' own versions are built from.
     void loadBlankPicture();
     void createBars();
+    // The bars and panels raise signals; the tile connects them to its own slots.
+    void connectTopMenu();
+    void connectMenuSub();
+    void connectInfoPanel();
     void placeBottomMenu();
     void placeTopMenu();
     TEXTURE_ITEM* findTarget(ISite* site, int channel, int& index);

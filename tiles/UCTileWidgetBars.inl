@@ -130,10 +130,29 @@ void UC_TILE::createBars()
     if (!mTopMenu) {
         mTopMenu = new UCScreenMenu(this);
         mTopMenu->setAttribute(Qt::WA_DeleteOnClose);
+        connectTopMenu();
         mLayout->addWidget(mTopMenu, 0, Qt::AlignTop | Qt::AlignRight);
         mTopMenu->setMenuVisible(false);
     }
     self()->createBottomMenu(mLayout);
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::connectTopMenu()
+{
+    Tile* tile = self();
+    QObject::connect(mTopMenu, &UCScreenMenu::signalPTZClicked, tile, &Tile::slotPTZClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalZoomClicked, tile, &Tile::slotZoomClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalCaptureClicked, tile, &Tile::slotCaptureClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalPrintClicked, tile, &Tile::slotPrintClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalInfoClicked, tile, &Tile::slotInfoClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalAnalysisClicked, tile, &Tile::slotAnalysisClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalSelectionAreaClicked, tile, &Tile::slotSelectionAreaClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalDropDownClicked, tile, &Tile::slotDropDownClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalCloseClicked, tile, &Tile::slotCloseClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalZoomFunctionChange, tile, &Tile::slotZoomClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalPTZFunctionChange, tile, &Tile::slotPTZClicked);
+    QObject::connect(mTopMenu, &UCScreenMenu::signalAnalysisFunctionChange, tile, &Tile::slotAnalysisClicked);
 }
 
 UC_TILE_TEMPLATE

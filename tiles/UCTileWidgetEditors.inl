@@ -84,11 +84,28 @@ void UC_TILE::deleteMenuSub()
 }
 
 UC_TILE_TEMPLATE
+void UC_TILE::connectMenuSub()
+{
+    Tile* tile = self();
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalBack10Sec, tile, &Tile::signalBack10Sec);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalRW, tile, &Tile::signalRW);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalBFrame, tile, &Tile::signalBFrame);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalPlayClicked, tile, &Tile::slotPlayback);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalFFrame, tile, &Tile::signalFFrame);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalFF, tile, &Tile::signalFF);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalFwd10Sec, tile, &Tile::signalFwd10Sec);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalCaptureClicked, tile, &Tile::slotCaptureClicked);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalZoomClicked, tile, &Tile::slotZoomClicked);
+    QObject::connect(mMenuSub, &UCScreenMenuSub::signalVideoRec, tile, &Tile::signalVideoRec);
+}
+
+UC_TILE_TEMPLATE
 void UC_TILE::createMenuSub(QVBoxLayout* layout)
 {
     deleteMenuSub();
     mMenuSub = new UCScreenMenuSub(this);
     mMenuSub->setAttribute(Qt::WA_DeleteOnClose);
+    connectMenuSub();
     mMenuSub->setMenuVisible(false, false);
     if (layout)
         layout->addWidget(mMenuSub, 0, Qt::AlignBottom);

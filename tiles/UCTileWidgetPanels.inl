@@ -41,12 +41,20 @@ void UC_TILE::deleteInfoPanel()
 }
 
 UC_TILE_TEMPLATE
+void UC_TILE::connectInfoPanel()
+{
+    QObject::connect(mInfoPanel, &UCInfoPanel::signalEndEventClicked, self(), &Tile::slotCloseClicked);
+    QObject::connect(mInfoPanel, &UCInfoPanel::signalCloseClicked, self(), &Tile::slotInfoClicked);
+}
+
+UC_TILE_TEMPLATE
 void UC_TILE::createInfoPanel(QVBoxLayout* layout)
 {
     deleteInfoPanel();
     mInfoPanel = new UCInfoPanel(this);
     mInfoPanel->setAttribute(Qt::WA_DeleteOnClose);
     mInfoPanel->setVisibleInfo(false);
+    connectInfoPanel();
     TileConnections::connectIfDeclared(mInfoPanel, SIGNAL(signalGotoPlay(QDateTime)), mMainWindow, SLOT(slotPBGotoPlay(QDateTime)));
     QObject::connect(mInfoPanel, &UCInfoPanel::signalMousePress, this, [this] { self()->slotPanelClicked(); });
     TileConnections::connectIfDeclared(mInfoPanel, SIGNAL(signalTovakDeviceDetailOpen(QString)), mMainWindow,

@@ -7,7 +7,6 @@
 #include <QAnimationGroup>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QMetaMethod>
 #include <QParallelAnimationGroup>
 #include <QPen>
 #include <QPropertyAnimation>
@@ -54,16 +53,6 @@ UCTimeTableGraphicsView::~UCTimeTableGraphicsView()
     clearAnimationGroups();
     delete mAnimationGroup;
     delete mAnimationGroup2;
-}
-
-void UCTimeTableGraphicsView::emitParentSignal(const char* signature)
-{
-    QObject* target = parent();
-    if (!target)
-        return;
-    const int index = target->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signature));
-    if (index >= 0)
-        target->metaObject()->method(index).invoke(target, Qt::DirectConnection);
 }
 
 QRectF UCTimeTableGraphicsView::visibleRect() const

@@ -104,6 +104,11 @@ public:
 
 signals:
     void signalTameTableViewClear();
+    // Raised for the time-table widget, which relays them as its own.
+    void signalRequestThumb();
+    void signalStartEndTimeExtension();
+    void signalSetPlayTime();
+    void signalRequestBackupIndicatorMoved();
 
 public slots:
     void slotAnimationFinished();
@@ -157,8 +162,4 @@ protected:
     void drawRecordList(const RecordList& list, double top, double opacity);
     void zoomTo(double newWidth, QPoint anchor);
     void redrawVisible();
-
-private:
-    // Emits a signal of the parent time-table widget when it has one of that name.
-    void emitParentSignal(const char* signature);
 };

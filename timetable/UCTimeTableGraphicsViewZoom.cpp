@@ -57,7 +57,7 @@ void UCTimeTableGraphicsView::zoomTo(double newWidth, QPoint anchor)
     redrawVisible();
 
     mSceneRect = sceneRect();
-    emitParentSignal("signalRequestThumb()");
+    emit signalRequestThumb();
     mZoomCenter = c;
     mZoomDirection = 0;
 }
@@ -119,7 +119,7 @@ void UCTimeTableGraphicsView::wheelEvent(QWheelEvent* e)
         mZoomDirection = 1;
     } else {
         if (w == mBaseRect.width()) {
-            emitParentSignal("signalStartEndTimeExtension()");
+            emit signalStartEndTimeExtension();
             return;
         }
         mAnimationDuration = mLastWheelDelta > -100 ? 400 : 250;
@@ -129,8 +129,8 @@ void UCTimeTableGraphicsView::wheelEvent(QWheelEvent* e)
     zoomTo(target, p);
     mZoomDirection = 0;
     mLastWheelDelta = pixelY;
-    emitParentSignal("signalSetPlayTime()");
-    emitParentSignal("signalRequestBackupIndicatorMoved()");
+    emit signalSetPlayTime();
+    emit signalRequestBackupIndicatorMoved();
 }
 
 void UCTimeTableGraphicsView::resizeEvent(QResizeEvent* e)
@@ -158,7 +158,7 @@ void UCTimeTableGraphicsView::scrollContentsBy(int dx, int dy)
         return;
     redrawVisible();
     mSceneRect = sceneRect();
-    emitParentSignal("signalRequestThumb()");
+    emit signalRequestThumb();
 }
 
 void UCTimeTableGraphicsView::mousePressEvent(QMouseEvent* e)
@@ -175,7 +175,7 @@ void UCTimeTableGraphicsView::mouseMoveEvent(QMouseEvent* e)
         QScrollBar* bar = horizontalScrollBar();
         bar->setValue(mDragStartX - x + bar->value());
         mDragStartX = x;
-        emitParentSignal("signalRequestBackupIndicatorMoved()");
+        emit signalRequestBackupIndicatorMoved();
     }
     // The time-table widget under the view follows the drag too.
     e->ignore();

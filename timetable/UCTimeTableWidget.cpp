@@ -114,12 +114,20 @@ UCTimeTableWidget::~UCTimeTableWidget()
 void UCTimeTableWidget::setTimeTableView(UCTimeTableGraphicsView* view)
 {
     if (mTimeTableView)
-        disconnect(mTimeTableView, &UCTimeTableGraphicsView::signalTameTableViewClear, this,
-                   &UCTimeTableWidget::slotResteFocus);
+        disconnect(mTimeTableView, nullptr, this, nullptr);
     mTimeTableView = view;
-    if (mTimeTableView)
-        connect(mTimeTableView, &UCTimeTableGraphicsView::signalTameTableViewClear, this,
-                &UCTimeTableWidget::slotResteFocus);
+    if (!mTimeTableView)
+        return;
+    connect(mTimeTableView, &UCTimeTableGraphicsView::signalTameTableViewClear, this,
+            &UCTimeTableWidget::slotResteFocus);
+    connect(mTimeTableView, &UCTimeTableGraphicsView::signalRequestThumb, this,
+            &UCTimeTableWidget::signalRequestThumb);
+    connect(mTimeTableView, &UCTimeTableGraphicsView::signalStartEndTimeExtension, this,
+            &UCTimeTableWidget::signalStartEndTimeExtension);
+    connect(mTimeTableView, &UCTimeTableGraphicsView::signalSetPlayTime, this,
+            &UCTimeTableWidget::signalSetPlayTime);
+    connect(mTimeTableView, &UCTimeTableGraphicsView::signalRequestBackupIndicatorMoved, this,
+            &UCTimeTableWidget::signalRequestBackupIndicatorMoved);
 }
 
 QString UCTimeTableWidget::skinImagePath(const QString& name)

@@ -38,7 +38,7 @@ public:
     ~UCTimeTableWidget() override;
 
     // The owner hands over the timeline view right after construction; its clear signal makes
-    // the widget forget what it shows.
+    // the widget forget what it shows, and its zoom and scroll signals become the widget's own.
     void setTimeTableView(UCTimeTableGraphicsView* view);
     UCTimeTableGraphicsView* timeTableView() const { return mTimeTableView; }
 

@@ -314,6 +314,9 @@ TEST(InfoPanelButtons, EndEventAndCloseCallTheTileAndDetailsSendTheAddress)
     configuration.oemCode = 860;
     FakeTile tile;
     UCInfoPanel panel(&tile);
+    // Connected as the tile connects them.
+    QObject::connect(&panel, &UCInfoPanel::signalEndEventClicked, &tile, &FakeTile::slotCloseClicked);
+    QObject::connect(&panel, &UCInfoPanel::signalCloseClicked, &tile, &FakeTile::slotInfoClicked);
     QSignalSpy details(&panel, &UCInfoPanel::signalTovakDeviceDetailOpen);
 
     panel.setInfoType(UCInfoPanel::INFO_WINDOW_SMART_EVENT_POPUP);

@@ -1,6 +1,7 @@
 // The top bar: texts by position, their colours and layout, and its button row.
 #include "NDWidget.h"
 #include "TileTestSupport.h"
+#include "UCInfoPanel.h"
 #include "UCScreenMenu.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 using namespace TileTest;
@@ -254,4 +256,59 @@ TEST(TopBarRow, ButtonsCallTheTile)
     tile->topMenu()->findChild<QPushButton*>("pbMenuClose")->click();
     EXPECT_EQ(tab.count("close"), 1);
     DestroyDPWidget(&created);
+}
+
+TEST(TopBarRow, EveryButtonAndMenuEntryReachesItsSlotOfTheTile)
+{
+    struct Tile {
+        FakeTab tab;
+        FakeMain main;
+        IDPWidget* created = nullptr;
+        NDWidget* tile = nullptr;
+        Tile()
+        {
+            if (CreateDPWidget(&created, IDPWidget::DISPLAY_PAINTER, &main, IDPWidget::WIDGET_VIDEO, &tab, false,
+                               IDPWidget::PANORAMA_HORIZONTAL, 1))
+                tile = dynamic_cast<NDWidget*>(created);
+        }
+        ~Tile() { DestroyDPWidget(&created); }
+    };
+    const struct {
+        const char* button;
+        const char* entry; // null: the drop-down menu has none
+        std::function<bool(Tile&)> reached;
+    } cases[] = {
+        {"pbMenuPTZ", "PTZ", [](Tile& t) { return t.tile->isPTZMode(); }},
+        {"pbMenuZoom", "D-Zoom", [](Tile& t) { return t.tile->isDigitalZoom(); }},
+        {"pbMenuCapture", "Capture", [](Tile& t) { return t.main.calls == QStringList{"Capture"}; }},
+        {"pbMenuPrint", "Print", [](Tile& t) { return t.main.calls == QStringList{"Print"}; }},
+        {"pbInformation", "Information", [](Tile& t) { return t.tile->infoPanel() != nullptr; }},
+        {"pbMenuClose", nullptr, [](Tile& t) { return t.tab.count("close") == 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        {
+            Tile t;
+            ASSERT_NE(t.tile, nullptr);
+            t.tile->resize(400, 300);
+            t.tile->topMenu()->setMenuVisible(true);
+            auto* button = t.tile->topMenu()->findChild<QPushButton*>(c.button);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(c.reached(t));
+            button->click();
+            EXPECT_TRUE(c.reached(t)) << "by the button";
+        }
+        if (!c.entry)
+            continue;
+        Tile t;
+        ASSERT_NE(t.tile, nullptr);
+        t.tile->resize(400, 300);
+        QAction* entry = nullptr;
+        for (QAction* a : t.tile->topMenu()->menu()->actions())
+            if (a->text() == QLatin1String(c.entry))
+                entry = a;
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        EXPECT_TRUE(c.reached(t)) << "by the menu entry";
+    }
 }

@@ -4,10 +4,12 @@
 #include "TileConnections.h"
 #include "TileTestSupport.h"
 #include "UCScreenMenu.h"
+#include "UCScreenMenuSub.h"
 
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QPushButton>
 #include <QStringList>
 
 #include <memory>
@@ -182,10 +184,14 @@ TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndAWarningPerMiss)
         TilePtr tile = makeTile(&plainParent, &plainMain);
         tile->setEndOfData(true);
         tile->slotCaptureClicked();
-        // A bar under a widget that is no tile connects nothing either.
+        // A bar under a widget that is no tile connects nothing either, and misses nothing: its
+        // signals wait for a tile to connect them.
         UCScreenMenu bar(&plainParent);
         bar.setMenuVisible(true);
         bar.setFunctionStatus(UCScreenMenu::FUNC_DZOOM, true);
+        UCScreenMenuSub playbackBar(&plainParent);
+        for (QPushButton* button : playbackBar.findChildren<QPushButton*>())
+            button->click();
     }
     qInstallMessageHandler(previous);
     TileConnections::setMissObserver(before);
@@ -200,7 +206,8 @@ TEST(TileConnections, ParentsWithoutTheSlotsGetNoConnectionAndAWarningPerMiss)
     EXPECT_TRUE(missed("QWidget", "slotCloseClicked(IDPWidget*)"));
     EXPECT_TRUE(missed("QMainWindow", "slotPBRW()"));
     EXPECT_TRUE(missed("QMainWindow", "slotCaptureClicked(QWidget*,IDPWidget*)"));
-    EXPECT_TRUE(missed("QWidget", "slotZoomClicked(bool)"));
+    EXPECT_FALSE(missed("QWidget", "slotZoomClicked(bool)"));
+    EXPECT_FALSE(missed("QWidget", "slotPlayback(bool)"));
     int logged = 0;
     for (const TileConnections::Miss& m : misses)
         logged += TileConnections::isKnownAbsent(m.slot) ? 0 : 1;

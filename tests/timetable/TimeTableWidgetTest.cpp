@@ -482,6 +482,45 @@ TEST_F(TimeTableWidgetTest, ClearedViewMakesTheWidgetForgetAndANewViewTakesOver)
     delete other;
 }
 
+TEST_F(TimeTableWidgetTest, WidgetRelaysTheSignalsOfTheViewHandedOverLast)
+{
+    makeWidget();
+    using Signal = void (UCTimeTableGraphicsView::*)();
+    using Relay = void (UCTimeTableWidget::*)();
+    const struct {
+        const char* name;
+        Signal raised;
+        Relay relayed;
+    } cases[] = {
+        {"thumb", &UCTimeTableGraphicsView::signalRequestThumb, &UCTimeTableWidget::signalRequestThumb},
+        {"extension", &UCTimeTableGraphicsView::signalStartEndTimeExtension,
+         &UCTimeTableWidget::signalStartEndTimeExtension},
+        {"play time", &UCTimeTableGraphicsView::signalSetPlayTime, &UCTimeTableWidget::signalSetPlayTime},
+        {"backup marks", &UCTimeTableGraphicsView::signalRequestBackupIndicatorMoved,
+         &UCTimeTableWidget::signalRequestBackupIndicatorMoved},
+    };
+    auto* other = new UCTimeTableGraphicsView(widget.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(widget.get(), c.relayed);
+        (view->*c.raised)();
+        EXPECT_EQ(spy.count(), 1);
+        // A second child view that was never handed over raises nothing on the widget.
+        (other->*c.raised)();
+        EXPECT_EQ(spy.count(), 1);
+
+        widget->setTimeTableView(other);
+        (view->*c.raised)();
+        EXPECT_EQ(spy.count(), 1);
+        (other->*c.raised)();
+        EXPECT_EQ(spy.count(), 2);
+        widget->setTimeTableView(view);
+        (view->*c.raised)();
+        EXPECT_EQ(spy.count(), 3);
+    }
+    delete other;
+}
+
 TEST_F(TimeTableWidgetTest, BackupMarksByTimeAndByPoint)
 {
     makeWidget();

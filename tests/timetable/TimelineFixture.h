@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-// Carries the widget signals the view emits on its parent, and counts the mouse events that the
+// Relays the view's signals as the time-table widget does, and counts the mouse events that the
 // view lets through.
 class TimelineParent : public QWidget
 {
@@ -86,6 +86,14 @@ protected:
         parent = std::make_unique<TimelineParent>();
         parent->resize(width, 125);
         view = new ViewProbe(parent.get());
+        QObject::connect(view, &UCTimeTableGraphicsView::signalRequestThumb, parent.get(),
+                         &TimelineParent::signalRequestThumb);
+        QObject::connect(view, &UCTimeTableGraphicsView::signalSetPlayTime, parent.get(),
+                         &TimelineParent::signalSetPlayTime);
+        QObject::connect(view, &UCTimeTableGraphicsView::signalRequestBackupIndicatorMoved, parent.get(),
+                         &TimelineParent::signalRequestBackupIndicatorMoved);
+        QObject::connect(view, &UCTimeTableGraphicsView::signalStartEndTimeExtension, parent.get(),
+                         &TimelineParent::signalStartEndTimeExtension);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view->setGeometry(0, 0, width, 125);
