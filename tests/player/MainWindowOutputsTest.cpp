@@ -10,6 +10,7 @@
 #include "UCScreenMenu.h"
 #include "UCScreenMenuSub.h"
 
+#include <QElapsedTimer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -95,15 +96,21 @@ protected:
         views[0]->getISitePtr(0)->requestPBPause();
         return views[0];
     }
-    // What the widget shows once its paused picture stands still; null when it does not.
+    // What the widget shows once its paused picture stands still; null when it does not. Two
+    // equal grabs a few milliseconds apart prove nothing on a loaded machine, where pictures
+    // decoded before the pause can still be on their way: the picture must stay for a while.
     static QImage stillGrab(QWidget* widget)
     {
         QImage shown;
+        QElapsedTimer since;
         const bool still = waitUntil([&] {
             const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const bool same = now == shown;
-            shown = now;
-            return same;
+            if (now != shown || !since.isValid()) {
+                shown = now;
+                since.start();
+                return false;
+            }
+            return since.elapsed() >= 400;
         });
         return still ? shown : QImage();
     }
