@@ -568,6 +568,78 @@ TEST(VideoDecodeItem, QueueLevelAsksThePumpToPauseAtCapacityAndResumeBelowAThird
     }
 }
 
+// A key frame of `bytes` payload bytes that decodes to no picture.
+static std::unique_ptr<READVSTREAM> fillerOf(int index, size_t bytes)
+{
+    auto f = filler(index);
+    std::vector<unsigned char> payload(std::max<size_t>(bytes, 8), 0);
+    const unsigned char head[5] = {0, 0, 0, 1, 0x65};
+    std::copy(head, head + 5, payload.begin());
+    f->setData(payload.data(), static_cast<unsigned int>(payload.size()));
+    return f;
+}
+
+// The queue asks the site to pause at its capacity or at QUEUE_BYTES, whichever comes first,
+// resumes it only below a third of both, and refuses frames beyond twice either bound.
+TEST(VideoDecodeItem, QueuePausesAtItsCountOrItsBytesAndRefusesBeyondTwiceEither)
+{
+    QuietDecoder quiet;
+    constexpr size_t kSmall = 1024;
+    constexpr size_t kLarge = 512 * 1024;
+    const int capacity = CVideoDecodeItem::QUEUE_CAPACITY;
+    const long long bytes = CVideoDecodeItem::QUEUE_BYTES;
+    const int hard = CVideoDecodeItem::QUEUE_HARD_FACTOR;
+    struct Row {
+        int offered;   // in all so far
+        int queued;
+        int status;
+    };
+    struct Case {
+        const char* name;
+        size_t frameBytes;
+        std::vector<Row> rows;
+    };
+    const int large = int(bytes / kLarge);
+    const std::vector<Case> cases{
+        {"by count", kSmall, {{capacity / 3 - 1, capacity / 3 - 1, 2}, {capacity - 1, capacity - 1, 0},
+                              {capacity, capacity, 1}, {hard * capacity + 40, hard * capacity, 1}}},
+        {"by bytes", kLarge, {{large / 3 - 1, large / 3 - 1, 2}, {large / 3 + 1, large / 3 + 1, 0},
+                              {large - 1, large - 1, 0}, {large, large, 1}, {hard * large + 8, hard * large, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClock clock(at(23, 0, 0));
+        VideoProbe probe;
+        SiteCalls calls;
+        // The first frame taken holds the decode thread, so the queue keeps what the test offers.
+        std::mutex gateLock;
+        std::condition_variable gateChanged;
+        bool open = false;
+        calls.onEnded = [&](int) {
+            std::unique_lock<std::mutex> lock(gateLock);
+            gateChanged.wait(lock, [&] { return open; });
+        };
+        ItemPtr item = makeItem(probe, clock, &calls);
+        item->readStreamNoSkip(fillerOf(0, c.frameBytes).release());
+        ASSERT_TRUE(calls.waitEnded(1));
+        int offered = 0;
+        for (const Row& row : c.rows) {
+            SCOPED_TRACE(row.offered);
+            while (offered < row.offered)
+                item->readStreamNoSkip(fillerOf(1 + offered++, c.frameBytes).release());
+            EXPECT_EQ(item->getQueueCount(), row.queued);
+            EXPECT_EQ(item->getQueueBytes(), (long long)row.queued * (long long)c.frameBytes);
+            EXPECT_LE(item->getQueueBytes(), hard * bytes);
+            EXPECT_EQ(item->checkBufferStatus(), row.status);
+        }
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            open = true;
+        }
+        gateChanged.notify_all();
+    }
+}
+
 TEST(VideoDecodeItem, QueueStaysBoundedHoweverFastTheSourceDelivers)
 {
     const Recording& rec = recording();
