@@ -10,7 +10,6 @@
 // one of the open beside it.
 #include "BenchFixtures.h"
 #include "BenchLoop.h"
-#include "CConfiguration.h"
 #include "PlaySetup.h"
 #include "PlayerOpen.h"
 #include "TileWatch.h"
@@ -66,14 +65,10 @@ int main(int argc, char** argv)
                 std::thread::hardware_concurrency());
     BenchFixtures::printLoad("at start");
 
-    configuration.loadSettings();
-    configuration.SPEC_HIGH = false;
-    configuration.STREAM_TYPE = 1;
+    PlayerOpen::useBenchSettings();
     Vantor window;
     Ui::Vantor* f = window.form();
-    window.setGeometry(0, 0, 1920, 1080);
-    window.show();
-    waitFor([] { return false; }, 0.5);
+    PlayerOpen::show(window, 1920, 1080);
 
     // The file browser's road: the folder in the tree, listed, "Multi", the first item.
     if (!PlayerOpen::listFolder(window, folder, kChannels, "bench_player"))

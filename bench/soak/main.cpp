@@ -9,7 +9,6 @@
 // turn of the GUI thread, each beside its target.
 #include "BenchFixtures.h"
 #include "BenchLoop.h"
-#include "CConfiguration.h"
 #include "PlaySetup.h"
 #include "PlayerOpen.h"
 #include "TileWatch.h"
@@ -102,14 +101,10 @@ int main(int argc, char** argv)
                 qPrintable(QGuiApplication::platformName()), cores);
     BenchFixtures::printLoad("at start");
 
-    configuration.loadSettings();
-    configuration.SPEC_HIGH = false;
-    configuration.STREAM_TYPE = 1;
+    PlayerOpen::useBenchSettings();
     Vantor window;
     Ui::Vantor* f = window.form();
-    window.setGeometry(0, 0, 1600, 1000);
-    window.show();
-    waitFor([] { return false; }, 0.5);
+    PlayerOpen::show(window, 1600, 1000);
 
     if (!PlayerOpen::listFolder(window, setup.folder(), kChannels, "bench_soak"))
         return 1;

@@ -1,8 +1,9 @@
-// The file browser's road of the playing benchmarks in the main window: the folder in the drive
-// tree, listed, "Multi", and a double click on its first recording.
+// The main window of the playing benchmarks and the file browser's road in it: the folder in the
+// drive tree, listed, "Multi", and a double click on its first recording.
 #pragma once
 
 #include "BenchLoop.h"
+#include "CConfiguration.h"
 #include "Vantor.h"
 #include "ui_Vantor.h"
 
@@ -13,6 +14,23 @@
 #include <cstdio>
 
 namespace PlayerOpen {
+
+// The settings the playing benchmarks play with, before the window is made: the home's own, with
+// the tiles' stream choice fixed.
+inline void useBenchSettings()
+{
+    configuration.loadSettings();
+    configuration.SPEC_HIGH = false;
+    configuration.STREAM_TYPE = 1;
+}
+
+// Shows the window at the top left in width x height and lets it settle.
+inline void show(Vantor& window, int width, int height)
+{
+    window.setGeometry(0, 0, width, height);
+    window.show();
+    BenchLoop::waitFor([] { return false; }, 0.5);
+}
 
 // The folder in the drive tree, listed with at least `channels` recordings, and "Multi"; false
 // (said on the error output) when it was not listed.

@@ -12,6 +12,29 @@
 
 using namespace DisplayFrameFixtures;
 
+namespace {
+
+// A frame of no site that the test hands in again and again, freed with its picture.
+using OwnedFrame = std::unique_ptr<PUSHVIDEO, void (*)(PUSHVIDEO*)>;
+
+OwnedFrame ownedFrame(int width, int height)
+{
+    return OwnedFrame(makeFrame(nullptr, 0, width, height, 20240115, 93000), [](PUSHVIDEO* f) {
+        delete[] f->image;
+        delete f;
+    });
+}
+
+// Views without the tick: the test ticks by hand.
+void addStillViews(TestFrame& frame, int views)
+{
+    frame.mRotateTimer.stop();
+    for (int i = 0; i < views; ++i)
+        frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+}
+
+} // namespace
+
 TEST_F(DisplayFrameTest, TheFrameBudgetIsTenPerViewBetweenTicksAndCapturesPassUnlessResizing)
 {
     struct Case {
@@ -30,17 +53,11 @@ TEST_F(DisplayFrameTest, TheFrameBudgetIsTenPerViewBetweenTicksAndCapturesPassUn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestFrame frame;
-        frame.mRotateTimer.stop();
-        for (int i = 0; i < c.views; ++i)
-            frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+        addStillViews(frame, c.views);
         frame.mIsResizing = c.resizing;
         QSignalSpy videos(&frame, &UCDisplayFrame::signalReceiveVideo);
         QSignalSpy captures(&frame, &UCDisplayFrame::signalReceiveCapture);
-        std::unique_ptr<PUSHVIDEO, void (*)(PUSHVIDEO*)> source(makeFrame(nullptr, 0, 8, 8, 20240115, 93000),
-                                                                [](PUSHVIDEO* f) {
-                                                                    delete[] f->image;
-                                                                    delete f;
-                                                                });
+        const OwnedFrame source = ownedFrame(8, 8);
         for (int i = 0; i < c.frames; ++i)
             frame.receiveVideo(source.get(), false);
         frame.receiveVideo(source.get(), true);
@@ -97,15 +114,9 @@ TEST_F(DisplayFrameTest, PicturesWaitingForTheGuiThreadAreBoundedByCountAndBytes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestFrame frame;
-        frame.mRotateTimer.stop();
-        for (int i = 0; i < c.views; ++i)
-            frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+        addStillViews(frame, c.views);
         QSignalSpy videos(&frame, &UCDisplayFrame::signalReceiveVideo);
-        std::unique_ptr<PUSHVIDEO, void (*)(PUSHVIDEO*)> source(makeFrame(nullptr, 0, c.side, c.side, 20240115, 93000),
-                                                                [](PUSHVIDEO* f) {
-                                                                    delete[] f->image;
-                                                                    delete f;
-                                                                });
+        const OwnedFrame source = ownedFrame(c.side, c.side);
         const int budget = c.views * UCDisplayFrame::FRAMES_PER_VIEW;
         // From a thread of their own, as decode threads hand them over: the copies are queued.
         auto hand = [&](int count, bool capture) {

@@ -150,6 +150,37 @@ std::unique_ptr<READVSTREAM> filler(int index)
     return f;
 }
 
+// Holds the decode thread in its report to the site after each frame until opened (at the
+// latest when it goes).
+class DecoderGate
+{
+public:
+    explicit DecoderGate(SiteCalls& calls)
+    {
+        calls.onEnded = [this](int) {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_open; });
+        };
+    }
+    ~DecoderGate() { open(); }
+    DecoderGate(const DecoderGate&) = delete;
+    DecoderGate& operator=(const DecoderGate&) = delete;
+
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
 } // namespace
 
 TEST(VideoDecodeItem, EveryFrameOfARecordingReachesTheCallbackAsItsRgbaPicture)
@@ -536,13 +567,7 @@ TEST(VideoDecodeItem, QueueLevelAsksThePumpToPauseAtCapacityAndResumeBelowAThird
         SiteCalls calls;
         // The first frame taken blocks the decode thread in its report to the site, so that the
         // queue holds what the test puts in (live frames are not paced).
-        std::mutex gateLock;
-        std::condition_variable gateChanged;
-        bool open = false;
-        calls.onEnded = [&](int) {
-            std::unique_lock<std::mutex> lock(gateLock);
-            gateChanged.wait(lock, [&] { return open; });
-        };
+        DecoderGate gate(calls);
         ItemPtr item = makeItem(probe, clock, &calls);
         item->setIsPB(c.playback);
         EXPECT_EQ(item->getQueueCapacity(), c.capacity);
@@ -560,11 +585,7 @@ TEST(VideoDecodeItem, QueueLevelAsksThePumpToPauseAtCapacityAndResumeBelowAThird
             EXPECT_EQ(item->checkBufferStatus(), row.status);
             EXPECT_EQ(item->getIsPauseContinue(), row.status == 0 ? before : row.status == 2);
         }
-        {
-            std::lock_guard<std::mutex> lock(gateLock);
-            open = true;
-        }
-        gateChanged.notify_all();
+        gate.open();
     }
 }
 
@@ -612,13 +633,7 @@ TEST(VideoDecodeItem, QueuePausesAtItsCountOrItsBytesAndRefusesBeyondTwiceEither
         VideoProbe probe;
         SiteCalls calls;
         // The first frame taken holds the decode thread, so the queue keeps what the test offers.
-        std::mutex gateLock;
-        std::condition_variable gateChanged;
-        bool open = false;
-        calls.onEnded = [&](int) {
-            std::unique_lock<std::mutex> lock(gateLock);
-            gateChanged.wait(lock, [&] { return open; });
-        };
+        DecoderGate gate(calls);
         ItemPtr item = makeItem(probe, clock, &calls);
         item->readStreamNoSkip(fillerOf(0, c.frameBytes).release());
         ASSERT_TRUE(calls.waitEnded(1));
@@ -632,11 +647,7 @@ TEST(VideoDecodeItem, QueuePausesAtItsCountOrItsBytesAndRefusesBeyondTwiceEither
             EXPECT_LE(item->getQueueBytes(), hard * bytes);
             EXPECT_EQ(item->checkBufferStatus(), row.status);
         }
-        {
-            std::lock_guard<std::mutex> lock(gateLock);
-            open = true;
-        }
-        gateChanged.notify_all();
+        gate.open();
     }
 }
 
