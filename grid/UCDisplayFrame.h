@@ -82,12 +82,13 @@ public:
     static constexpr long long QUEUED_PICTURE_BYTES = 64ll << 20;
 
     explicit UCDisplayFrame(QWidget* parent);
-    // Picture copies on their way to the views, and their bytes.
-    int queuedPictures() const { return mQueuedPictures.load(); }
-    long long queuedPictureBytes() const { return mQueuedPictureBytes.load(); }
     ~UCDisplayFrame() override;
     UCDisplayFrame(const UCDisplayFrame&) = delete;
     UCDisplayFrame& operator=(const UCDisplayFrame&) = delete;
+
+    // Picture copies on their way to the views, and their bytes.
+    int queuedPictures() const { return mQueuedPictures.load(); }
+    long long queuedPictureBytes() const { return mQueuedPictureBytes.load(); }
 
     // Play modes between a site's parameters and the tab.
     static PLAYMODE playModeOfSite(int openMode);

@@ -9,6 +9,7 @@
 // turn of the GUI thread, each beside its target.
 #include "BenchFixtures.h"
 #include "BenchLoop.h"
+#include "CPlayerStartUp.h"
 #include "PlaySetup.h"
 #include "PlayerOpen.h"
 #include "TileWatch.h"
@@ -89,6 +90,8 @@ const char* verdict(bool met)
 
 int main(int argc, char** argv)
 {
+    // As the player's own start does.
+    CPlayerStartUp::beforeApplication();
     PlaySetup<QApplication> setup(argc, argv, folderPlan(), "bench_soak");
     if (setup.exitCode() >= 0)
         return setup.exitCode();
