@@ -75,11 +75,19 @@ public:
     // Frames a tab takes per view between two ticks.
     static constexpr int FRAMES_PER_VIEW = 10;
     static constexpr int FRAMES_PER_VIEW_PLOVAR = 2;
+    // Copies queued to the GUI thread and not yet taken up: at most two ticks' budget, and at
+    // most these many bytes, so that a GUI thread held up does not gather pictures without end.
+    static constexpr int QUEUED_BUDGETS = 2;
+    static constexpr long long QUEUED_PICTURE_BYTES = 64ll << 20;
 
     explicit UCDisplayFrame(QWidget* parent);
     ~UCDisplayFrame() override;
     UCDisplayFrame(const UCDisplayFrame&) = delete;
     UCDisplayFrame& operator=(const UCDisplayFrame&) = delete;
+
+    // Picture copies on their way to the views, and their bytes.
+    int queuedPictures() const { return mQueuedPictures.load(); }
+    long long queuedPictureBytes() const { return mQueuedPictureBytes.load(); }
 
     // Play modes between a site's parameters and the tab.
     static PLAYMODE playModeOfSite(int openMode);
@@ -523,6 +531,9 @@ protected:
     int mOtherFrameChannel = 0;
     // Frames accepted since the last tick; decode threads add, the tick resets.
     std::atomic<int> mPendingFrames{0};
+    // Copies emitted and not yet taken up by slotReceiveVideo; decode threads add, it takes.
+    std::atomic<int> mQueuedPictures{0};
+    std::atomic<long long> mQueuedPictureBytes{0};
     FRAME_TYPE mFrameType = FRAME_TYPE_TAB;
     bool mIsOneChannel = false;
     std::atomic<int> mLastMetaTime{-1};

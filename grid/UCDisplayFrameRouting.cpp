@@ -17,6 +17,7 @@
 #include <QTextCodec>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -44,6 +45,11 @@ void UCDisplayFrame::receiveVideo(PUSHVIDEO* frame, bool capture)
     const int budget = mViewCount.load() * mFramesPerView;
     if ((!capture && budget < pending) || mIsResizing.load())
         return;
+    const long long bytes = frame->image && frame->length > 0 ? frame->length : 0;
+    if (!capture
+        && (mQueuedPictures.load() >= QUEUED_BUDGETS * budget
+            || mQueuedPictureBytes.load() + bytes > QUEUED_PICTURE_BYTES))
+        return;
     auto* copy = new PUSHVIDEO(*frame);
     copy->image = nullptr;
     if (frame->image && frame->length > 0) {
@@ -52,10 +58,13 @@ void UCDisplayFrame::receiveVideo(PUSHVIDEO* frame, bool capture)
     } else {
         copy->length = 0;
     }
-    if (capture)
+    if (capture) {
         emit signalReceiveCapture(copy);
-    else
-        emit signalReceiveVideo(copy);
+        return;
+    }
+    mQueuedPictures.fetch_add(1);
+    mQueuedPictureBytes.fetch_add(bytes);
+    emit signalReceiveVideo(copy);
 }
 
 void UCDisplayFrame::rotateOneStep()
@@ -90,6 +99,14 @@ void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
 {
     if (!frame)
         return;
+    // Taken up: room for the next copy (a frame handed in directly was never counted).
+    const long long bytes = frame->image && frame->length > 0 ? frame->length : 0;
+    int queued = mQueuedPictures.load();
+    while (queued > 0 && !mQueuedPictures.compare_exchange_weak(queued, queued - 1)) {
+    }
+    long long held = mQueuedPictureBytes.load();
+    while (held > 0 && !mQueuedPictureBytes.compare_exchange_weak(held, std::max(0ll, held - bytes))) {
+    }
     const QList<IDPWidget*> views = mWidgetList;
     // A copy may arrive after its site was closed; then no view shows it and the site is gone.
     bool shown = false;

@@ -190,6 +190,8 @@ public:
     }
     // Whether the channel's codec was opened for frame threads.
     bool decodesOnFrameThreads(int channel);
+    // Decoder threads the channel's codec was given (0 without one): its share of the play's.
+    int getDecodeThreads(int channel);
 
 private:
     // Marks the current thread as running one of this site's callbacks, for the teardown checks.

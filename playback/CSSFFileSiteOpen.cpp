@@ -251,6 +251,15 @@ bool CSSFFileSite::decodesOnFrameThreads(int channel)
     return item && item->decodesOnFrameThreads();
 }
 
+int CSSFFileSite::getDecodeThreads(int channel)
+{
+    if (channel < 0 || channel >= MAX_CHANNELS)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+    const ItemPtr& item = decodeItems[channel];
+    return item ? item->getDecodeThreads() : 0;
+}
+
 void CSSFFileSite::createDecodeItem(int channel)
 {
     auto item = std::make_shared<CVideoDecodeItem>(channel, static_cast<ISite*>(this), itemParam,

@@ -59,6 +59,7 @@ void CVideoDecodeItem::Initialize(GetTimeCallback getTime, SetTimeCallback setTi
     stopFlag.store(false);
     pauseContinue.store(false);
     stopReadStream.store(false);
+    joinThreadShare();
     if (!decodeThread.joinable())
         decodeThread = CThreadLedger::spawn(CThreadLedger::Decode, [this] {
             // Before the codec opens, so that its threads and the scaler's are bulk work too.
@@ -113,16 +114,18 @@ void CVideoDecodeItem::setVideoTitle(std::string title)
 int CVideoDecodeItem::checkBufferStatus()
 {
     int queued = 0;
+    long long bytes = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         queued = static_cast<int>(frameQueue.size());
+        bytes = queueBytesLocked();
     }
     const int capacity = queueCapacity.load();
-    if (queued >= capacity) {
+    if (queued >= capacity || bytes >= QUEUE_BYTES) {
         pauseContinue.store(false);
         return 1;
     }
-    if (queued < capacity / 3) {
+    if (queued < capacity / 3 && bytes < QUEUE_BYTES / 3) {
         pauseContinue.store(true);
         return 2;
     }
@@ -141,6 +144,8 @@ void CVideoDecodeItem::readStreamNoSkip(READVSTREAM* frame)
             return;
         refilling.store(false);
     }
+    if (!admitLocked(*owned))
+        return;
     frameQueue.push_back(std::move(owned));
     queueCondition.notify_all();
 }
@@ -156,6 +161,8 @@ void CVideoDecodeItem::readStream(READVSTREAM* frame)
             return;
         refilling.store(false);
     }
+    if (!admitLocked(*owned))
+        return;
     frameQueue.push_back(std::move(owned));
     if (static_cast<int>(frameQueue.size()) >= queueCapacity.load())
         refilling.store(true);
@@ -250,6 +257,7 @@ void CVideoDecodeItem::setTrackingArea(int, int, int, int, int)
 void CVideoDecodeItem::End()
 {
     stopFlag.store(true);
+    leaveThreadShare();
     {
         // Waits for a call in progress: none reaches the site after this.
         std::lock_guard<std::mutex> lock(callbackMutex);

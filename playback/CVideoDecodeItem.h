@@ -44,6 +44,12 @@ public:
     // Queue level at which the site pauses the channel; it resumes it below a third of it.
     static constexpr int QUEUE_CAPACITY = 60;
     static constexpr int LIVE_QUEUE_CAPACITY = 30;
+    // Payload bytes at which the site pauses the channel as well (a stream of large pictures
+    // fills memory long before the count); it resumes it below a third of both.
+    static constexpr long long QUEUE_BYTES = 8ll << 20;
+    // Beyond twice the capacity or the bytes a frame is refused, and the queue starts again at
+    // a key frame: a source that does not pause cannot fill memory.
+    static constexpr int QUEUE_HARD_FACTOR = 2;
     // How far the display may run ahead of the clock, in microseconds.
     static constexpr long long LEAD_LIMIT_US = 240000;
     static constexpr long long STEP_LEAD_LIMIT_US = 33000;
@@ -86,6 +92,10 @@ public:
     // never); read when the codec opens.
     void setFrameThreadPixels(int pixels) { frameThreadPixels.store(pixels); }
     bool decodesOnFrameThreads() const { return frameThreadsChosen.load(); }
+    // Decoder threads given to the open codec (0 before it opens): the channel's share of the
+    // play's decode threads, taken again at a key frame when the open channels change
+    // (CVideoDecodeItemThreads.cpp).
+    int getDecodeThreads() const { return codecThreads.load(); }
     void setVideoTitle(std::string title);
 
     // Frame input (the media source's pump thread, through the site).
@@ -138,6 +148,8 @@ public:
     static Time frameTime(int date, int time, int millisecond);
 
     int getQueueCount();
+    // Payload bytes of the queued frames.
+    long long getQueueBytes();
     int getQueueCapacity() const { return queueCapacity.load(); }
     int getChannel() const { return channel; }
 
@@ -183,6 +195,16 @@ private:
     bool dataEnded();
     bool decipher(READVSTREAM& frame);
     void openCodec(const READVSTREAM& frame);
+    // Thread share (CVideoDecodeItemThreads.cpp): whether a frame of this size decodes on frame
+    // threads, the decoder threads a codec opened for it now gets, and the play's count of
+    // channels this item is in while its thread may decode.
+    bool frameThreadsFor(const READVSTREAM& frame) const;
+    int decodeThreadsFor(const READVSTREAM& frame) const;
+    void joinThreadShare();
+    void leaveThreadShare();
+    // Under queueMutex: whether the frame may be queued (false: refused beyond the hard bound).
+    bool admitLocked(const READVSTREAM& frame);
+    long long queueBytesLocked() const;
     void closeCodec();
     void viewSize(int frameWidth, int frameHeight, int* width, int* height);
     void pacedLive(const READVSTREAM& frame, int frameWidth, std::chrono::steady_clock::time_point taken);
@@ -242,6 +264,8 @@ private:
     std::atomic<bool> exporting{false}; // a writer exists: decode at the frame's own size
     std::atomic<int> frameThreadPixels{0};
     std::atomic<bool> frameThreadsChosen{false};
+    std::atomic<int> codecThreads{0};
+    std::atomic<bool> sharingThreads{false};
     std::mutex areaMutex;           // detectionArea, areaRows, areaColumns, areaWidth, areaHeight
     std::string detectionArea;
     int areaRows = 12;

@@ -223,6 +223,7 @@ void CVideoDecodeItem::closeCodec()
     DestroyVCodec(&codec);
     codec = nullptr;
     codecKind = 0;
+    codecThreads.store(0);
     hasCodec.store(false);
     inFlight.clear();
 }
@@ -234,11 +235,9 @@ void CVideoDecodeItem::openCodec(const READVSTREAM& frame)
         return;
     codec = made;
     codecKind = frame.flags & (READVSTREAM::FLAG_H264 | READVSTREAM::FLAG_HEVC);
-    // One large channel cannot keep up on the slice threads of a single-slice stream.
-    const long long pixels = static_cast<long long>(frame.width) * frame.height;
-    const int threshold = frameThreadPixels.load();
-    frameThreadsChosen.store(threshold > 0 && pixels >= threshold);
-    codec->setDecodeThreads(0, frameThreadsChosen.load());
+    frameThreadsChosen.store(frameThreadsFor(frame));
+    codecThreads.store(decodeThreadsFor(frame));
+    codec->setDecodeThreads(codecThreads.load(), frameThreadsChosen.load());
     // A codec that does not open gives no pictures; the frames are still consumed.
     if (frame.flags & READVSTREAM::FLAG_H264)
         codec->initialize(IVCodec::H264);
@@ -299,6 +298,9 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
             frame.flags = (frame.flags & ~codecBits)
                           | (kind == VideoStreamKind::Kind::Hevc ? READVSTREAM::FLAG_HEVC : READVSTREAM::FLAG_H264);
         if (codec && (frame.flags & codecBits) != codecKind)
+            closeCodec();
+        // The open channels changed since the codec opened: it takes its new share here.
+        if (codec && inFlight.empty() && decodeThreadsFor(frame) != codecThreads.load())
             closeCodec();
     }
     if (!codec) {

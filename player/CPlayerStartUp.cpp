@@ -15,6 +15,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <malloc.h>
+
 namespace {
 
 bool contains(const QString& profile, const char* key)
@@ -28,6 +30,10 @@ CPlayerStartUp::CPlayerStartUp(const QString& appDir) : m_appDir(appDir), m_spla
 
 void CPlayerStartUp::beforeApplication()
 {
+    // Pictures are copied on the decode threads and freed on the GUI thread: with a heap per
+    // thread the freed room stays scattered over as many heaps as the machine has cores, and
+    // resident memory follows the cores and keeps creeping up over a long play.
+    mallopt(M_ARENA_MAX, kMallocArenas);
     qSetMessagePattern(QLatin1String(kMessagePattern));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
 }

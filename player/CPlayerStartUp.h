@@ -27,8 +27,11 @@ public:
 
     explicit CPlayerStartUp(const QString& appDir);
 
-    // What must happen before the application object exists: the log pattern and shared OpenGL
-    // contexts for the OpenGL tiles.
+    // Heaps of the C library the whole process shares; a fixed few instead of eight per core.
+    static constexpr int kMallocArenas = 2;
+
+    // What must happen before the application object exists (and before any thread starts): the
+    // heaps, the log pattern and shared OpenGL contexts for the OpenGL tiles.
     static void beforeApplication();
 
     // From the branding file to the style sheet. False when the branding file stops the start:

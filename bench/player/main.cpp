@@ -10,8 +10,8 @@
 // one of the open beside it.
 #include "BenchFixtures.h"
 #include "BenchLoop.h"
-#include "CConfiguration.h"
 #include "PlaySetup.h"
+#include "PlayerOpen.h"
 #include "TileWatch.h"
 #include "UCDisplayFrame.h"
 #include "UCTimeTableWidget.h"
@@ -19,9 +19,7 @@
 #include "ui_Vantor.h"
 
 #include <QApplication>
-#include <QFileSystemModel>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <cstdio>
 #include <thread>
@@ -67,27 +65,14 @@ int main(int argc, char** argv)
                 std::thread::hardware_concurrency());
     BenchFixtures::printLoad("at start");
 
-    configuration.loadSettings();
-    configuration.SPEC_HIGH = false;
-    configuration.STREAM_TYPE = 1;
+    PlayerOpen::useBenchSettings();
     Vantor window;
     Ui::Vantor* f = window.form();
-    window.setGeometry(0, 0, 1920, 1080);
-    window.show();
-    waitFor([] { return false; }, 0.5);
+    PlayerOpen::show(window, 1920, 1080);
 
     // The file browser's road: the folder in the tree, listed, "Multi", the first item.
-    if (!window.showFolder(folder)) {
-        std::fprintf(stderr, "bench_player: the drive tree does not reach %s\n", qPrintable(folder));
+    if (!PlayerOpen::listFolder(window, folder, kChannels, "bench_player"))
         return 1;
-    }
-    auto* model = qobject_cast<QFileSystemModel*>(f->trDriveList->model());
-    window.slotFolderListClicked(model->index(folder));
-    if (!waitFor([&] { return f->trFileList->topLevelItemCount() >= kChannels; }, 60)) {
-        std::fprintf(stderr, "bench_player: the folder was not listed\n");
-        return 1;
-    }
-    f->pbFileMultiChannel->click();
 
     UCDisplayFrame* tab = window.currentDisplay();
     TileWatch tiles(kChannels, kPlaySeconds);
@@ -98,8 +83,7 @@ int main(int argc, char** argv)
     const double cpuBefore = selfCpu();
     const auto openedAt = Clock::now();
     const long long openedNs = TileWatch::nowNs();
-    f->trFileList->setCurrentItem(f->trFileList->topLevelItem(0));
-    emit f->trFileList->doubleClicked(f->trFileList->currentIndex());
+    PlayerOpen::openFirst(window);
     if (tiles.watchTiles(tab) != kChannels) {
         std::fprintf(stderr, "bench_player: not %d views opened\n", kChannels);
         return 1;

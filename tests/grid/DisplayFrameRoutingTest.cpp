@@ -8,7 +8,32 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <thread>
+
 using namespace DisplayFrameFixtures;
+
+namespace {
+
+// A frame of no site that the test hands in again and again, freed with its picture.
+using OwnedFrame = std::unique_ptr<PUSHVIDEO, void (*)(PUSHVIDEO*)>;
+
+OwnedFrame ownedFrame(int width, int height)
+{
+    return OwnedFrame(makeFrame(nullptr, 0, width, height, 20240115, 93000), [](PUSHVIDEO* f) {
+        delete[] f->image;
+        delete f;
+    });
+}
+
+// Views without the tick: the test ticks by hand.
+void addStillViews(TestFrame& frame, int views)
+{
+    frame.mRotateTimer.stop();
+    for (int i = 0; i < views; ++i)
+        frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+}
+
+} // namespace
 
 TEST_F(DisplayFrameTest, TheFrameBudgetIsTenPerViewBetweenTicksAndCapturesPassUnlessResizing)
 {
@@ -28,17 +53,11 @@ TEST_F(DisplayFrameTest, TheFrameBudgetIsTenPerViewBetweenTicksAndCapturesPassUn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestFrame frame;
-        frame.mRotateTimer.stop();
-        for (int i = 0; i < c.views; ++i)
-            frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+        addStillViews(frame, c.views);
         frame.mIsResizing = c.resizing;
         QSignalSpy videos(&frame, &UCDisplayFrame::signalReceiveVideo);
         QSignalSpy captures(&frame, &UCDisplayFrame::signalReceiveCapture);
-        std::unique_ptr<PUSHVIDEO, void (*)(PUSHVIDEO*)> source(makeFrame(nullptr, 0, 8, 8, 20240115, 93000),
-                                                                [](PUSHVIDEO* f) {
-                                                                    delete[] f->image;
-                                                                    delete f;
-                                                                });
+        const OwnedFrame source = ownedFrame(8, 8);
         for (int i = 0; i < c.frames; ++i)
             frame.receiveVideo(source.get(), false);
         frame.receiveVideo(source.get(), true);
@@ -72,6 +91,62 @@ TEST_F(DisplayFrameTest, TheTickResetsTheBudgetExceptWhileResizing)
     push(1);
     EXPECT_EQ(videos.size(), 11);
     QCoreApplication::sendPostedEvents(tab.get(), QEvent::MetaCall);
+}
+
+// While the GUI thread does not take the copies up, ticks alone do not let more of them wait:
+// at most two ticks' budget and at most QUEUED_PICTURE_BYTES; once they are taken up the next
+// frames pass again.
+TEST_F(DisplayFrameTest, PicturesWaitingForTheGuiThreadAreBoundedByCountAndBytes)
+{
+    struct Case {
+        const char* name;
+        int views;
+        int side;          // square pictures of side x side
+        int ticks;         // ticks among the frames, each after a tick's budget
+        int accepted;
+    };
+    const int big = 1024; // 4 MiB a picture
+    const int bigFit = int(UCDisplayFrame::QUEUED_PICTURE_BYTES / (big * big * 4));
+    const Case cases[] = {
+        {"count: two ticks' budget", 1, 8, 4, UCDisplayFrame::QUEUED_BUDGETS * UCDisplayFrame::FRAMES_PER_VIEW},
+        {"bytes: large pictures", 4, big, 0, bigFit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFrame frame;
+        addStillViews(frame, c.views);
+        QSignalSpy videos(&frame, &UCDisplayFrame::signalReceiveVideo);
+        const OwnedFrame source = ownedFrame(c.side, c.side);
+        const int budget = c.views * UCDisplayFrame::FRAMES_PER_VIEW;
+        // From a thread of their own, as decode threads hand them over: the copies are queued.
+        auto hand = [&](int count, bool capture) {
+            std::thread decoder([&] {
+                for (int i = 0; i < count; ++i)
+                    frame.receiveVideo(source.get(), capture);
+            });
+            decoder.join();
+        };
+        for (int tick = 0; tick <= c.ticks; ++tick) {
+            hand(budget, false);
+            frame.rotateOneStep();
+        }
+        EXPECT_EQ(videos.size(), c.accepted);
+        EXPECT_EQ(frame.queuedPictures(), c.accepted);
+        EXPECT_EQ(frame.queuedPictureBytes(), qint64(c.accepted) * source->length);
+        EXPECT_LE(frame.queuedPictureBytes(), UCDisplayFrame::QUEUED_PICTURE_BYTES);
+        // A capture is never held back by them.
+        QSignalSpy captures(&frame, &UCDisplayFrame::signalReceiveCapture);
+        hand(1, true);
+        EXPECT_EQ(captures.size(), 1);
+
+        QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);
+        EXPECT_EQ(frame.queuedPictures(), 0);
+        EXPECT_EQ(frame.queuedPictureBytes(), 0);
+        frame.rotateOneStep();
+        hand(1, false);
+        EXPECT_EQ(videos.size(), c.accepted + 1) << "taken up, the copies make room again";
+        QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);
+    }
 }
 
 TEST_F(DisplayFrameTest, AFrameSetsTheBottomTextsOfEveryViewOfItsSiteAndChannelOnly)

@@ -150,6 +150,37 @@ std::unique_ptr<READVSTREAM> filler(int index)
     return f;
 }
 
+// Holds the decode thread in its report to the site after each frame until opened (at the
+// latest when it goes).
+class DecoderGate
+{
+public:
+    explicit DecoderGate(SiteCalls& calls)
+    {
+        calls.onEnded = [this](int) {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_open; });
+        };
+    }
+    ~DecoderGate() { open(); }
+    DecoderGate(const DecoderGate&) = delete;
+    DecoderGate& operator=(const DecoderGate&) = delete;
+
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
 } // namespace
 
 TEST(VideoDecodeItem, EveryFrameOfARecordingReachesTheCallbackAsItsRgbaPicture)
@@ -581,13 +612,7 @@ TEST(VideoDecodeItem, QueueLevelAsksThePumpToPauseAtCapacityAndResumeBelowAThird
         SiteCalls calls;
         // The first frame taken blocks the decode thread in its report to the site, so that the
         // queue holds what the test puts in (live frames are not paced).
-        std::mutex gateLock;
-        std::condition_variable gateChanged;
-        bool open = false;
-        calls.onEnded = [&](int) {
-            std::unique_lock<std::mutex> lock(gateLock);
-            gateChanged.wait(lock, [&] { return open; });
-        };
+        DecoderGate gate(calls);
         ItemPtr item = makeItem(probe, clock, &calls);
         item->setIsPB(c.playback);
         EXPECT_EQ(item->getQueueCapacity(), c.capacity);
@@ -605,11 +630,69 @@ TEST(VideoDecodeItem, QueueLevelAsksThePumpToPauseAtCapacityAndResumeBelowAThird
             EXPECT_EQ(item->checkBufferStatus(), row.status);
             EXPECT_EQ(item->getIsPauseContinue(), row.status == 0 ? before : row.status == 2);
         }
-        {
-            std::lock_guard<std::mutex> lock(gateLock);
-            open = true;
+        gate.open();
+    }
+}
+
+// A key frame of `bytes` payload bytes that decodes to no picture.
+static std::unique_ptr<READVSTREAM> fillerOf(int index, size_t bytes)
+{
+    auto f = filler(index);
+    std::vector<unsigned char> payload(std::max<size_t>(bytes, 8), 0);
+    const unsigned char head[5] = {0, 0, 0, 1, 0x65};
+    std::copy(head, head + 5, payload.begin());
+    f->setData(payload.data(), static_cast<unsigned int>(payload.size()));
+    return f;
+}
+
+// The queue asks the site to pause at its capacity or at QUEUE_BYTES, whichever comes first,
+// resumes it only below a third of both, and refuses frames beyond twice either bound.
+TEST(VideoDecodeItem, QueuePausesAtItsCountOrItsBytesAndRefusesBeyondTwiceEither)
+{
+    QuietDecoder quiet;
+    constexpr size_t kSmall = 1024;
+    constexpr size_t kLarge = 512 * 1024;
+    const int capacity = CVideoDecodeItem::QUEUE_CAPACITY;
+    const long long bytes = CVideoDecodeItem::QUEUE_BYTES;
+    const int hard = CVideoDecodeItem::QUEUE_HARD_FACTOR;
+    struct Row {
+        int offered;   // in all so far
+        int queued;
+        int status;
+    };
+    struct Case {
+        const char* name;
+        size_t frameBytes;
+        std::vector<Row> rows;
+    };
+    const int large = int(bytes / kLarge);
+    const std::vector<Case> cases{
+        {"by count", kSmall, {{capacity / 3 - 1, capacity / 3 - 1, 2}, {capacity - 1, capacity - 1, 0},
+                              {capacity, capacity, 1}, {hard * capacity + 40, hard * capacity, 1}}},
+        {"by bytes", kLarge, {{large / 3 - 1, large / 3 - 1, 2}, {large / 3 + 1, large / 3 + 1, 0},
+                              {large - 1, large - 1, 0}, {large, large, 1}, {hard * large + 8, hard * large, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClock clock(at(23, 0, 0));
+        VideoProbe probe;
+        SiteCalls calls;
+        // The first frame taken holds the decode thread, so the queue keeps what the test offers.
+        DecoderGate gate(calls);
+        ItemPtr item = makeItem(probe, clock, &calls);
+        item->readStreamNoSkip(fillerOf(0, c.frameBytes).release());
+        ASSERT_TRUE(calls.waitEnded(1));
+        int offered = 0;
+        for (const Row& row : c.rows) {
+            SCOPED_TRACE(row.offered);
+            while (offered < row.offered)
+                item->readStreamNoSkip(fillerOf(1 + offered++, c.frameBytes).release());
+            EXPECT_EQ(item->getQueueCount(), row.queued);
+            EXPECT_EQ(item->getQueueBytes(), (long long)row.queued * (long long)c.frameBytes);
+            EXPECT_LE(item->getQueueBytes(), hard * bytes);
+            EXPECT_EQ(item->checkBufferStatus(), row.status);
         }
-        gateChanged.notify_all();
+        gate.open();
     }
 }
 
