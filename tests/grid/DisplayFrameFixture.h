@@ -9,6 +9,7 @@
 #include "CThreadLedger.h"
 #include "TestEnvironment.h"
 #include "UCDisplayFrame.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -91,15 +92,7 @@ constexpr int kPatienceMs = 60000;
 
 inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kPatienceMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return waitFor(pred, timeoutMs);
 }
 
 // A small folder plan: 4 s from 09:30:00 on 2024-01-15, 10 frames per second.
