@@ -10,6 +10,12 @@ class SettingsGuard
 {
 public:
     SettingsGuard() = default;
+    // Keeps the given fields from the start.
+    template <class T, class... More>
+    explicit SettingsGuard(T& field, More&... more)
+    {
+        keep(field, more...);
+    }
     SettingsGuard(const SettingsGuard&) = delete;
     SettingsGuard& operator=(const SettingsGuard&) = delete;
     ~SettingsGuard() { restore(); }
@@ -22,11 +28,11 @@ public:
         return field;
     }
 
-    template <class T, class... More>
-    void keep(T& field, More&... more)
+    template <class T, class U, class... More>
+    void keep(T& field, U& next, More&... more)
     {
         keep(field);
-        keep(more...);
+        keep(next, more...);
     }
 
     // Keeps the field, then gives it value.
