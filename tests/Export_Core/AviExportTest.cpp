@@ -4,6 +4,7 @@
 
 #include "CAviFile.h"
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -48,23 +49,13 @@ void expectColours(const MediaInfo& info, const std::vector<InputFrame>& frames)
                 << "picture " << i << ", channel " << c;
 }
 
-class RecordingSize
+struct RecordingSize : SettingsGuard
 {
-public:
     RecordingSize(int w, int h)
-        : m_w(configuration.RECORDING_WIDTH), m_h(configuration.RECORDING_HEIGHT)
     {
-        configuration.RECORDING_WIDTH = w;
-        configuration.RECORDING_HEIGHT = h;
+        set(configuration.RECORDING_WIDTH, w);
+        set(configuration.RECORDING_HEIGHT, h);
     }
-    ~RecordingSize()
-    {
-        configuration.RECORDING_WIDTH = m_w;
-        configuration.RECORDING_HEIGHT = m_h;
-    }
-
-private:
-    int m_w, m_h;
 };
 
 TEST(AviExport, EveryPictureIsEncodedInItsColoursAtTheFrameRate)

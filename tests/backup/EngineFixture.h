@@ -12,6 +12,7 @@
 #include "CScheduleUnit.h"
 #include "TestEnvironment.h"
 #include "UCUtility.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,7 @@ struct Recording
 template <class Pred>
 bool waitUntil(Pred pred, int timeoutMs = 30000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitFor(pred, timeoutMs);
 }
 
 class EngineFixture : public ::testing::Test

@@ -1,5 +1,6 @@
 // The file conversion page: its branding background and its two buttons, which do nothing yet.
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 #include "UFileConvert.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ TEST(FileConvertPage, PreviewPictureFollowsTheBranding)
 
 TEST(FileConvertPage, BuiltFromTheBrandingAndItsButtonsChangeNothing)
 {
-    const int saved = configuration.oemCode;
+    SettingsGuard settings;
+    settings.keep(configuration.oemCode);
     for (int oem : {810, 200, 840, 0}) {
         SCOPED_TRACE(oem);
         configuration.oemCode = oem;
@@ -45,5 +47,4 @@ TEST(FileConvertPage, BuiltFromTheBrandingAndItsButtonsChangeNothing)
         // The pictures are not part of the repository: drawing without them must still work.
         EXPECT_FALSE(page.grab().isNull());
     }
-    configuration.oemCode = saved;
 }

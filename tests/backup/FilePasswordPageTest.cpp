@@ -2,6 +2,7 @@
 // buttons, and the message boxes (answered by the test through the page's dialog function).
 #include "CConfiguration.h"
 #include "PasswordFixtures.h"
+#include "SettingsGuard.h"
 #include "SSFPassword.h"
 #include "UFilePassword.h"
 
@@ -28,16 +29,14 @@ class FilePasswordPage : public ::testing::Test
 {
 protected:
     QString dir = TestEnvironment::makeTempDir("pwpage");
-    QString savedFastPath = configuration.FASTPATH;
-    int savedOem = configuration.oemCode;
+    SettingsGuard settings{configuration.FASTPATH, configuration.oemCode};
     std::unique_ptr<UFilePassword> page;
     std::vector<Shown> shown;
 
     void TearDown() override
     {
         page.reset();
-        configuration.FASTPATH = savedFastPath;
-        configuration.oemCode = savedOem;
+        settings.restore();
     }
 
     void makePage(const QString& fastPath)

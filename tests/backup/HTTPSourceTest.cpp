@@ -3,6 +3,7 @@
 #include "CRecorderSimulator.h"
 #include "HTTPSource.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,13 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
+constexpr int kPatienceMs = 20000;
 
 // Reads each request head and hands it with its socket to the test's handler; the handler writes
 // the answer, now or later.
@@ -107,7 +95,7 @@ IHTTPSOCKET::Callback recordInto(Outcome& o)
 // Finished means called back, plus a short settle so that a second call would be seen.
 void waitDone(const Outcome& o)
 {
-    ASSERT_TRUE(waitFor([&] { return o.calls > 0; })) << "no callback";
+    ASSERT_TRUE(waitFor([&] { return o.calls > 0; }, kPatienceMs)) << "no callback";
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 50)
@@ -161,7 +149,7 @@ TEST(HTTPSource, BodyInPiecesKeepsHeadersFirstAndOnce)
     HTTPSource http(IHTTPSOCKET::MODEL_AUTHENTICATE);
     Outcome o;
     http.request("127.0.0.1", server.port(), "/", recordInto(o), "", "");
-    ASSERT_TRUE(waitFor([&] { return http.lines().size() >= 5; }));
+    ASSERT_TRUE(waitFor([&] { return http.lines().size() >= 5; }, kPatienceMs));
     ASSERT_TRUE(peer);
     peer->write("o\nthree\r\n");
     peer->disconnectFromHost();
@@ -298,7 +286,7 @@ TEST(HTTPSource, OwnerMayDestroyItFromTheCallback)
         EXPECT_EQ(lines->at(lines->size() - 2), "OK");
         DestroyHTTPSource(http.data());
     }, "", "");
-    ASSERT_TRUE(waitFor([&] { return http.isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return http.isNull(); }, kPatienceMs));
     EXPECT_EQ(calls, 1);
 }
 
@@ -310,7 +298,7 @@ TEST(HTTPSource, DeletedWhileTheReplyRunsCallsNothing)
     {
         HTTPSource http(IHTTPSOCKET::MODEL_AUTHENTICATE);
         http.request("127.0.0.1", server.port(), "/", [&](std::vector<std::string>*, _ERRORCODE) { ++calls; }, "", "");
-        ASSERT_TRUE(waitFor([&] { return !peer.isNull(); }));
+        ASSERT_TRUE(waitFor([&] { return !peer.isNull(); }, kPatienceMs));
     }
     QElapsedTimer settle;
     settle.start();

@@ -4,6 +4,7 @@
 
 #include "CConfiguration.h"
 #include "CUtilCrypt.h"
+#include "SettingsGuard.h"
 #include "UCUtility.h"
 
 #include <QCoreApplication>
@@ -57,14 +58,14 @@ TEST_F(BrandingFileTest, ProfileKeysAreFoundBySubstring)
         {200, "lumis", false}, {840, "vorn", false}, {840, "solvane", true}, {0, "tarn", false},
         {810, "tarn", true}, {820, "plovar", true}, {210, "Vorn", false},
     };
-    const int saved = configuration.oemCode;
+    SettingsGuard settings;
+    settings.keep(configuration.oemCode);
     for (const auto& t : cases) {
         writeBrandingFile(enciphered(QString("oem_%1").arg(t.code)));
         configuration.oemCode = CBrandingFile::read().code;
         EXPECT_EQ(configuration.getOEMString(-1).indexOf(t.key, 0, Qt::CaseSensitive) != -1, t.hit)
             << t.code << " " << t.key;
     }
-    configuration.oemCode = saved;
 }
 
 TEST_F(BrandingFileTest, PlainTextsOfOtherShapesStillGiveACode)

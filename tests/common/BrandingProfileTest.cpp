@@ -1,4 +1,5 @@
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,10 @@ TEST(BrandingProfile, CodesMapToProfiles)
 
 TEST(BrandingProfile, MinusOneUsesTheStoredCode)
 {
-    const int saved = configuration.oemCode;
-    configuration.oemCode = 210;
+    SettingsGuard settings;
+    settings.set(configuration.oemCode, 210);
     EXPECT_NE(configuration.getOEMString(-1).indexOf("vorn"), -1);
     EXPECT_NE(configuration.getOEMString(-1).indexOf("lumis"), -1);
     configuration.oemCode = -1;
     EXPECT_EQ(configuration.getOEMString(-1), "standard");
-    configuration.oemCode = saved;
 }

@@ -1,5 +1,6 @@
 // The modal message box of showDialog, answered by a timer so that no test waits on it.
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 #include "UCUtility.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +79,8 @@ TEST(ShowDialog, QuestionReturnsTheButtonPressed)
 
 TEST(ShowDialog, InformationAndPlainBoxesHaveOneOkButton)
 {
-    const QString savedSheet = configuration.styleSheetText;
-    configuration.styleSheetText = "QMessageBox { background: rgb(1,2,3); }";
+    SettingsGuard settings;
+    settings.set(configuration.styleSheetText, "QMessageBox { background: rgb(1,2,3); }");
     for (int type : {1, 3}) {
         const int result = runDialog("DRAVEL", "Access is denied. You do not have permission.", type,
                                      [&](QMessageBox* box) {
@@ -98,5 +99,4 @@ TEST(ShowDialog, InformationAndPlainBoxesHaveOneOkButton)
         });
         EXPECT_EQ(result, QMessageBox::Ok) << type;
     }
-    configuration.styleSheetText = savedSheet;
 }

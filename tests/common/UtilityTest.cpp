@@ -2,6 +2,7 @@
 // screens, images and the codec library's start-up object.
 #include "CConfiguration.h"
 #include "IUtility.h"
+#include "SettingsGuard.h"
 #include "TestEnvironment.h"
 #include "UCUtility.h"
 
@@ -203,9 +204,8 @@ TEST(TextLog, AppendsLinesToTodaysFile)
 namespace {
 
 struct BrandingScope {
-    explicit BrandingScope(int code) : saved(configuration.oemCode) { configuration.oemCode = code; }
-    ~BrandingScope() { configuration.oemCode = saved; }
-    int saved;
+    explicit BrandingScope(int code) { settings.set(configuration.oemCode, code); }
+    SettingsGuard settings;
 };
 
 } // namespace

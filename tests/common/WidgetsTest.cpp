@@ -2,6 +2,7 @@
 #include "CConfiguration.h"
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
+#include "SettingsGuard.h"
 #include "UCUtility.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +65,8 @@ TEST(MessageBox, LogoStyleFollowsBrandingThenSkin)
             << c.profile << " " << c.skin;
 
     // A new box takes the current branding code and skin.
-    const int savedCode = configuration.oemCode;
-    const int savedSkin = configuration.SKIN;
+    SettingsGuard settings;
+    settings.keep(configuration.oemCode, configuration.SKIN);
     const struct { int code; int skin; const char* colour; } boxes[] = {
         {840, 1, "rgb(33,167,211)"}, {210, 0, "rgb(252,210,13)"}, {0, 1, "rgb(0,129,210)"}, {0, 0, "rgb(241,92,34)"},
     };
@@ -75,8 +76,6 @@ TEST(MessageBox, LogoStyleFollowsBrandingThenSkin)
         UCMsgBox box;
         EXPECT_TRUE(box.lbLogo->styleSheet().contains(b.colour)) << b.code << " " << b.skin;
     }
-    configuration.oemCode = savedCode;
-    configuration.SKIN = savedSkin;
 }
 
 TEST(MessageBox, CountsDownAndHidesOnTheLastTick)

@@ -301,7 +301,7 @@ TEST_F(DisplayFrameAudioTest, AFolderPlaysOnWithTheQtOutputWhateverTheMachineHas
 TEST_F(DisplayFrameAudioTest, MicrophoneBlocksGoToTheSelectedSiteAtMost4096BytesAtATime)
 {
     auto* a = new SoundSite(1);
-    const bool savedDevice = configuration.TWOWAY_TYPE_DEVICE;
+    settings.keep(configuration.TWOWAY_TYPE_DEVICE);
     IDPWidget* view = addView(a, 2);
 
     // Nothing selected: the block is read and goes nowhere.
@@ -322,7 +322,6 @@ TEST_F(DisplayFrameAudioTest, MicrophoneBlocksGoToTheSelectedSiteAtMost4096Bytes
     tab->readMicBlock(&fresh);
     tab->readMicBlock(&fresh);
     tab->readMicBlock(&fresh);
-    configuration.TWOWAY_TYPE_DEVICE = savedDevice;
     ASSERT_EQ(a->sent.size(), 3u);
     EXPECT_EQ(a->sent[0].first.size(), 4096);
     EXPECT_EQ(a->sent[0].second, 2);

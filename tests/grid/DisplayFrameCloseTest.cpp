@@ -110,13 +110,7 @@ protected:
     void SetUp() override
     {
         DisplayFrameTest::SetUp();
-        savedUser = configuration.LAST_EL1;
-        configuration.LAST_EL1 = QStringLiteral("inspector");
-    }
-    void TearDown() override
-    {
-        DisplayFrameTest::TearDown();
-        configuration.LAST_EL1 = savedUser;
+        settings.set(configuration.LAST_EL1, QStringLiteral("inspector"));
     }
 
     // A site of the given mask in the tab with one view per listed channel.
@@ -128,8 +122,6 @@ protected:
             addView(site, c);
         return site;
     }
-
-    QString savedUser;
 };
 
 } // namespace

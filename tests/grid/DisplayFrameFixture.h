@@ -9,6 +9,8 @@
 #include "CThreadLedger.h"
 #include "TestEnvironment.h"
 #include "UCDisplayFrame.h"
+#include "SettingsGuard.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -91,15 +93,7 @@ constexpr int kPatienceMs = 60000;
 
 inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kPatienceMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return waitFor(pred, timeoutMs);
 }
 
 // A small folder plan: 4 s from 09:30:00 on 2024-01-15, 10 frames per second.
@@ -208,10 +202,9 @@ class DisplayFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        saved = std::make_unique<Saved>(Saved{configuration.CAPTUREPATH, configuration.DATE_FORMAT,
-                                              configuration.SHOW_TEXT_FPS, configuration.SPEC_HIGH,
-                                              configuration.STREAM_TYPE, configuration.ENABLE_LIVE_META_DATA,
-                                              configuration.ENABLE_RECONNECT});
+        settings.keep(configuration.CAPTUREPATH, configuration.DATE_FORMAT, configuration.SHOW_TEXT_FPS,
+                      configuration.SPEC_HIGH, configuration.STREAM_TYPE, configuration.ENABLE_LIVE_META_DATA,
+                      configuration.ENABLE_RECONNECT);
         configuration.CAPTUREPATH = TestEnvironment::makeTempDir(QStringLiteral("capture")) + "/shots";
         configuration.DATE_FORMAT = 0;
         configuration.SHOW_TEXT_FPS = false;
@@ -227,13 +220,7 @@ protected:
     {
         tab.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        configuration.CAPTUREPATH = saved->capturePath;
-        configuration.DATE_FORMAT = saved->dateFormat;
-        configuration.SHOW_TEXT_FPS = saved->showFps;
-        configuration.SPEC_HIGH = saved->specHigh;
-        configuration.STREAM_TYPE = saved->streamType;
-        configuration.ENABLE_LIVE_META_DATA = saved->liveMeta;
-        configuration.ENABLE_RECONNECT = saved->reconnect;
+        settings.restore();
     }
 
     // A painter view showing (site, channel) in playback mode, placed in the tab's list.
@@ -247,15 +234,6 @@ protected:
         return view;
     }
 
-    struct Saved {
-        QString capturePath;
-        int dateFormat;
-        bool showFps;
-        bool specHigh;
-        int streamType;
-        bool liveMeta;
-        bool reconnect;
-    };
-    std::unique_ptr<Saved> saved;
+    SettingsGuard settings;
     std::unique_ptr<TestFrame> tab;
 };

@@ -57,14 +57,8 @@ protected:
     void SetUp() override
     {
         DisplayFrameTest::SetUp();
-        savedRatio = configuration.SCREEN_RATIO;
+        settings.keep(configuration.SCREEN_RATIO);
     }
-    void TearDown() override
-    {
-        DisplayFrameTest::TearDown();
-        configuration.SCREEN_RATIO = savedRatio;
-    }
-    int savedRatio = 0;
 };
 
 } // namespace
@@ -263,7 +257,7 @@ QMap<int, QRect> drawnTexts(IDPWidget* view)
 
 TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
 {
-    const int savedFont = configuration.FONTSIZE;
+    settings.keep(configuration.FONTSIZE);
     struct Case {
         int width, height, views, fontSize;
         bool smallerFont; // the view's font must come out below the configured one
@@ -331,7 +325,6 @@ TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
             EXPECT_EQ(bottomBar(view)->fontSize(), fontPoints[c.fontSize]);
         }
     }
-    configuration.FONTSIZE = savedFont;
 }
 
 namespace {

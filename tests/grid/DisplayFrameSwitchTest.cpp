@@ -59,14 +59,8 @@ protected:
     void SetUp() override
     {
         DisplayFrameTest::SetUp();
-        savedRights = configuration.permissionMask;
-        configuration.permissionMask = CConfiguration::PERM_LIVE | CConfiguration::PERM_PLAYBACK;
+        settings.set(configuration.permissionMask, CConfiguration::PERM_LIVE | CConfiguration::PERM_PLAYBACK);
         tab->mDBManager.db.execDML("delete from sites;");
-    }
-    void TearDown() override
-    {
-        DisplayFrameTest::TearDown();
-        configuration.permissionMask = savedRights;
     }
 
     void addSiteRow(long long id, int modelgroup)
@@ -87,8 +81,6 @@ protected:
         return tab->mDBLogManager.db.execScalar(
             QStringLiteral("select count(*) from ostrellog where log_type = %1;").arg(type).toUtf8().constData());
     }
-
-    int savedRights = 0;
 };
 
 } // namespace

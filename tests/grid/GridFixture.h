@@ -6,6 +6,7 @@
 #include "GridInvariant.h"
 
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 #include "UCCell.h"
 #include "UCDisplayLayout.h"
 
@@ -35,11 +36,9 @@ class GridTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        saved = std::make_unique<Saved>(Saved{configuration.SCREEN_RATIO, configuration.TOP_SPACE,
-                                              configuration.BOTTOM_SPACE, configuration.LEFT_SPACE,
-                                              configuration.RIGHT_SPACE, configuration.CELL_SPACE,
-                                              configuration.FREE_RESIZE, configuration.EVENTALARM_DURATION,
-                                              configuration.VIDEOLOSS_DISPLAY});
+        settings.keep(configuration.SCREEN_RATIO, configuration.TOP_SPACE, configuration.BOTTOM_SPACE,
+                      configuration.LEFT_SPACE, configuration.RIGHT_SPACE, configuration.CELL_SPACE,
+                      configuration.FREE_RESIZE, configuration.EVENTALARM_DURATION, configuration.VIDEOLOSS_DISPLAY);
         useDefaultLayoutSettings();
         configuration.EVENTALARM_DURATION = 3;
         configuration.VIDEOLOSS_DISPLAY = true;
@@ -54,15 +53,7 @@ protected:
         views.clear();
         tab.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        configuration.SCREEN_RATIO = saved->ratio;
-        configuration.TOP_SPACE = saved->top;
-        configuration.BOTTOM_SPACE = saved->bottom;
-        configuration.LEFT_SPACE = saved->left;
-        configuration.RIGHT_SPACE = saved->right;
-        configuration.CELL_SPACE = saved->cell;
-        configuration.FREE_RESIZE = saved->freeResize;
-        configuration.EVENTALARM_DURATION = saved->alarm;
-        configuration.VIDEOLOSS_DISPLAY = saved->videoLoss;
+        settings.restore();
     }
 
     void build(int rows, int cols)
@@ -130,13 +121,7 @@ protected:
         return QRect(-1, -1, 0, 0);
     }
 
-    struct Saved {
-        int ratio, top, bottom, left, right, cell;
-        bool freeResize;
-        int alarm;
-        bool videoLoss;
-    };
-    std::unique_ptr<Saved> saved;
+    SettingsGuard settings;
     std::unique_ptr<QWidget> tab;
     UCDisplayLayout* layout = nullptr;
     std::vector<std::unique_ptr<FakeView>> views;

@@ -125,12 +125,12 @@ protected:
     {
         DisplayFrameTest::SetUp();
         qRegisterMetaType<UCDisplayFrame*>("UCDisplayFrame*");
-        const CConfiguration& c = configuration;
-        saved = Saved{c.SCREEN_RATIO, c.TOP_SPACE, c.BOTTOM_SPACE, c.LEFT_SPACE, c.RIGHT_SPACE, c.CELL_SPACE,
-                      c.FREE_RESIZE, c.permissionMask, c.ENABLE_LIVE_META_DATA, c.EVENTPOPUP_AUTOCLOSE,
-                      {c.SHOW_TEXT_MODE, c.SHOW_TEXT_PTZ, c.SHOW_TEXT_DZOOM, c.SHOW_TEXT_DATETIME,
-                       c.SHOW_TEXT_RESOLUTION, c.SHOW_TEXT_SITENAME, c.SHOW_TEXT_CHANNEL_TITLE, c.SHOW_TEXT_FPS,
-                       c.SHOW_TEXT_BACKGROUND}};
+        CConfiguration& c = configuration;
+        layoutSettings.keep(c.SCREEN_RATIO, c.TOP_SPACE, c.BOTTOM_SPACE, c.LEFT_SPACE, c.RIGHT_SPACE, c.CELL_SPACE,
+                            c.FREE_RESIZE, c.permissionMask, c.ENABLE_LIVE_META_DATA, c.EVENTPOPUP_AUTOCLOSE,
+                            c.SHOW_TEXT_MODE, c.SHOW_TEXT_PTZ, c.SHOW_TEXT_DZOOM, c.SHOW_TEXT_DATETIME,
+                            c.SHOW_TEXT_RESOLUTION, c.SHOW_TEXT_SITENAME, c.SHOW_TEXT_CHANNEL_TITLE, c.SHOW_TEXT_FPS,
+                            c.SHOW_TEXT_BACKGROUND);
         useDefaultLayoutSettings();
         tab.reset();
         auto made = std::make_unique<LayoutFrame>();
@@ -153,22 +153,7 @@ protected:
         TileClock::setSource(nullptr);
         frame = nullptr;
         DisplayFrameTest::TearDown();
-        CConfiguration& c = configuration;
-        c.SCREEN_RATIO = saved.ratio;
-        c.TOP_SPACE = saved.top;
-        c.BOTTOM_SPACE = saved.bottom;
-        c.LEFT_SPACE = saved.left;
-        c.RIGHT_SPACE = saved.right;
-        c.CELL_SPACE = saved.cell;
-        c.FREE_RESIZE = saved.freeResize;
-        c.permissionMask = saved.permission;
-        c.ENABLE_LIVE_META_DATA = saved.liveMeta;
-        c.EVENTPOPUP_AUTOCLOSE = saved.autoClose;
-        bool* texts[] = {&c.SHOW_TEXT_MODE, &c.SHOW_TEXT_PTZ, &c.SHOW_TEXT_DZOOM, &c.SHOW_TEXT_DATETIME,
-                         &c.SHOW_TEXT_RESOLUTION, &c.SHOW_TEXT_SITENAME, &c.SHOW_TEXT_CHANNEL_TITLE, &c.SHOW_TEXT_FPS,
-                         &c.SHOW_TEXT_BACKGROUND};
-        for (int i = 0; i < 9; ++i)
-            *texts[i] = saved.texts[i];
+        layoutSettings.restore();
     }
 
     UCDisplayLayout* grid() { return tab->layout(); }
@@ -279,15 +264,7 @@ protected:
         return rows.join(QStringLiteral(" / "));
     }
 
-    struct Saved {
-        int ratio, top, bottom, left, right, cell;
-        bool freeResize;
-        int permission;
-        bool liveMeta;
-        int autoClose;
-        bool texts[9];
-    };
-    Saved saved{};
+    SettingsGuard layoutSettings;
     LayoutFrame* frame = nullptr;
     FakeBars bars;
     QObject context;

@@ -18,9 +18,9 @@ protected:
     void SetUp() override
     {
         DisplayFrameTest::SetUp();
-        kept = std::make_unique<Kept>(Kept{configuration.LAST_EL1, configuration.RECONNECT_INTERVAL,
-                                           configuration.LIVESTORAGEPATH, configuration.ENABLE_LIVE_STORAGE,
-                                           configuration.LIVE_STORAGE_I_FRAME, configuration.VIDEOLOSS_DISPLAY});
+        settings.keep(configuration.LAST_EL1, configuration.RECONNECT_INTERVAL, configuration.LIVESTORAGEPATH,
+                      configuration.ENABLE_LIVE_STORAGE, configuration.LIVE_STORAGE_I_FRAME,
+                      configuration.VIDEOLOSS_DISPLAY);
         configuration.LAST_EL1 = QStringLiteral("operator");
         configuration.ENABLE_RECONNECT = true;
         configuration.RECONNECT_INTERVAL = 3;
@@ -37,12 +37,6 @@ protected:
     {
         messages.reset();
         DisplayFrameTest::TearDown();
-        configuration.LAST_EL1 = kept->user;
-        configuration.RECONNECT_INTERVAL = kept->interval;
-        configuration.LIVESTORAGEPATH = kept->livePath;
-        configuration.ENABLE_LIVE_STORAGE = kept->liveStorage;
-        configuration.LIVE_STORAGE_I_FRAME = kept->liveIFrame;
-        configuration.VIDEOLOSS_DISPLAY = kept->videoLoss;
     }
 
     // The tab makes its sites here; a test may turn production off.
@@ -75,15 +69,6 @@ protected:
     // Runs the queued slots and the events the sites' threads posted.
     static void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
-    struct Kept {
-        QString user;
-        int interval;
-        QString livePath;
-        bool liveStorage;
-        bool liveIFrame;
-        bool videoLoss;
-    };
-    std::unique_ptr<Kept> kept;
     std::vector<RecorderSite*> made;   // freed by the tab; compare, or check RecorderSite::alive first
     std::vector<ISite::MODEL> models;
     bool produce = true;

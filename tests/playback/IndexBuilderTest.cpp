@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "TtxExpectation.h"
 #include "Unprivileged.h"
+#include "WaitFor.h"
 #include "WriterFixtures.h"
 
 #include <gtest/gtest.h>
@@ -561,10 +562,7 @@ TEST(IndexBuilder, ReportsByQueuedSignalsFromItsThread)
         builder->makeIndexFromFolder(root);
         builder->stop();
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!finished && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor([&] { return finished; }, 30000);
     thread.quit();
     thread.wait();
     EXPECT_TRUE(finished);

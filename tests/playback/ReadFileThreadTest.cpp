@@ -6,13 +6,13 @@
 #include "TestEnvironment.h"
 #include "TtxExpectation.h"
 #include "Unprivileged.h"
+#include "WaitFor.h"
 #include "WriterFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTextCodec>
 #include <QThread>
@@ -427,10 +427,7 @@ TEST(ReadFileThread, RunsOnItsOwnThreadAndReportsByQueuedSignals)
     });
     QObject::connect(reader, &ReadFileThread::signalEndOfReadFileList, &receiver, [&] { ended = true; });
     thread.start(QThread::HighPriority);
-    QElapsedTimer timer;
-    timer.start();
-    while (!ended && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor([&] { return ended; }, 30000);
     reader->setStop(true);
     thread.quit();
     thread.wait();

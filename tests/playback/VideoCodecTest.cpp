@@ -641,8 +641,11 @@ TEST(VideoCodecOpen, EncoderTypeDecodesNothing)
     IVCodec* raw = nullptr;
     ASSERT_TRUE(CreateVCodec(&raw, IVCodec::FFMPEG));
     CodecPtr codec(raw);
-    if (!avcodec_find_encoder(AV_CODEC_ID_MPEG4))
+    if (!avcodec_find_encoder(AV_CODEC_ID_MPEG4)) {
+        if (TestEnvironment::strict())
+            FAIL() << "no MPEG-4 encoder in this FFmpeg";
         GTEST_SKIP() << "no MPEG-4 encoder in this FFmpeg";
+    }
     ASSERT_TRUE(codec->initialize(IVCodec::MPEG4_ENCODER));
     const Clip& input = clip(Codec::H264);
     VIDEOSTREAM stream;

@@ -7,6 +7,7 @@
 
 #include "CConfiguration.h"
 #include "ISite.h"
+#include "SettingsGuard.h"
 #include "UCThermalImaging.h"
 
 #include <gtest/gtest.h>
@@ -93,36 +94,14 @@ double colourError(const QByteArray& rgba, const RecVideoClip::Params& params, i
 }
 
 // Settings the decode thread reads; set before an item starts, restored after it has ended.
-class SettingsGuard
+struct DecodeSettingsGuard : SettingsGuard
 {
-public:
-    SettingsGuard() : m_saved(save()) {}
-    ~SettingsGuard() { restore(m_saved); }
-
-private:
-    struct Values {
-        bool motionOn, motionRect, onlySelected, doNotResize;
-        int detectFps, fixWidth, fixHeight, motionDur, threshold;
-    };
-    static Values save()
+    DecodeSettingsGuard()
+        : SettingsGuard(configuration.MOTION_ON, configuration.MOTION_RECT, configuration.DETECT_ONLY_SELECTED,
+                        configuration.DETECT_DONOT_RESIZE, configuration.DETECT_FPS, configuration.AI_EX_FIX_WIDTH,
+                        configuration.AI_EX_FIX_HEIGHT, configuration.AI_EX_MOTION_DUR, configuration.motionThreshold)
     {
-        return {configuration.MOTION_ON, configuration.MOTION_RECT, configuration.DETECT_ONLY_SELECTED,
-                configuration.DETECT_DONOT_RESIZE, configuration.DETECT_FPS, configuration.AI_EX_FIX_WIDTH,
-                configuration.AI_EX_FIX_HEIGHT, configuration.AI_EX_MOTION_DUR, configuration.motionThreshold};
     }
-    static void restore(const Values& v)
-    {
-        configuration.MOTION_ON = v.motionOn;
-        configuration.MOTION_RECT = v.motionRect;
-        configuration.DETECT_ONLY_SELECTED = v.onlySelected;
-        configuration.DETECT_DONOT_RESIZE = v.doNotResize;
-        configuration.DETECT_FPS = v.detectFps;
-        configuration.AI_EX_FIX_WIDTH = v.fixWidth;
-        configuration.AI_EX_FIX_HEIGHT = v.fixHeight;
-        configuration.AI_EX_MOTION_DUR = v.motionDur;
-        configuration.motionThreshold = v.threshold;
-    }
-    Values m_saved;
 };
 
 // Broken input is expected here: the decoder need not say so.
@@ -991,7 +970,7 @@ TEST(VideoDecodeItem, PictureSizeFollowsTheViewAndTheStreamSize)
     const Recording& rec = recording();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsGuard settings;
+        DecodeSettingsGuard settings;
         configuration.DETECT_DONOT_RESIZE = c.keepAspect;
         configuration.AI_EX_FIX_WIDTH = 320;
         configuration.AI_EX_FIX_HEIGHT = 240;
@@ -1042,7 +1021,7 @@ TEST(VideoDecodeItem, ThermalFramesAreColouredOnTheSensorGrid)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsGuard settings;
+        DecodeSettingsGuard settings;
         configuration.MOTION_ON = true;   // thermal pictures are never analysed
         TestClock clock(at(23, 0, 0));
         VideoProbe probe;
@@ -1125,7 +1104,7 @@ TEST(VideoDecodeItem, MotionIsMarkedOnlyWhenSwitchedOnAndOnlyInTheSelectedCells)
     const std::vector<QByteArray> plain = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsGuard settings;
+        DecodeSettingsGuard settings;
         configuration.MOTION_ON = c.on;
         configuration.MOTION_RECT = c.draw;
         configuration.DETECT_ONLY_SELECTED = c.onlySelected;

@@ -2,6 +2,7 @@
 #include "DialogTestSupport.h"
 
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 #include "UCDlgAbout.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ namespace {
 
 class AboutTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_oemCode = configuration.oemCode; }
-    void TearDown() override { configuration.oemCode = m_oemCode; }
+    void SetUp() override { m_settings.keep(configuration.oemCode); }
+    void TearDown() override { m_settings.restore(); }
 
     static QTextBrowser* text(UCDlgAbout& dlg) { return dlg.findChild<QTextBrowser*>("teAbout"); }
 
@@ -29,7 +30,7 @@ protected:
     }
 
 private:
-    int m_oemCode = 0;
+    SettingsGuard m_settings;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "CConfiguration.h"
 #include "FileSizeLimit.h"
+#include "SettingsGuard.h"
 #include "TestEnvironment.h"
 #include "UCDlgCaptureMasking.h"
 #include "Unprivileged.h"
@@ -89,10 +90,10 @@ class MaskingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oemCode = configuration.oemCode;
+        m_settings.keep(configuration.oemCode);
         dir = TestEnvironment::makeTempDir();
     }
-    void TearDown() override { configuration.oemCode = m_oemCode; }
+    void TearDown() override { m_settings.restore(); }
 
     QString save(const QImage& image, const QString& name)
     {
@@ -132,7 +133,7 @@ protected:
     QString dir;
 
 private:
-    int m_oemCode = 0;
+    SettingsGuard m_settings;
 };
 
 } // namespace

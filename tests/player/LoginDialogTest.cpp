@@ -2,6 +2,7 @@
 #include "DialogTestSupport.h"
 
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 #include "TestEnvironment.h"
 #include "UCDlgLogin.h"
 #include "UCUtility.h"
@@ -25,20 +26,11 @@ class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved = {configuration.FIRST_LOGIN, configuration.REMEMBER_ME, configuration.AUTO_LOGIN,
-                   configuration.LAST_EL1,    configuration.LAST_EL2,    configuration.permissionMask,
-                   configuration.oemCode};
+        m_saved.keep(configuration.FIRST_LOGIN, configuration.REMEMBER_ME, configuration.AUTO_LOGIN,
+                     configuration.LAST_EL1, configuration.LAST_EL2, configuration.permissionMask,
+                     configuration.oemCode);
     }
-    void TearDown() override
-    {
-        configuration.FIRST_LOGIN = m_saved.firstLogin;
-        configuration.REMEMBER_ME = m_saved.rememberMe;
-        configuration.AUTO_LOGIN = m_saved.autoLogin;
-        configuration.LAST_EL1 = m_saved.el1;
-        configuration.LAST_EL2 = m_saved.el2;
-        configuration.permissionMask = m_saved.permission;
-        configuration.oemCode = m_saved.oemCode;
-    }
+    void TearDown() override { m_saved.restore(); }
 
     // Fields a failed or a list login must leave alone start from known marks.
     static void markSettings()
@@ -52,11 +44,7 @@ protected:
     }
 
 private:
-    struct {
-        bool firstLogin, rememberMe, autoLogin;
-        QString el1, el2;
-        int permission, oemCode;
-    } m_saved{};
+    SettingsGuard m_saved;
 };
 
 void typeLogin(UCDlgLogin& dlg, const QString& user, const QString& password, bool remember, bool autoLogin)

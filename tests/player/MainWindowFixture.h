@@ -5,6 +5,7 @@
 #include "CConfiguration.h"
 #include "TestEnvironment.h"
 #include "Vantor.h"
+#include "WaitFor.h"
 #include "ui_Vantor.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,7 @@ namespace playertest {
 
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return waitFor(done, timeoutMs);
 }
 
 inline void resetSettings(int oemCode = 0)

@@ -43,14 +43,12 @@ protected:
     }
 
     ConfigGuard guard;
-    bool videoLoss = configuration.VIDEOLOSS_DISPLAY;
+    SettingsGuard videoLoss{configuration.VIDEOLOSS_DISPLAY};
     QWidget grid;
     NDWidget* tile = nullptr;
     IDPWidget* view = nullptr;
     std::unique_ptr<CircleWidget> marker;
     std::unique_ptr<QSignalSpy> closed;
-
-    void TearDown() override { configuration.VIDEOLOSS_DISPLAY = videoLoss; }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "CConfiguration.h"
 #include "PUSHVIDEO.h"
+#include "SettingsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -23,59 +24,20 @@ class ISite;
 namespace TileTest {
 
 // Saves the settings the tiles read and puts them back when the test ends.
-class ConfigGuard
+struct ConfigGuard : SettingsGuard
 {
-public:
     ConfigGuard()
-        : oemCode(configuration.oemCode), fill(configuration.FILL_THE_IMAGE),
-          alarm(configuration.ENABLEEVENTALARM), alarmColor(configuration.EVENTALARM_COLOR),
-          alarmDuration(configuration.EVENTALARM_DURATION), motion(configuration.MOTION_ON),
-          displayOff(configuration.AI_EX_ALL_DISPLAY_OFF), streamType(configuration.STREAM_TYPE),
-          skin(configuration.SKIN), fontSize(configuration.FONTSIZE),
-          background(configuration.SHOW_TEXT_BACKGROUND), mode(configuration.SHOW_TEXT_MODE),
-          resolution(configuration.SHOW_TEXT_RESOLUTION), dzoom(configuration.SHOW_TEXT_DZOOM),
-          ptz(configuration.SHOW_TEXT_PTZ), dateTime(configuration.SHOW_TEXT_DATETIME),
-          siteName(configuration.SHOW_TEXT_SITENAME), title(configuration.SHOW_TEXT_CHANNEL_TITLE),
-          notify(configuration.ENABLE_EVENT_NOTIFY), spaces{configuration.LEFT_SPACE, configuration.TOP_SPACE,
-                                                           configuration.RIGHT_SPACE, configuration.BOTTOM_SPACE}
+        : SettingsGuard(configuration.oemCode, configuration.FILL_THE_IMAGE, configuration.ENABLEEVENTALARM,
+                        configuration.EVENTALARM_COLOR, configuration.EVENTALARM_DURATION, configuration.MOTION_ON,
+                        configuration.AI_EX_ALL_DISPLAY_OFF, configuration.STREAM_TYPE, configuration.SKIN,
+                        configuration.FONTSIZE, configuration.SHOW_TEXT_BACKGROUND, configuration.SHOW_TEXT_MODE,
+                        configuration.SHOW_TEXT_RESOLUTION, configuration.SHOW_TEXT_DZOOM, configuration.SHOW_TEXT_PTZ,
+                        configuration.SHOW_TEXT_DATETIME, configuration.SHOW_TEXT_SITENAME,
+                        configuration.SHOW_TEXT_CHANNEL_TITLE, configuration.ENABLE_EVENT_NOTIFY,
+                        configuration.LEFT_SPACE, configuration.TOP_SPACE, configuration.RIGHT_SPACE,
+                        configuration.BOTTOM_SPACE)
     {
     }
-    ~ConfigGuard()
-    {
-        configuration.oemCode = oemCode;
-        configuration.FILL_THE_IMAGE = fill;
-        configuration.ENABLEEVENTALARM = alarm;
-        configuration.EVENTALARM_COLOR = alarmColor;
-        configuration.EVENTALARM_DURATION = alarmDuration;
-        configuration.MOTION_ON = motion;
-        configuration.AI_EX_ALL_DISPLAY_OFF = displayOff;
-        configuration.STREAM_TYPE = streamType;
-        configuration.SKIN = skin;
-        configuration.FONTSIZE = fontSize;
-        configuration.SHOW_TEXT_BACKGROUND = background;
-        configuration.SHOW_TEXT_MODE = mode;
-        configuration.SHOW_TEXT_RESOLUTION = resolution;
-        configuration.SHOW_TEXT_DZOOM = dzoom;
-        configuration.SHOW_TEXT_PTZ = ptz;
-        configuration.SHOW_TEXT_DATETIME = dateTime;
-        configuration.SHOW_TEXT_SITENAME = siteName;
-        configuration.SHOW_TEXT_CHANNEL_TITLE = title;
-        configuration.ENABLE_EVENT_NOTIFY = notify;
-        configuration.LEFT_SPACE = spaces[0];
-        configuration.TOP_SPACE = spaces[1];
-        configuration.RIGHT_SPACE = spaces[2];
-        configuration.BOTTOM_SPACE = spaces[3];
-    }
-
-private:
-    int oemCode;
-    bool fill, alarm;
-    int alarmColor, alarmDuration;
-    bool motion, displayOff;
-    int streamType, skin, fontSize;
-    bool background, mode, resolution, dzoom, ptz, dateTime, siteName, title;
-    bool notify;
-    int spaces[4];
 };
 
 // Opaque site keys: tiles only compare site pointers, they never call into them here.

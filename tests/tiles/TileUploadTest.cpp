@@ -164,8 +164,8 @@ TEST_F(TileUpload, BlankPictureUntilTheFirstFrameAndBackOnRequest)
 TEST_F(TileUpload, BrandedBlankIsTheBrandsOwnPicture)
 {
     const QImage plain = QImage(":/OSTREL/images/blank_720.png").convertToFormat(QImage::Format_RGBA8888);
-    const int before = configuration.oemCode;
-    configuration.oemCode = 810; // tarn: its blank lies in the folder "tarnow"
+    SettingsGuard settings;
+    settings.set(configuration.oemCode, 810); // tarn: its blank lies in the folder "tarnow"
     NDWidget branded(nullptr, IDPWidget::DISPLAY_PAINTER, IDPWidget::WIDGET_VIDEO, nullptr,
                      IDPWidget::PANORAMA_HORIZONTAL, 1);
     EXPECT_EQ(branded.blankPicture(),
@@ -175,7 +175,6 @@ TEST_F(TileUpload, BrandedBlankIsTheBrandsOwnPicture)
     branded.resize(100, 100);
     QImage canvas(100, 100, QImage::Format_ARGB32);
     branded.render(&canvas);
-    configuration.oemCode = before;
 }
 
 TEST_F(TileUpload, FirstPictureAfterEndOfDataClearsIt)

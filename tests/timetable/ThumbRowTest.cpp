@@ -2,6 +2,7 @@
 #include "TimeTableWidgetFixture.h"
 
 #include "RecVideoClip.h"
+#include "TestEnvironment.h"
 #include "UCProgressIndicator.h"
 #include "UCThumbWidget.h"
 
@@ -99,8 +100,11 @@ TEST(ThumbWidgetTest, AnH264KeyFrameBecomesThePicture)
     params.height = 48;
     params.gop = 1;
     params.frames = 1;
-    if (!clip.encode(params) || clip.frames().empty())
+    if (!clip.encode(params) || clip.frames().empty()) {
+        if (TestEnvironment::strict())
+            FAIL() << "no H.264 encoder: " << clip.error().toStdString();
         GTEST_SKIP() << "no H.264 encoder: " << clip.error().toStdString();
+    }
     QByteArray unit = clip.frames().front().data;
 
     UCThumbWidget thumb;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 #include "UCTimeTableGraphicsView.h"
 #include "UCTimeTableWidget.h"
 
@@ -71,18 +72,11 @@ inline QDateTime localAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 }
 
 // Settings the widget reads, put back after a test.
-struct SettingsGuard
+struct WidgetSettingsGuard : SettingsGuard
 {
-    int oem = configuration.oemCode;
-    int skin = configuration.SKIN;
-    int dateFormat = configuration.DATE_FORMAT;
-    int language = configuration.LANGUAGE;
-    ~SettingsGuard()
+    WidgetSettingsGuard()
+        : SettingsGuard(configuration.oemCode, configuration.SKIN, configuration.DATE_FORMAT, configuration.LANGUAGE)
     {
-        configuration.oemCode = oem;
-        configuration.SKIN = skin;
-        configuration.DATE_FORMAT = dateFormat;
-        configuration.LANGUAGE = language;
     }
 };
 

@@ -88,7 +88,7 @@ TEST_F(TimeTableWidgetTest, ChildrenAndTimersAsBuilt)
 
 TEST_F(TimeTableWidgetTest, ImagesFollowBrandingThenSkin)
 {
-    SettingsGuard guard;
+    WidgetSettingsGuard guard;
     const struct {
         int oem;
         int skin;
@@ -122,7 +122,7 @@ TEST_F(TimeTableWidgetTest, ImagesFollowBrandingThenSkin)
 
 TEST_F(TimeTableWidgetTest, PlayTimeTextByDateFormatAndLanguage)
 {
-    SettingsGuard guard;
+    WidgetSettingsGuard guard;
     const QDateTime t = localAt(2024, 3, 7, 9, 5, 3);
     const struct {
         int format;
@@ -147,7 +147,7 @@ TEST_F(TimeTableWidgetTest, PlayTimeTextByDateFormatAndLanguage)
 
 TEST_F(TimeTableWidgetTest, PlayTimePlacesIndicatorAndLabel)
 {
-    SettingsGuard guard;
+    WidgetSettingsGuard guard;
     configuration.DATE_FORMAT = 0;
     makeWidget(1010);
     showDay();
@@ -304,7 +304,7 @@ TEST_F(TimeTableWidgetTest, NothingShownIgnoresTheMouse)
 
 TEST_F(TimeTableWidgetTest, PlayIndicatorFollowsADragAndSeeksOnRelease)
 {
-    SettingsGuard guard;
+    WidgetSettingsGuard guard;
     configuration.DATE_FORMAT = 0;
     makeWidget();
     showDay();

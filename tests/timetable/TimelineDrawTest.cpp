@@ -1,6 +1,7 @@
 #include "TimelineFixture.h"
 
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 
 #include "UCTimeTableGraphicsRectItem.h"
 
@@ -8,15 +9,9 @@
 
 namespace {
 
-struct DateSettingsGuard
+struct DateSettingsGuard : SettingsGuard
 {
-    int format = configuration.DATE_FORMAT;
-    int language = configuration.LANGUAGE;
-    ~DateSettingsGuard()
-    {
-        configuration.DATE_FORMAT = format;
-        configuration.LANGUAGE = language;
-    }
+    DateSettingsGuard() : SettingsGuard(configuration.DATE_FORMAT, configuration.LANGUAGE) {}
 };
 
 std::unique_ptr<DisplayItem> marker(QDateTime t, double x, DisplayItem::MARKERLEVEL level, int depth,

@@ -1,20 +1,15 @@
 #include "TimelineFixture.h"
 
 #include "CConfiguration.h"
+#include "SettingsGuard.h"
 
 #include <cmath>
 
 namespace {
 
-struct BrandingGuard
+struct BrandingGuard : SettingsGuard
 {
-    int oem = configuration.oemCode;
-    int skin = configuration.SKIN;
-    ~BrandingGuard()
-    {
-        configuration.oemCode = oem;
-        configuration.SKIN = skin;
-    }
+    BrandingGuard() : SettingsGuard(configuration.oemCode, configuration.SKIN) {}
 };
 
 } // namespace
