@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace {
 
 QRect rectOf(QWidget* w)
@@ -503,19 +505,19 @@ TEST_F(TimeTableWidgetTest, WidgetRelaysTheSignalsOfTheViewHandedOverLast)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QSignalSpy spy(widget.get(), c.relayed);
-        (view->*c.raised)();
+        std::invoke(c.raised, view);
         EXPECT_EQ(spy.count(), 1);
         // A second child view that was never handed over raises nothing on the widget.
-        (other->*c.raised)();
+        std::invoke(c.raised, other);
         EXPECT_EQ(spy.count(), 1);
 
         widget->setTimeTableView(other);
-        (view->*c.raised)();
+        std::invoke(c.raised, view);
         EXPECT_EQ(spy.count(), 1);
-        (other->*c.raised)();
+        std::invoke(c.raised, other);
         EXPECT_EQ(spy.count(), 2);
         widget->setTimeTableView(view);
-        (view->*c.raised)();
+        std::invoke(c.raised, view);
         EXPECT_EQ(spy.count(), 3);
     }
     delete other;
