@@ -7,6 +7,7 @@
 #include "CConfiguration.h"
 #include "CDBManager.h"
 #include "CRecorderSimulator.h"
+#include "FileBytes.h"
 #include "CScheduleDB.h"
 #include "CScheduleManager.h"
 #include "CScheduleUnit.h"
@@ -124,17 +125,10 @@ protected:
 
     static void writeFile(const QString& path, const QByteArray& bytes)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        ASSERT_TRUE(FileBytes::writeAllMakingFolder(path, bytes)) << path.toStdString();
     }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return FileBytes::readAll(path); }
 
     void startSimulator(CRecorderSimulator::Options o = {})
     {

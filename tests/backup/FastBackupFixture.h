@@ -5,6 +5,7 @@
 #include "Brellin.h"
 #include "CBackupPaths.h"
 #include "CRecorderSimulator.h"
+#include "FileBytes.h"
 #include "FtpServerFixture.h"
 #include "HomeSiteDB.h"
 #include "UCMsgBox.h"
@@ -86,17 +87,10 @@ public:
 
     static void writeFile(const QString& path, const QByteArray& bytes)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        ASSERT_TRUE(FileBytes::writeAllMakingFolder(path, bytes)) << path.toStdString();
     }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return FileBytes::readAll(path); }
 
     void addRecordings(const std::vector<Rec>& list)
     {

@@ -92,13 +92,16 @@ TEST_F(TimeTableFolderTest, BarsOfTheChannelAndItsDay)
     EXPECT_EQ(widget->mFolderPath, folder + "/093000_01D.ssf");
 }
 
-TEST_F(TimeTableFolderTest, FolderWrittenAsTheBackupToolDoes)
+namespace {
+
+// Small one-minute files from 09:30 on 2024-01-15, written with the indexes they should get.
+FolderPlan smallPlanIn(const QString& root, int channels, int seconds)
 {
     FolderPlan plan;
-    plan.root = folder;
-    plan.channels = 2;
+    plan.root = root;
+    plan.channels = channels;
     plan.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
-    plan.durationSeconds = 150;
+    plan.durationSeconds = seconds;
     plan.fileSeconds = 60;
     plan.width = 160;
     plan.height = 96;
@@ -106,8 +109,16 @@ TEST_F(TimeTableFolderTest, FolderWrittenAsTheBackupToolDoes)
     plan.gop = 5;
     plan.bitrateKbps = 100;
     plan.clipSeconds = 1;
-    plan.sameClipForAll = true;
     plan.writeIndexes = true;
+    return plan;
+}
+
+} // namespace
+
+TEST_F(TimeTableFolderTest, FolderWrittenAsTheBackupToolDoes)
+{
+    FolderPlan plan = smallPlanIn(folder, 2, 150);
+    plan.sameClipForAll = true;
     BackupFolderWriter writer;
     ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
     const QString day = writer.siteFolder() + "/20240115";
@@ -140,19 +151,7 @@ TEST_F(TimeTableFolderTest, FolderWrittenAsTheBackupToolDoes)
 // same, on the folder road and on the file road.
 TEST_F(TimeTableFolderTest, IndexesKeptInTheUsersCacheShowTheSameBars)
 {
-    FolderPlan plan;
-    plan.root = folder;
-    plan.channels = 1;
-    plan.start = QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
-    plan.durationSeconds = 90;
-    plan.fileSeconds = 60;
-    plan.width = 160;
-    plan.height = 96;
-    plan.fps = 5;
-    plan.gop = 5;
-    plan.bitrateKbps = 100;
-    plan.clipSeconds = 1;
-    plan.writeIndexes = true;
+    const FolderPlan plan = smallPlanIn(folder, 1, 90);
     BackupFolderWriter writer;
     ASSERT_TRUE(writer.write(plan)) << writer.error().toStdString();
     const QString day = writer.siteFolder() + "/20240115";
