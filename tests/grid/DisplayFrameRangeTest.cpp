@@ -92,8 +92,12 @@ TEST_F(DisplayFrameTest, TheRecordedSpanOfAFolderRunsFromItsFirstToItsLastRecord
     tab->openFolderItem(1, QPoint(-1, -1), staggeredFolder(QStringLiteral("span")), kStart, 2, QString());
     QDateTime oldest = kStart.addDays(-1);
     QDateTime latest = kStart.addDays(1);
-    ASSERT_TRUE(waitUntil([&] { return tab->getOldestRecordedTime(oldest); }));
-    ASSERT_TRUE(tab->getLatestRecordedTime(latest));
+    // The span grows as the scan thread reads each channel's files: wait until it has read the
+    // later channel too (a slow machine asks in between).
+    ASSERT_TRUE(waitUntil([&] {
+        return tab->getOldestRecordedTime(oldest) && tab->getLatestRecordedTime(latest)
+            && latest.time() >= QTime(9, 30, 12);
+    })) << latest.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(oldest, QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)));
     EXPECT_EQ(oldest.timeSpec(), Qt::LocalTime);
     EXPECT_EQ(latest.date(), QDate(2024, 1, 15));
