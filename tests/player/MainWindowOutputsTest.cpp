@@ -230,7 +230,7 @@ TEST_F(MainWindowOutputsTest, ThePrintoutShowsThePictureAndItsTextsWithoutTheCon
 {
     skipWithoutPdfTools();
     ASSERT_FALSE(playertest::recording().isEmpty());
-    // Both kinds of tile: the painting one and the OpenGL one of the high specification.
+    // Both kinds of tile: the painting one and the OpenGL one that capable machines get.
     for (bool openGL : {false, true}) {
         SCOPED_TRACE(openGL);
         configuration.SPEC_HIGH = openGL;
