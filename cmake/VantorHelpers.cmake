@@ -1,18 +1,39 @@
 # Each folder builds one library from every source file in it, so adding a class needs no CMake edit.
 
-# vantor_library(<name> [EXCLUDE files...] [PUBLIC_DEPS deps...] [PRIVATE_DEPS deps...])
+# vantor_library(<name> [SUBFOLDERS dirs...] [EXCLUDE files...] [PUBLIC_DEPS deps...] [PRIVATE_DEPS deps...])
+# SUBFOLDERS names the folder's sub-folders, one per job (playback/format, playback/site, ...): their
+# sources join the folder's one library and each is a public include directory, so that includes
+# stay flat (#include "SSFile.h" wherever in playback/ the header lives). A sub-folder with a
+# CMakeLists.txt of its own (common/widgets) builds a library of its own and is not named here.
 # EXCLUDE names files of the folder that stay out of the library (a program's main.cpp).
 function(vantor_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub IN LISTS ARG_SUBFOLDERS)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+      message(FATAL_ERROR "vantor_library(${name}): no sub-folder ${sub}")
+    endif()
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  # A sub-folder left out would drop its sources without a word until the link fails.
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    get_filename_component(child_name ${child} NAME)
+    if(IS_DIRECTORY ${child} AND NOT EXISTS ${child}/CMakeLists.txt AND NOT child_name IN_LIST ARG_SUBFOLDERS)
+      message(FATAL_ERROR "vantor_library(${name}): sub-folder ${child_name} is not named in SUBFOLDERS")
+    endif()
+  endforeach()
+  set(sources "")
+  foreach(dir IN LISTS dirs)
+    file(GLOB found CONFIGURE_DEPENDS
+      ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+    list(APPEND sources ${found})
+  endforeach()
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${dirs})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
