@@ -6,7 +6,7 @@
 #include "CSiteTree.h"
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "UFastBackup.h"
 #include "UFilePassword.h"
 #include "UScheduleBackup.h"
@@ -256,7 +256,7 @@ void Brellin::slotResizeEndTimer()
 {
     m_resizeTimer.stop();
     if (m_maximized) {
-        const QRect screen = UCUtility::getCurrentScreenRect(this, false);
+        const QRect screen = UCWidgetUtility::getCurrentScreenRect(this, false);
         const QRect window = geometry();
         const bool fills = window.left() == screen.left() && window.right() == screen.right()
                         && window.top() == screen.top() && window.bottom() == screen.bottom() - 1;

@@ -9,6 +9,7 @@
 #include "KeswinCodes.h"
 #include "SiteStatus.h"
 #include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -1095,7 +1096,7 @@ void UFastBackup::slotExportPath()
 
 void UFastBackup::slotInformation()
 {
-    UCUtility::showDialog(tr("Time setting"),
+    UCWidgetUtility::showDialog(tr("Time setting"),
                           QStringLiteral("- %1\r\n- %2\r\n- %3")
                               .arg(tr("Download the original file which is stored in the HDD of the NVR or DVR."),
                                    tr("All the files which include the data of designated time will be downloaded."),

@@ -3,6 +3,7 @@
 #include "CConfiguration.h"
 #include "SSFPassword.h"
 #include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ const QString kRuleAccount = QStringLiteral("admin");
 
 } // namespace
 
-UFilePassword::UFilePassword(QWidget* parent) : QWidget(parent), m_showDialog(&UCUtility::showDialog)
+UFilePassword::UFilePassword(QWidget* parent) : QWidget(parent), m_showDialog(&UCWidgetUtility::showDialog)
 {
     m_form.setupUi(this);
     m_form.trDriveList->sortByColumn(0, Qt::AscendingOrder);

@@ -3,7 +3,7 @@
 #include "CBackupStartUp.h"
 #include "CBrandingFile.h"
 #include "CConfiguration.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -17,11 +17,11 @@ int main(int argc, char** argv)
     // Before the settings: their branding defaults depend on the code.
     const CBrandingFile::Result branding = CBrandingFile::read(CBrandingFile::defaultPath(), CBrandingFile::Mode::StartUp);
     if (branding.status == CBrandingFile::Status::Missing) {
-        UCUtility::showDialog("VMS Error", "The ostrel.dat file does not exist.", 1);
+        UCWidgetUtility::showDialog("VMS Error", "The ostrel.dat file does not exist.", 1);
         return 0;
     }
     if (!branding.ok()) {
-        UCUtility::showDialog("VMS", "The ostrel.dat file is corrupted.", 1);
+        UCWidgetUtility::showDialog("VMS", "The ostrel.dat file is corrupted.", 1);
         return 0;
     }
     configuration.oemCode = branding.code;

@@ -1,18 +1,15 @@
-// Small helpers shared by both programs, and the only entry to the system's ciphers.
+// Small helpers shared by both programs, and the only entry to the system's ciphers. The window
+// helpers (message box, screens) are in UCWidgetUtility, in common/widgets.
 #pragma once
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include "SYSLOG.h"
 
 class CppSQLite3DB;
-class QLabel;
-class QWidget;
 
 class UCUtility
 {
@@ -42,23 +39,15 @@ public:
     static void makeHMAC(QString path);
     static bool compareHMAC(QString path, QString seal);
 
-    // Modal message box: 1 information, 2 question (Yes/No, Yes default), 3 plain; other types show
-    // nothing and give 0. Returns the button code.
-    static int showDialog(QString title, QString text, int type);
     // The text with break chances inside long words (paths, names), so that a word-wrapping
     // label can break it where it has no blank; it reads the same.
     static QString breakableText(const QString& text);
-    static void addImgToQLable(QLabel* label, QString path);
 
     static QString base64_encode(QString text);
     // Decodes the zero-terminated Base64 text in (characters outside the alphabet are skipped) into
     // out, up to the first zero byte of the result and cut to capacity - 1 bytes; out always ends
     // with a zero byte when capacity is at least 1. Returns the number of bytes before that zero.
     static int base64_decode(const char* in, char* out, int capacity);
-
-    static QRect getCurrentScreenRect(QWidget* widget, bool full);
-    static QRect getCurrentScreenRect(QPoint point, bool full);
-    static bool isScreenRect(QRect rect);
 
     // Date yyyymmdd and time hhmmss integers.
     static QDateTime getDateTimeFromInt(int date, int time);

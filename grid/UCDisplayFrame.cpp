@@ -5,7 +5,7 @@
 #include "DBItems.h"
 #include "EVENTDATA.h"
 #include "RECONNECT_ITEM.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QAudioInput>
 #include <QAudioOutput>
@@ -83,7 +83,7 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
     mAnimationGroup2 = new QParallelAnimationGroup();
 
     mLastWheelTime = QDateTime::currentMSecsSinceEpoch();
-    mIsLargeScreen = UCUtility::getCurrentScreenRect(parent, false).width() > 3800;
+    mIsLargeScreen = UCWidgetUtility::getCurrentScreenRect(parent, false).width() > 3800;
 
     const QString home = QDir::homePath();
     const QDate today = QDate::currentDate();

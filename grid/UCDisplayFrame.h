@@ -233,7 +233,7 @@ public:
     // How the tab makes sites; tests stand their own recorder sites in. CreateSite by default.
     using SiteFactory = std::function<bool(ISite**, ISite::MODEL, ISite::SITE_TYPE)>;
     void setSiteFactory(SiteFactory factory);
-    // The tab's modal questions and refusals; tests answer them. UCUtility::showDialog by default.
+    // The tab's modal questions and refusals; tests answer them. UCWidgetUtility::showDialog by default.
     using DialogFunction = std::function<int(QString, QString, int)>;
     void setDialogFunction(DialogFunction function);
 

@@ -7,6 +7,7 @@
 #include "RECONNECT_ITEM.h"
 #include "SYSLOG.h"
 #include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -452,7 +453,7 @@ void UCDisplayFrame::slotShortkeyDelete()
 {
     if (mSelectedWidgetList.isEmpty())
         return;
-    if (UCUtility::showDialog(tr("Close Channel(s)"), tr("Do you want to close the selected channel(s)?"), 2)
+    if (UCWidgetUtility::showDialog(tr("Close Channel(s)"), tr("Do you want to close the selected channel(s)?"), 2)
         != QMessageBox::Yes)
         return;
     const QList<IDPWidget*> selected = mSelectedWidgetList;

@@ -4,7 +4,7 @@
 #include "UCDisplayFrame.h"
 
 #include "IGridView.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -43,7 +43,7 @@ qint64 UCDisplayFrame::nowMs() const
 
 int UCDisplayFrame::screenWidth() const
 {
-    return UCUtility::getCurrentScreenRect(mMainWindow, false).width();
+    return UCWidgetUtility::getCurrentScreenRect(mMainWindow, false).width();
 }
 
 Qt::DropAction UCDisplayFrame::execDrag(QDrag* drag)

@@ -8,6 +8,7 @@
 #include "DBItems.h"
 #include "SYSLOG.h"
 #include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
@@ -53,7 +54,7 @@ struct UCDisplayFrame::SiteRequest
 void UCDisplayFrame::connectSiteRoads()
 {
     mSiteFactory = &CreateSite;
-    mShowDialog = &UCUtility::showDialog;
+    mShowDialog = &UCWidgetUtility::showDialog;
     qRegisterMetaType<IDP_AI_DATA>("IDP_AI_DATA");
 
     connect(this, &UCDisplayFrame::signalCreateSiteItem, this, &UCDisplayFrame::slotCreateSiteItem,
@@ -86,7 +87,7 @@ void UCDisplayFrame::setSiteFactory(SiteFactory factory)
 
 void UCDisplayFrame::setDialogFunction(DialogFunction function)
 {
-    mShowDialog = function ? std::move(function) : DialogFunction(&UCUtility::showDialog);
+    mShowDialog = function ? std::move(function) : DialogFunction(&UCWidgetUtility::showDialog);
 }
 
 bool UCDisplayFrame::siteModelOf(int modelGroup, ISite::MODEL& model)

@@ -8,6 +8,7 @@
 #include "DBItems.h"
 #include "SYSLOG.h"
 #include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QMutexLocker>
 
@@ -62,7 +63,7 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
     const bool toLive = target == OPENSITEPARAM::OPEN_LIVE;
     const CConfiguration::PERM right = toLive ? CConfiguration::PERM_LIVE : CConfiguration::PERM_PLAYBACK;
     if (!configuration.checkPermission(right)) {
-        UCUtility::showDialog(appName2, tr("Access is denied. You do not have permission."), 1);
+        UCWidgetUtility::showDialog(appName2, tr("Access is denied. You do not have permission."), 1);
         return false;
     }
     if (!view || view->getTextureItemNum() == 0)

@@ -7,7 +7,7 @@
 #include "CBrandingFile.h"
 #include "CConfiguration.h"
 #include "UCDlgLogin.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,11 +54,11 @@ bool CPlayerStartUp::readBranding()
     const CBrandingFile::Result branding =
         CBrandingFile::read(m_appDir + QStringLiteral("/ostrel.dat"), CBrandingFile::Mode::StartUp);
     if (branding.status == CBrandingFile::Status::Missing) {
-        UCUtility::showDialog(QStringLiteral("Player Error"), QStringLiteral("The ostrel.dat file does not exist."), 1);
+        UCWidgetUtility::showDialog(QStringLiteral("Player Error"), QStringLiteral("The ostrel.dat file does not exist."), 1);
         return false;
     }
     if (!branding.ok()) {
-        UCUtility::showDialog(QStringLiteral("Player"), QStringLiteral("The ostrel.dat file is corrupted."), 1);
+        UCWidgetUtility::showDialog(QStringLiteral("Player"), QStringLiteral("The ostrel.dat file is corrupted."), 1);
         return false;
     }
     configuration.oemCode = branding.code;

@@ -1,7 +1,7 @@
 #include "UCDlgCaptureMasking.h"
 
 #include "CConfiguration.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "VantorResources.h"
 
 #include <QDir>
@@ -366,7 +366,7 @@ void UCDlgCaptureMasking::accept()
     QString error;
     if (!writeImage(picture, name, saveFormat(name), &error)) {
         // The editor stays open so that the user can pick another place; nothing was replaced.
-        UCUtility::showDialog(tr("Player Capture Masking"),
+        UCWidgetUtility::showDialog(tr("Player Capture Masking"),
                               tr("The image could not be saved to %1.\n%2").arg(QDir::toNativeSeparators(name), error),
                               1);
         return;

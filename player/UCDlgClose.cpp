@@ -3,7 +3,7 @@
 #include "ui_UCDlgClose.h"
 
 #include "CConfiguration.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "VantorResources.h"
 
 #include <QMouseEvent>
@@ -24,7 +24,7 @@ UCDlgClose::UCDlgClose(CConfiguration* settings, QWidget* parent, Qt::WindowFlag
         ui->lbCloseLogo->hide();
     const QString logo = logoPath(profile);
     if (!logo.isEmpty())
-        UCUtility::addImgToQLable(ui->lbCloseLogo, logo);
+        UCWidgetUtility::addImgToQLable(ui->lbCloseLogo, logo);
 }
 
 UCDlgClose::~UCDlgClose() = default;

@@ -4,7 +4,7 @@
 
 #include "CConfiguration.h"
 #include "UCDlgCaptureMasking.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "VantorResources.h"
 
 #include <QFileDialog>
@@ -158,7 +158,7 @@ UCDlgConfig::~UCDlgConfig() = default;
 void UCDlgConfig::refuseSequence(const QString& text, int bound)
 {
     ui->tabWidget->setCurrentWidget(ui->tabVideo);
-    UCUtility::showDialog(tr("Information"), text, 3);
+    UCWidgetUtility::showDialog(tr("Information"), text, 3);
     ui->leSequence->setText(QString::number(bound));
     ui->leSequence->setFocus();
 }

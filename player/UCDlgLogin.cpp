@@ -2,6 +2,7 @@
 
 #include "CConfiguration.h"
 #include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "VantorResources.h"
 
 #include <QBrush>
@@ -115,7 +116,7 @@ bool UCDlgLogin::passwordMatches(const QString& stored, const QString& typed)
 
 void UCDlgLogin::warnLoginFailed()
 {
-    UCUtility::showDialog(tr("Warning"), tr("The user name or password is incorrect."), 1);
+    UCWidgetUtility::showDialog(tr("Warning"), tr("The user name or password is incorrect."), 1);
 }
 
 void UCDlgLogin::accept()

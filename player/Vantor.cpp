@@ -15,7 +15,7 @@
 #include "UCSizeGrip.h"
 #include "UCTimeTableGraphicsView.h"
 #include "UCTimeTableWidget.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "VantorLook.h"
 #include "VantorResources.h"
 
@@ -139,7 +139,7 @@ Vantor::Vantor(QWidget* parent)
 
     // The null default has its corner at (0, 0), which lies in the available area of most screens
     // except a Mac's (its menu bar): it is no rectangle to reopen at anywhere.
-    if (configuration.PRE_OSTREL_RECT.isValid() && UCUtility::isScreenRect(configuration.PRE_OSTREL_RECT))
+    if (configuration.PRE_OSTREL_RECT.isValid() && UCWidgetUtility::isScreenRect(configuration.PRE_OSTREL_RECT))
         setGeometry(configuration.PRE_OSTREL_RECT);
 }
 
@@ -312,7 +312,7 @@ void Vantor::arrangeInterface()
             logo = QStringLiteral(":/OSTREL/images/solvane/logo.png");
         else if (profileHas("ferrox"))
             logo = QStringLiteral(":/OSTREL/images/ferrox/logo.png");
-        UCUtility::addImgToQLable(ui->labelLogo, logo);
+        UCWidgetUtility::addImgToQLable(ui->labelLogo, logo);
     }
 
     ui->pbCancelInxFile->setIcon(QIcon(QStringLiteral(":/OSTREL/images/%1ic_top_end_nor_24.png").arg(skinFolder())));

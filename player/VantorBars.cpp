@@ -7,7 +7,7 @@
 #include "CConfiguration.h"
 #include "UCDisplayFrame.h"
 #include "UCSizeGrip.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -266,7 +266,7 @@ void Vantor::slotResizeEndTimer()
 {
     mResizeEndTimer.stop();
     if (mMaximized) {
-        const QRect s = UCUtility::getCurrentScreenRect(this, ui->pbLayoutFull->isChecked());
+        const QRect s = UCWidgetUtility::getCurrentScreenRect(this, ui->pbLayoutFull->isChecked());
         const QRect g = geometry();
         // A window the window manager keeps maximized fills its screen whatever its edges.
         const bool fills = isMaximized()

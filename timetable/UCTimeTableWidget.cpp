@@ -5,7 +5,7 @@
 
 #include "CConfiguration.h"
 #include "UCTimeTableGraphicsView.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "VantorResources.h"
 
 #include <QDir>
@@ -53,14 +53,14 @@ UCTimeTableWidget::UCTimeTableWidget(QWidget* parent)
     mBackground->setObjectName(QStringLiteral("TimeTableWidgetBK"));
 
     mPlayIndicator = scaledLabel(this);
-    UCUtility::addImgToQLable(mPlayIndicator, skinImagePath(QStringLiteral("time_line.png")));
+    UCWidgetUtility::addImgToQLable(mPlayIndicator, skinImagePath(QStringLiteral("time_line.png")));
 
     mStartIndicator = scaledLabel(this);
-    UCUtility::addImgToQLable(mStartIndicator, QStringLiteral(":/OSTREL/images/time_line_S.png"));
+    UCWidgetUtility::addImgToQLable(mStartIndicator, QStringLiteral(":/OSTREL/images/time_line_S.png"));
     mStartIndicator->hide();
 
     mEndIndicator = scaledLabel(this);
-    UCUtility::addImgToQLable(mEndIndicator, QStringLiteral(":/OSTREL/images/time_line_E.png"));
+    UCWidgetUtility::addImgToQLable(mEndIndicator, QStringLiteral(":/OSTREL/images/time_line_E.png"));
     mEndIndicator->hide();
 
     mPlayTimeLabel = new QLabel(this);
@@ -83,7 +83,7 @@ UCTimeTableWidget::UCTimeTableWidget(QWidget* parent)
     mShowHideButton->hide();
 
     mLiveIndicator = scaledLabel(this);
-    UCUtility::addImgToQLable(mLiveIndicator, skinImagePath(QStringLiteral("time_live_line.png")));
+    UCWidgetUtility::addImgToQLable(mLiveIndicator, skinImagePath(QStringLiteral("time_live_line.png")));
 
     connect(&mOneSecTimer, &QTimer::timeout, this, &UCTimeTableWidget::slotOneSecTimer);
     connect(&mRecTimeTimer, &QTimer::timeout, this, &UCTimeTableWidget::slotRetriveRecStartEndDateTime);

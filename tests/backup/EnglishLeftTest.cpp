@@ -7,7 +7,7 @@
 #include "HomeSiteDB.h"
 #include "TextWalker.h"
 #include "UCMsgBox.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "UFileConvert.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ TEST_F(KoreanBackup, ModalBoxButtonsAreKorean)
             buttons = box->buttons().size();
             box->done(QMessageBox::No);
         });
-        UCUtility::showDialog(QStringLiteral("백업"), QStringLiteral("백업 완료"), type);
+        UCWidgetUtility::showDialog(QStringLiteral("백업"), QStringLiteral("백업 완료"), type);
         EXPECT_TRUE(left.isEmpty()) << "type " << type << TextWalker::lines(left);
         EXPECT_EQ(buttons, type == 2 ? 2 : 1);
     }

@@ -1,7 +1,7 @@
 // The modal message box of showDialog, answered by a timer so that no test waits on it.
 #include "CConfiguration.h"
 #include "SettingsGuard.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ int runDialog(const QString& title, const QString& text, int type, std::function
         }
     });
     poll.start();
-    const int result = UCUtility::showDialog(title, text, type);
+    const int result = UCWidgetUtility::showDialog(title, text, type);
     poll.stop();
     if (appeared)
         *appeared = seen;

@@ -5,6 +5,7 @@
 #include "SettingsGuard.h"
 #include "TestEnvironment.h"
 #include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -264,28 +265,28 @@ TEST(Screens, RectanglesOfTheScreenUnderAWidgetOrPoint)
     const QRect full = screens.first()->geometry();
     const QRect available = screens.first()->availableGeometry();
 
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(static_cast<QWidget*>(nullptr), true), QRect());
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(static_cast<QWidget*>(nullptr), true).right(), -1);
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(static_cast<QWidget*>(nullptr), true), QRect());
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(static_cast<QWidget*>(nullptr), true).right(), -1);
 
     QWidget on;
     on.setGeometry(available.left() + 10, available.top() + 10, 100, 80);
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(&on, true), full);
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(&on, false), available);
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(&on, true), full);
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(&on, false), available);
 
     QWidget partly;   // only its top-right corner is on a screen
     partly.setGeometry(full.left() - 50, full.top() + 10, 100, 80);
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(&partly, true), full);
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(&partly, true), full);
 
     QWidget off;
     off.setGeometry(-5000, -5000, 100, 80);
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(&off, true), off.geometry());
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(&off, true), off.geometry());
 
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(full.center(), true), full);
-    EXPECT_EQ(UCUtility::getCurrentScreenRect(QPoint(-5000, -5000), false), screens.last()->availableGeometry());
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(full.center(), true), full);
+    EXPECT_EQ(UCWidgetUtility::getCurrentScreenRect(QPoint(-5000, -5000), false), screens.last()->availableGeometry());
 
-    EXPECT_FALSE(UCUtility::isScreenRect(QRect(-5000, available.top(), 100, 100)));
-    EXPECT_TRUE(UCUtility::isScreenRect(QRect(available.left() - 50, available.top() + 10, 100, 100)));
-    EXPECT_TRUE(UCUtility::isScreenRect(QRect(available.topLeft(), QSize(10, 10))));
+    EXPECT_FALSE(UCWidgetUtility::isScreenRect(QRect(-5000, available.top(), 100, 100)));
+    EXPECT_TRUE(UCWidgetUtility::isScreenRect(QRect(available.left() - 50, available.top() + 10, 100, 100)));
+    EXPECT_TRUE(UCWidgetUtility::isScreenRect(QRect(available.topLeft(), QSize(10, 10))));
 }
 
 TEST(Images, LabelGetsThePictureOrAnEmptyPixmap)
@@ -296,12 +297,12 @@ TEST(Images, LabelGetsThePictureOrAnEmptyPixmap)
     ASSERT_TRUE(image.save(path));
 
     QLabel label;
-    UCUtility::addImgToQLable(&label, path);
+    UCWidgetUtility::addImgToQLable(&label, path);
     EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), QSize(24, 16));
 
-    UCUtility::addImgToQLable(&label, path + ".missing");
+    UCWidgetUtility::addImgToQLable(&label, path + ".missing");
     EXPECT_TRUE(label.pixmap(Qt::ReturnByValue).isNull());
-    UCUtility::addImgToQLable(nullptr, path);
+    UCWidgetUtility::addImgToQLable(nullptr, path);
 }
 
 TEST(CodecLibrary, FactoryMakesAndDestroysTheUtility)

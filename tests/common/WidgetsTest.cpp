@@ -3,7 +3,7 @@
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
 #include "SettingsGuard.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -330,7 +330,7 @@ TEST(MessageBox, ModalDialogWrapsLongPaths)
             checked = true;
             box->done(QMessageBox::Ok);
         });
-        UCUtility::showDialog("Schedule Backup", text, 1);
+        UCWidgetUtility::showDialog("Schedule Backup", text, 1);
         EXPECT_TRUE(checked);
     }
 }

@@ -18,7 +18,7 @@
 #include "UCScreenControlMenu.h"
 #include "UCScreenMenu.h"
 #include "UCScreenMenuSub.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 #include "Vantor.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ TEST_F(KoreanPlayer, MessageBoxButtonsAreKorean)
                 buttons << b->text();
             box->done(QMessageBox::No);
         });
-        UCUtility::showDialog(QStringLiteral("알림"), QStringLiteral("저장했습니다."), type);
+        UCWidgetUtility::showDialog(QStringLiteral("알림"), QStringLiteral("저장했습니다."), type);
         EXPECT_TRUE(left.isEmpty()) << "type " << type << TextWalker::lines(left);
         EXPECT_FALSE(buttons.isEmpty()) << "type " << type;
     }

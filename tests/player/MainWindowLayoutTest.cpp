@@ -15,7 +15,7 @@
 #include "UCScreenMenuSub.h"
 #include "UCSizeGrip.h"
 #include "UCTimeTableWidget.h"
-#include "UCUtility.h"
+#include "UCWidgetUtility.h"
 
 #include <QAbstractAnimation>
 #include <QAction>
@@ -297,7 +297,7 @@ TEST_F(MainWindowLayoutTest, TheEndOfAResizeStoresTheRectangleAndTracksTheMaximi
 
     // A normal window that merely covers the available area, its bottom on the last row, is not.
     window->showNormal();
-    const QRect available = UCUtility::getCurrentScreenRect(window.get(), false);
+    const QRect available = UCWidgetUtility::getCurrentScreenRect(window.get(), false);
     window->setGeometry(available);
     QMetaObject::invokeMethod(window->resizeEndTimer(), "timeout");
     EXPECT_FALSE(window->isMaximizedByButton());
