@@ -1,4 +1,5 @@
-# Each folder builds one library from every source file in it, so adding a class needs no CMake edit.
+# Each folder builds one library from every source file in it and in the sub-folders it names, so
+# adding a class needs no CMake edit.
 
 # vantor_library(<name> [SUBFOLDERS dirs...] [EXCLUDE files...] [PUBLIC_DEPS deps...] [PRIVATE_DEPS deps...])
 # SUBFOLDERS names the folder's sub-folders, one per job (playback/format, playback/site, ...): their
