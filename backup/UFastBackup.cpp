@@ -7,7 +7,6 @@
 #include "CConfiguration.h"
 #include "CDBManager.h"
 #include "CSiteTree.h"
-#include "IBackupSite.h"
 #include "INetworkService.h"
 #include "KeswinCodes.h"
 #include "SiteStatus.h"
@@ -28,7 +27,7 @@ constexpr int MESSAGE_SECONDS = 180;
 }
 
 UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDelayMs, int keepAliveMs)
-    : QWidget(parent, flags), m_reconnectDelayMs(reconnectDelayMs), m_keepAliveMs(keepAliveMs)
+    : QWidget(parent, flags), site(keepAliveMs), m_reconnectDelayMs(reconnectDelayMs), m_keepAliveMs(keepAliveMs)
 {
     m_clock.start();
     ui.setupUi(this);
@@ -79,7 +78,7 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
 UFastBackup::~UFastBackup()
 {
     reconnectTimer.stop();
-    closeSite();
+    site.close();
     closeOpenFiles();
     CSiteTree::clearGroupItemList(&siteGroups);
     ftpDisconnect();
@@ -267,53 +266,36 @@ void UFastBackup::openSite()
 {
     if (!networkService)
         return;
-    closeSite();
+    site.close();
     SITE_DB_ITEM* siteItem = CSiteTree::siteOf(ui.siteListDB->currentItem());
     if (!siteItem)
         return;
-    IBackupSite* created = nullptr;
-    CreateBackupSite(&created, IBackupSite::TYPE_KESWIN, m_keepAliveMs);
-    if (!created)
-        return;
-    const int generation = ++m_siteGeneration;
-    siteParam = BACKUPSITEPARAM();
-    siteParam.siteId = uint64_t(siteItem->id);
-    siteParam.siteName = siteItem->name;
-    siteParam.host = siteItem->ip;
-    siteParam.port = siteItem->port;
-    siteParam.user = siteItem->userid;
-    siteParam.password = siteItem->password;
-    siteParam.mac = siteItem->mac;
-    siteParam.cameraCount = siteItem->totalcamera;
-    siteParam.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files, m_listedDate); };
-    siteParam.backupStreamCallback = [this](int ch, char* data, int length, unsigned total, int last) {
-        receiveBackupStream(ch, data, length, total, last);
-    };
-    siteParam.loginResultCallback = [this](LOGIN_RESULT* result) { receiveLoginResult(result); };
-    siteParam.calendarCallback = [this](CALENDARDATA* calendar) { receiveCalendar(calendar); };
-    // A refused or lost connection must reach the user instead of leaving the page waiting.
-    siteParam.errorCallback = [this, generation](int, int, int code, char* text, int, long long) {
-        emit signalSiteError(generation, code, QString::fromUtf8(text ? text : ""));
-    };
-    siteParam.refusalCallback = [this, generation](uint32_t reply, uint32_t status, int channel) {
-        receiveRefusal(generation, reply, status, channel);
-    };
-    siteParam.owner = reinterpret_cast<intptr_t>(created);
-    created->Initialize(networkService);
-    site = created;
-    created->Open(&siteParam);
-}
-
-void UFastBackup::closeSite()
-{
-    IBackupSite* s = site.load();
-    if (!s)
-        return;
-    // After EndRead no callback of the site runs any more.
-    s->EndRead();
-    site = nullptr;
-    s->Destroy();
-    DestroyBackupSite(&s);
+    site.open(networkService, [this, siteItem] {
+        const int generation = ++m_siteGeneration;
+        siteParam = BACKUPSITEPARAM();
+        siteParam.siteId = uint64_t(siteItem->id);
+        siteParam.siteName = siteItem->name;
+        siteParam.host = siteItem->ip;
+        siteParam.port = siteItem->port;
+        siteParam.user = siteItem->userid;
+        siteParam.password = siteItem->password;
+        siteParam.mac = siteItem->mac;
+        siteParam.cameraCount = siteItem->totalcamera;
+        siteParam.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files, m_listedDate); };
+        siteParam.backupStreamCallback = [this](int ch, char* data, int length, unsigned total, int last) {
+            receiveBackupStream(ch, data, length, total, last);
+        };
+        siteParam.loginResultCallback = [this](LOGIN_RESULT* result) { receiveLoginResult(result); };
+        siteParam.calendarCallback = [this](CALENDARDATA* calendar) { receiveCalendar(calendar); };
+        // A refused or lost connection must reach the user instead of leaving the page waiting.
+        siteParam.errorCallback = [this, generation](int, int, int code, char* text, int, long long) {
+            emit signalSiteError(generation, code, QString::fromUtf8(text ? text : ""));
+        };
+        siteParam.refusalCallback = [this, generation](uint32_t reply, uint32_t status, int channel) {
+            receiveRefusal(generation, reply, status, channel);
+        };
+        return siteParam;
+    });
 }
 
 void UFastBackup::slotDisconnect()
@@ -378,7 +360,7 @@ void UFastBackup::disConnectDevice()
     enableAllCheck(0);
     resetCalendar();
     slotAllCheck(false);
-    closeSite();
+    site.close();
 }
 
 void UFastBackup::receiveLoginResult(LOGIN_RESULT* result)
@@ -511,8 +493,7 @@ void UFastBackup::slotChangeCalenderPage(int year, int month)
         for (auto& list : dayLists)
             list.clear();
     }
-    if (IBackupSite* s = site.load())
-        s->reqCalendar(year * 10000 + month * 100 + 1);
+    site.requestCalendar(year * 10000 + month * 100 + 1);
 }
 
 void UFastBackup::receiveCalendar(CALENDARDATA* calendar)
@@ -575,9 +556,8 @@ void UFastBackup::slotCalendarSelChanged()
     }
     // The totals of the day shown before must not stand for this one while it is listed.
     calcTotalCount();
-    if (IBackupSite* s = site.load())
-        for (int ch = 0; ch < maxChannel; ++ch)
-            s->requestFileIndex(ch, day);
+    for (int ch = 0; ch < maxChannel; ++ch)
+        site.requestFileIndex(ch, day);
 }
 
 void UFastBackup::receiveFileindex(std::vector<FILE_INDEX>* files, int date)

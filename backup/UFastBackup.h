@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BACKUPSITEPARAM.h"
+#include "CRecorderSiteHandle.h"
 #include "IHTTPSOCKET.h"
 #include "GROUP_DB_ITEM.h"
 #include "IBackupSource.h"
@@ -31,7 +32,6 @@
 #include <vector>
 
 class CFtpClient;
-class IBackupSite;
 struct FTP_ENTRY;
 class INetworkService;
 class QAbstractButton;
@@ -154,7 +154,6 @@ private:
     void connectDevice();
     void disConnectDevice();
     void openSite();
-    void closeSite();
     void channelMaskCheck();
     void resetCalendar();
     COPY_START requestFileCopy(const FILE_INDEX& file, QString* error);
@@ -226,7 +225,7 @@ private:
     int ftpState = 0;
     QString exportPath;
     QString siteFolderName;
-    std::atomic<IBackupSite*> site{nullptr};
+    CRecorderSiteHandle site;
     INetworkService* networkService = nullptr;
     QMutex listMutex;
     QMutex fileMutex;

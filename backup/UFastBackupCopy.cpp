@@ -4,7 +4,6 @@
 #include "UFastBackup.h"
 
 #include "CBackupPaths.h"
-#include "IBackupSite.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,8 +202,7 @@ UFastBackup::COPY_START UFastBackup::requestFileCopy(const FILE_INDEX& file, QSt
             openFiles.erase(it);
         }
     }
-    IBackupSite* s = site.load();
-    if (!s)
+    if (!site.isOpen())
         return COPY_START::STARTED; // the site was closed; the next Start builds a new queue
 
     if (QFileInfo(path).size() == qint64(file.size) && QFileInfo(path).isFile())
@@ -233,7 +231,7 @@ UFastBackup::COPY_START UFastBackup::requestFileCopy(const FILE_INDEX& file, QSt
     }
     m_currentCopy = file;
     m_lastDataMs = m_clock.elapsed();
-    s->requestFileCopy(file.channel, file.date, file.time);
+    site.requestFileCopy(file.channel, file.date, file.time);
     return COPY_START::STARTED;
 }
 
@@ -267,8 +265,7 @@ void UFastBackup::receiveBackupStream(int channel, char* data, int length, unsig
     if (written < size)
         return;
 
-    if (IBackupSite* s = site.load())
-        s->closeChannel(channel);
+    site.closeChannel(channel);
     const QString finalPath = it->finalPath;
     openFiles.erase(it);
     f->close();
