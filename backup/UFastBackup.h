@@ -161,7 +161,8 @@ private:
     void requestDownloadFile(const FILE_INDEX& file);
     bool isFtpBusy() const { return ftpMode && ftpState != 0; }
     bool passesFilter(int channel, const QTime& start) const;
-    void closeOpenFiles();
+    // Closes every open copy, removing its partial file; returns how many there were.
+    int closeOpenFiles();
     void endCopyRun();
     void continueCopyRun();
     void finishCopyRun();

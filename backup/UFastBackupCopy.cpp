@@ -25,9 +25,10 @@ void UFastBackup::setStallLimit(int checkMs, int stallChecks)
     stallTimer.setInterval(std::max(1, std::min(1000, checkMs)));
 }
 
-void UFastBackup::closeOpenFiles()
+int UFastBackup::closeOpenFiles()
 {
     QMutexLocker lock(&fileMutex);
+    const int closed = openFiles.size();
     for (const OPEN_FILE& open : openFiles) {
         // Only the partial file is removed: a copy that did not complete is never kept.
         open.file->close();
@@ -35,6 +36,7 @@ void UFastBackup::closeOpenFiles()
         delete open.file;
     }
     openFiles.clear();
+    return closed;
 }
 
 void UFastBackup::slotDownloadStart()

@@ -263,17 +263,7 @@ void UFastBackup::slotCommandFinished(int id, bool error)
 
 bool UFastBackup::failOpenDownloads()
 {
-    int failed = 0;
-    {
-        QMutexLocker lock(&fileMutex);
-        for (const OPEN_FILE& open : openFiles) {
-            open.file->close();
-            open.file->remove();
-            delete open.file;
-            ++failed;
-        }
-        openFiles.clear();
-    }
+    const int failed = closeOpenFiles();
     if (failed == 0)
         return false;
     m_failedFiles += failed;
