@@ -13,6 +13,20 @@ CRecorderSiteHandle::~CRecorderSiteHandle()
     close();
 }
 
+BACKUPSITEPARAM CRecorderSiteHandle::loginParam(const SITE_DB_ITEM& site)
+{
+    BACKUPSITEPARAM param;
+    param.siteId = static_cast<uint64_t>(site.id);
+    param.siteName = site.name;
+    param.host = site.ip;
+    param.port = site.port;
+    param.user = site.userid;
+    param.password = site.password;
+    param.mac = site.mac;
+    param.cameraCount = site.totalcamera;
+    return param;
+}
+
 bool CRecorderSiteHandle::open(INetworkService* service, const std::function<BACKUPSITEPARAM()>& describe)
 {
     close();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BACKUPSITEPARAM.h"
+#include "DBItems.h"
 #include "IBackupSource.h"
 
 #include <atomic>
@@ -23,6 +24,10 @@ public:
     ~CRecorderSiteHandle();
     CRecorderSiteHandle(const CRecorderSiteHandle&) = delete;
     CRecorderSiteHandle& operator=(const CRecorderSiteHandle&) = delete;
+
+    // Where the recorder of a site row is and how to log in to it (id, name, address, port,
+    // account, MAC, camera count); the callbacks are the owner's.
+    static BACKUPSITEPARAM loginParam(const SITE_DB_ITEM& site);
 
     // Closes the site open now, makes a new one on service and opens it with the parameters
     // describe gives (their owner is set here). describe runs only once the site is made, so that

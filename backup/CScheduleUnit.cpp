@@ -200,15 +200,7 @@ void CScheduleUnit::openSite()
 
     backupSite.open(networkService, [this] {
         const int generation = ++m_generation;
-        BACKUPSITEPARAM param;
-        param.siteId = static_cast<uint64_t>(siteItem->id);
-        param.siteName = siteItem->name;
-        param.host = siteItem->ip;
-        param.mac = siteItem->mac;
-        param.port = siteItem->port;
-        param.user = siteItem->userid;
-        param.password = siteItem->password;
-        param.cameraCount = siteItem->totalcamera;
+        BACKUPSITEPARAM param = CRecorderSiteHandle::loginParam(*siteItem);
         param.errorCallback = [this, generation](int s, int c, int code, char* text, int type, long long owner) {
             receiveErrorCode(s, c, code, text, type, owner, generation);
         };

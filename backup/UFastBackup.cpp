@@ -240,16 +240,9 @@ void UFastBackup::slotConnect()
     SITE_DB_ITEM* siteItem = CSiteTree::siteOf(ui.siteListDB->currentItem());
     if (!siteItem)
         return;
-    BACKUPSITEPARAM p;
-    p.siteId = uint64_t(siteItem->id);
-    p.siteName = siteItem->name;
-    p.host = siteItem->ip;
+    BACKUPSITEPARAM p = CRecorderSiteHandle::loginParam(*siteItem);
     p.port = 9050;
     p.webPort = siteItem->webport;
-    p.user = siteItem->userid;
-    p.password = siteItem->password;
-    p.mac = siteItem->mac;
-    p.cameraCount = siteItem->totalcamera;
     selectSite(siteItem);
     ftpConnect(p);
 }
@@ -272,15 +265,7 @@ void UFastBackup::openSite()
         return;
     site.open(networkService, [this, siteItem] {
         const int generation = ++m_siteGeneration;
-        siteParam = BACKUPSITEPARAM();
-        siteParam.siteId = uint64_t(siteItem->id);
-        siteParam.siteName = siteItem->name;
-        siteParam.host = siteItem->ip;
-        siteParam.port = siteItem->port;
-        siteParam.user = siteItem->userid;
-        siteParam.password = siteItem->password;
-        siteParam.mac = siteItem->mac;
-        siteParam.cameraCount = siteItem->totalcamera;
+        siteParam = CRecorderSiteHandle::loginParam(*siteItem);
         siteParam.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files, m_listedDate); };
         siteParam.backupStreamCallback = [this](int ch, char* data, int length, unsigned total, int last) {
             receiveBackupStream(ch, data, length, total, last);
