@@ -21,10 +21,7 @@
 
 #include <algorithm>
 
-namespace {
-const char* const PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
-constexpr int MESSAGE_SECONDS = 180;
-}
+const char* const UFastBackup::PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 
 UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDelayMs, int keepAliveMs)
     : QWidget(parent, flags), site(keepAliveMs), m_reconnectDelayMs(reconnectDelayMs), m_keepAliveMs(keepAliveMs)

@@ -148,6 +148,10 @@ private slots:
 private:
     enum class COPY_START { STARTED, SKIPPED, FAILED };
 
+    // The title and the showing time of the page's self-closing messages.
+    static const char* const PAGE_TITLE;
+    static constexpr int MESSAGE_SECONDS = 180;
+
     void loadSiteList();
     void lockGui(bool enable);
     void resetGui(bool connected);

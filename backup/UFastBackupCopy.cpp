@@ -14,11 +14,6 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-const char* const PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
-constexpr int MESSAGE_SECONDS = 180;
-}
-
 void UFastBackup::setStallLimit(int checkMs, int stallChecks)
 {
     m_stallLimitMs = qint64(checkMs) * stallChecks;
