@@ -5,7 +5,6 @@
 #include "CBackupPaths.h"
 #include "CConfiguration.h"
 #include "CScheduleDB.h"
-#include "IBackupSite.h"
 #include "KeswinCodes.h"
 #include "SiteStatus.h"
 #include "UCUtility.h"
@@ -57,8 +56,9 @@ bool sameConnection(const SITE_DB_ITEM& a, const SITE_DB_ITEM& b)
 
 CScheduleUnit::CScheduleUnit(unsigned long long id, QObject* parent, bool overWrite,
                              const SCHEDULE_ENGINE_PARAM& param)
-    : QObject(parent), siteId(id), siteItem(std::make_unique<SITE_DB_ITEM>()), fileIndexTimer(this),
-      fileCopyCheckTimer(this), m_overWrite(overWrite), m_param(param)
+    : QObject(parent), siteId(id), siteItem(std::make_unique<SITE_DB_ITEM>()),
+      backupSite(param.keepAliveMs, param.loginLimitMs), fileIndexTimer(this), fileCopyCheckTimer(this),
+      m_overWrite(overWrite), m_param(param)
 {
     for (auto& count : noDataCount)
         count = 0;
@@ -179,7 +179,7 @@ void CScheduleUnit::runStop()
         copyList.clear();
         m_refusedFiles.clear();
     }
-    closeSite();
+    backupSite.close();
     clearAllFileCopy();
 }
 
@@ -187,7 +187,7 @@ void CScheduleUnit::openSite()
 {
     if (!networkService || siteItem->id == 0)
         return;
-    closeSite();
+    backupSite.close();
 
     const QString name = QString::fromUtf8(siteItem->name);
     const QString ip = QString::fromUtf8(siteItem->ip);
@@ -198,70 +198,24 @@ void CScheduleUnit::openSite()
         QDir().mkdir(backupPath);
     }
 
-    IBackupSite* site = nullptr;
-    CreateBackupSite(&site, IBackupSite::TYPE_KESWIN, m_param.keepAliveMs, m_param.loginLimitMs);
-    if (!site)
-        return;
-    const int generation = ++m_generation;
-
-    BACKUPSITEPARAM param;
-    param.owner = reinterpret_cast<intptr_t>(site);
-    param.siteId = static_cast<uint64_t>(siteItem->id);
-    param.siteName = siteItem->name;
-    param.host = siteItem->ip;
-    param.mac = siteItem->mac;
-    param.port = siteItem->port;
-    param.user = siteItem->userid;
-    param.password = siteItem->password;
-    param.cameraCount = siteItem->totalcamera;
-    param.errorCallback = [this, generation](int s, int c, int code, char* text, int type, long long owner) {
-        receiveErrorCode(s, c, code, text, type, owner, generation);
-    };
-    param.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files); };
-    param.backupStreamCallback = [this](int channel, char* data, int length, unsigned total, int last) {
-        receiveBackupStream(channel, data, length, total, last);
-    };
-    param.loginResultCallback = [this, generation](LOGIN_RESULT* result) {
-        receiveLoginResult(result, generation);
-    };
-    param.refusalCallback = [this, generation](uint32_t code, uint32_t status, int /*channel*/) {
-        receiveRefusal(code, status, generation);
-    };
-
-    site->Initialize(networkService);
-    backupSite = site;
-    site->Open(&param);
-}
-
-void CScheduleUnit::closeSite()
-{
-    IBackupSite* site = backupSite.load();
-    if (!site)
-        return;
-    // After EndRead no callback runs any more, so none can see the site go.
-    site->EndRead();
-    backupSite = nullptr;
-    site->Destroy();
-    DestroyBackupSite(&site);
-}
-
-bool CScheduleUnit::oldestRecorded(int& date, int& time) const
-{
-    date = 0;
-    time = 0;
-    IBackupSite* site = backupSite.load();
-    if (!site)
-        return false;
-    site->getOldestRecordedTime(date, time);
-    return true;
-}
-
-bool CScheduleUnit::latestRecorded(int& date, int& time) const
-{
-    date = 0;
-    time = 0;
-    IBackupSite* site = backupSite.load();
-    return site && site->getLatestRecordedTime(date, time) && date != 0;
+    backupSite.open(networkService, [this] {
+        const int generation = ++m_generation;
+        BACKUPSITEPARAM param = CRecorderSiteHandle::loginParam(*siteItem);
+        param.errorCallback = [this, generation](int s, int c, int code, char* text, int type, long long owner) {
+            receiveErrorCode(s, c, code, text, type, owner, generation);
+        };
+        param.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files); };
+        param.backupStreamCallback = [this](int channel, char* data, int length, unsigned total, int last) {
+            receiveBackupStream(channel, data, length, total, last);
+        };
+        param.loginResultCallback = [this, generation](LOGIN_RESULT* result) {
+            receiveLoginResult(result, generation);
+        };
+        param.refusalCallback = [this, generation](uint32_t code, uint32_t status, int /*channel*/) {
+            receiveRefusal(code, status, generation);
+        };
+        return param;
+    });
 }
 
 // Connection events.
@@ -307,7 +261,7 @@ void CScheduleUnit::receiveLoginResult(LOGIN_RESULT* result, int generation)
 
 void CScheduleUnit::slotLogin(int, int _maxCam, int _generation)
 {
-    if (_generation != m_generation || !backupSite.load())
+    if (_generation != m_generation || !backupSite.isOpen())
         return;
     loggedIn = true;
     connecting = false;
@@ -336,12 +290,6 @@ void CScheduleUnit::clearFailure(std::initializer_list<FAILURE> kinds)
 
 // Listing.
 
-void CScheduleUnit::requestFileIndex(int channel, int date)
-{
-    if (IBackupSite* site = backupSite.load())
-        site->requestFileIndex(channel, date);
-}
-
 long long CScheduleUnit::steadyMs()
 {
     using namespace std::chrono;
@@ -358,7 +306,7 @@ int CScheduleUnit::listingWaitMs() const
 
 void CScheduleUnit::slotFileIndexTimer()
 {
-    if (!backupSite.load())
+    if (!backupSite.isOpen())
         return;
     // A recorder slower than the listing pace would otherwise get a new listing before it has
     // answered the last one: the requests pile up on the connection, ahead of every copy request.
@@ -382,7 +330,7 @@ void CScheduleUnit::slotFileIndexTimer()
     QDate end = item.timecontinue ? QDate::currentDate() : dateOf(item.enddate);
 
     int oldestDate = 0, oldestTime = 0;
-    oldestRecorded(oldestDate, oldestTime);
+    backupSite.oldestRecorded(oldestDate, oldestTime);
     {
         std::lock_guard<std::mutex> lock(listMutex);
         doneList.erase(std::remove_if(doneList.begin(), doneList.end(),
@@ -396,7 +344,7 @@ void CScheduleUnit::slotFileIndexTimer()
     // can still change is not known: the listing waits for it. Nothing is recorded past the day
     // after the latest recording yet.
     int latestDate = 0, latestTime = 0;
-    if (!latestRecorded(latestDate, latestTime) || !dateOf(latestDate).isValid()) {
+    if (!backupSite.latestRecorded(latestDate, latestTime) || !dateOf(latestDate).isValid()) {
         fileIndexTimer.start(std::min(m_param.indexCatchUpMs, m_param.fileIndexMs));
         return;
     }
@@ -445,7 +393,7 @@ void CScheduleUnit::slotFileIndexTimer()
     m_indexActivityMs = steadyMs();
     m_indexAnswersDue = int(asked.size());
     for (const auto& [d, channel] : asked)
-        requestFileIndex(channel, d);
+        backupSite.requestFileIndex(channel, d);
 }
 
 void CScheduleUnit::receiveRefusal(uint32_t replyCode, uint32_t, int generation)

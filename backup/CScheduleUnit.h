@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CDBManager.h"
+#include "CRecorderSiteHandle.h"
 #include "RecorderRecords.h"
 #include "SCHEDULE_DB_ITEM.h"
 #include "SCHEDULE_ENGINE_PARAM.h"
@@ -26,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-class IBackupSite;
 class INetworkService;
 
 class CScheduleUnit : public QObject
@@ -130,8 +130,6 @@ private:
     };
 
     void openSite();
-    void closeSite();
-    void requestFileIndex(int channel, int date);
     QString requestFileCopy(const FILE_INDEX& entry);
     QString targetPath(const FILE_INDEX& entry) const;
     bool autoDelete(long long needed);
@@ -147,9 +145,6 @@ private:
     // Milliseconds before the next listing may go out; 0 when it may go now.
     int listingWaitMs() const;
     static long long steadyMs();
-    bool oldestRecorded(int& date, int& time) const;
-    // False while no site is open or the recorder has not told its latest recording.
-    bool latestRecorded(int& date, int& time) const;
     void stopTimer(QTimer& timer);
     void setFailure(FAILURE failure);
     // Clears the failure when it is one of the given kinds.
@@ -163,7 +158,7 @@ private:
     std::unique_ptr<SITE_DB_ITEM> siteItem;
     QString backupPath;
     CDBManager dbManager;
-    std::atomic<IBackupSite*> backupSite{nullptr};
+    CRecorderSiteHandle backupSite;
     INetworkService* networkService = nullptr;
     std::map<int, std::unique_ptr<COPY_FILE>> copyFiles;
     std::mutex indexMutex; // indexList

@@ -4,7 +4,6 @@
 
 #include "CBackupPaths.h"
 #include "CScheduleDB.h"
-#include "IBackupSite.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -53,9 +52,9 @@ bool CScheduleUnit::nextFileCopy()
             continue;
         }
 
-        if (backupSite.load()) {
+        if (backupSite.isOpen()) {
             int oldestDate = 0, oldestTime = 0;
-            oldestRecorded(oldestDate, oldestTime);
+            backupSite.oldestRecorded(oldestDate, oldestTime);
             if (entry.date < oldestDate || (entry.date == oldestDate && entry.time < oldestTime)) {
                 doneList.append(entry);
                 indexList.removeAt(k);
@@ -67,7 +66,7 @@ bool CScheduleUnit::nextFileCopy()
             // from the queue when a later file of its day completes, and the last backup would
             // move past it for good.
             int latestDate = 0, latestTime = 0;
-            if (!latestRecorded(latestDate, latestTime))
+            if (!backupSite.latestRecorded(latestDate, latestTime))
                 return false;
             if (entry.date > latestDate) {
                 indexList.removeAt(k);
@@ -144,8 +143,7 @@ bool CScheduleUnit::nextFileCopy()
 QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
-    IBackupSite* site = backupSite.load();
-    if (!site || backupPath.isEmpty() || entry.channel < 0 || entry.channel >= MAX_CHANNELS
+    if (!backupSite.isOpen() || backupPath.isEmpty() || entry.channel < 0 || entry.channel >= MAX_CHANNELS
         || copyFiles.count(entry.channel))
         return QString();
 
@@ -166,7 +164,7 @@ QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
     }
     noDataCount[entry.channel] = 0;
     copyFiles[entry.channel] = std::move(copy);
-    site->requestFileCopy(entry.channel, entry.date, entry.time);
+    backupSite.requestFileCopy(entry.channel, entry.date, entry.time);
     return name;
 }
 
@@ -198,8 +196,7 @@ void CScheduleUnit::receiveBackupStream(int channel, char* data, int length, uns
     if (copy.written < size)
         return;
 
-    if (IBackupSite* site = backupSite.load())
-        site->closeChannel(channel);
+    backupSite.closeChannel(channel);
     std::unique_ptr<COPY_FILE> done = std::move(it->second);
     copyFiles.erase(it);
     done->file.close();

@@ -19,7 +19,7 @@ bool CScheduleUnit::isBackupFile(const FILE_INDEX& e) const
     if (item.timecontinue == 0 && e.date > item.enddate)
         return false;
     int oldestDate = 0, oldestTime = 0;
-    if (oldestRecorded(oldestDate, oldestTime) && e.date < oldestDate)
+    if (backupSite.oldestRecorded(oldestDate, oldestTime) && e.date < oldestDate)
         return false;
     if (item.lastbackupdate > 0) {
         if (e.date < item.lastbackupdate)

@@ -1,10 +1,12 @@
+// The File Backup page's life: construction, the site list, the recorder connection and its
+// login, refusals and errors, the calendar and the day's lists, the channel and hour filter, and
+// the export folder. The copy run is in UFastBackupCopy.cpp, the FTP road in UFastBackupFtp.cpp.
 #include "UFastBackup.h"
 
 #include "CBackupPaths.h"
 #include "CConfiguration.h"
 #include "CDBManager.h"
 #include "CSiteTree.h"
-#include "IBackupSite.h"
 #include "INetworkService.h"
 #include "KeswinCodes.h"
 #include "SiteStatus.h"
@@ -12,26 +14,18 @@
 #include "UCWidgetUtility.h"
 
 #include <QButtonGroup>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QTextCharFormat>
 
 #include <algorithm>
-#include <climits>
 
-namespace {
-const char* const PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
-constexpr int MESSAGE_SECONDS = 180;
-}
+const char* const UFastBackup::PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 
 UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDelayMs, int keepAliveMs)
-    : QWidget(parent, flags), m_reconnectDelayMs(reconnectDelayMs), m_keepAliveMs(keepAliveMs)
+    : QWidget(parent, flags), site(keepAliveMs), m_reconnectDelayMs(reconnectDelayMs), m_keepAliveMs(keepAliveMs)
 {
     m_clock.start();
     ui.setupUi(this);
@@ -79,16 +73,10 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
     connect(&stallTimer, &QTimer::timeout, this, &UFastBackup::slotStallCheck);
 }
 
-void UFastBackup::setStallLimit(int checkMs, int stallChecks)
-{
-    m_stallLimitMs = qint64(checkMs) * stallChecks;
-    stallTimer.setInterval(std::max(1, std::min(1000, checkMs)));
-}
-
 UFastBackup::~UFastBackup()
 {
     reconnectTimer.stop();
-    closeSite();
+    site.close();
     closeOpenFiles();
     CSiteTree::clearGroupItemList(&siteGroups);
     ftpDisconnect();
@@ -250,16 +238,9 @@ void UFastBackup::slotConnect()
     SITE_DB_ITEM* siteItem = CSiteTree::siteOf(ui.siteListDB->currentItem());
     if (!siteItem)
         return;
-    BACKUPSITEPARAM p;
-    p.siteId = uint64_t(siteItem->id);
-    p.siteName = siteItem->name;
-    p.host = siteItem->ip;
+    BACKUPSITEPARAM p = CRecorderSiteHandle::loginParam(*siteItem);
     p.port = 9050;
     p.webPort = siteItem->webport;
-    p.user = siteItem->userid;
-    p.password = siteItem->password;
-    p.mac = siteItem->mac;
-    p.cameraCount = siteItem->totalcamera;
     selectSite(siteItem);
     ftpConnect(p);
 }
@@ -276,53 +257,28 @@ void UFastBackup::openSite()
 {
     if (!networkService)
         return;
-    closeSite();
+    site.close();
     SITE_DB_ITEM* siteItem = CSiteTree::siteOf(ui.siteListDB->currentItem());
     if (!siteItem)
         return;
-    IBackupSite* created = nullptr;
-    CreateBackupSite(&created, IBackupSite::TYPE_KESWIN, m_keepAliveMs);
-    if (!created)
-        return;
-    const int generation = ++m_siteGeneration;
-    siteParam = BACKUPSITEPARAM();
-    siteParam.siteId = uint64_t(siteItem->id);
-    siteParam.siteName = siteItem->name;
-    siteParam.host = siteItem->ip;
-    siteParam.port = siteItem->port;
-    siteParam.user = siteItem->userid;
-    siteParam.password = siteItem->password;
-    siteParam.mac = siteItem->mac;
-    siteParam.cameraCount = siteItem->totalcamera;
-    siteParam.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files, m_listedDate); };
-    siteParam.backupStreamCallback = [this](int ch, char* data, int length, unsigned total, int last) {
-        receiveBackupStream(ch, data, length, total, last);
-    };
-    siteParam.loginResultCallback = [this](LOGIN_RESULT* result) { receiveLoginResult(result); };
-    siteParam.calendarCallback = [this](CALENDARDATA* calendar) { receiveCalendar(calendar); };
-    // A refused or lost connection must reach the user instead of leaving the page waiting.
-    siteParam.errorCallback = [this, generation](int, int, int code, char* text, int, long long) {
-        emit signalSiteError(generation, code, QString::fromUtf8(text ? text : ""));
-    };
-    siteParam.refusalCallback = [this, generation](uint32_t reply, uint32_t status, int channel) {
-        receiveRefusal(generation, reply, status, channel);
-    };
-    siteParam.owner = reinterpret_cast<intptr_t>(created);
-    created->Initialize(networkService);
-    site = created;
-    created->Open(&siteParam);
-}
-
-void UFastBackup::closeSite()
-{
-    IBackupSite* s = site.load();
-    if (!s)
-        return;
-    // After EndRead no callback of the site runs any more.
-    s->EndRead();
-    site = nullptr;
-    s->Destroy();
-    DestroyBackupSite(&s);
+    site.open(networkService, [this, siteItem] {
+        const int generation = ++m_siteGeneration;
+        siteParam = CRecorderSiteHandle::loginParam(*siteItem);
+        siteParam.fileIndexCallback = [this](std::vector<FILE_INDEX>* files) { receiveFileindex(files, m_listedDate); };
+        siteParam.backupStreamCallback = [this](int ch, char* data, int length, unsigned total, int last) {
+            receiveBackupStream(ch, data, length, total, last);
+        };
+        siteParam.loginResultCallback = [this](LOGIN_RESULT* result) { receiveLoginResult(result); };
+        siteParam.calendarCallback = [this](CALENDARDATA* calendar) { receiveCalendar(calendar); };
+        // A refused or lost connection must reach the user instead of leaving the page waiting.
+        siteParam.errorCallback = [this, generation](int, int, int code, char* text, int, long long) {
+            emit signalSiteError(generation, code, QString::fromUtf8(text ? text : ""));
+        };
+        siteParam.refusalCallback = [this, generation](uint32_t reply, uint32_t status, int channel) {
+            receiveRefusal(generation, reply, status, channel);
+        };
+        return siteParam;
+    });
 }
 
 void UFastBackup::slotDisconnect()
@@ -387,7 +343,7 @@ void UFastBackup::disConnectDevice()
     enableAllCheck(0);
     resetCalendar();
     slotAllCheck(false);
-    closeSite();
+    site.close();
 }
 
 void UFastBackup::receiveLoginResult(LOGIN_RESULT* result)
@@ -520,8 +476,7 @@ void UFastBackup::slotChangeCalenderPage(int year, int month)
         for (auto& list : dayLists)
             list.clear();
     }
-    if (IBackupSite* s = site.load())
-        s->reqCalendar(year * 10000 + month * 100 + 1);
+    site.requestCalendar(year * 10000 + month * 100 + 1);
 }
 
 void UFastBackup::receiveCalendar(CALENDARDATA* calendar)
@@ -584,9 +539,8 @@ void UFastBackup::slotCalendarSelChanged()
     }
     // The totals of the day shown before must not stand for this one while it is listed.
     calcTotalCount();
-    if (IBackupSite* s = site.load())
-        for (int ch = 0; ch < maxChannel; ++ch)
-            s->requestFileIndex(ch, day);
+    for (int ch = 0; ch < maxChannel; ++ch)
+        site.requestFileIndex(ch, day);
 }
 
 void UFastBackup::receiveFileindex(std::vector<FILE_INDEX>* files, int date)
@@ -723,353 +677,6 @@ void UFastBackup::slotRefresh()
     if (loggedIn)
         slotChangeCalenderPage(selectedDate.isValid() ? selectedDate.year() : ui.cwCalendar->yearShown(),
                                selectedDate.isValid() ? selectedDate.month() : ui.cwCalendar->monthShown());
-}
-
-// ---- copying
-
-void UFastBackup::closeOpenFiles()
-{
-    QMutexLocker lock(&fileMutex);
-    for (const OPEN_FILE& open : openFiles) {
-        // Only the partial file is removed: a copy that did not complete is never kept.
-        open.file->close();
-        open.file->remove();
-        delete open.file;
-    }
-    openFiles.clear();
-}
-
-void UFastBackup::slotDownloadStart()
-{
-    closeOpenFiles();
-    {
-        QMutexLocker lock(&listMutex);
-        copyQueue.clear();
-    }
-    if (ftpMode && (ftpState != 0 || !ftp))
-        return;
-    clearJobDisplay();
-    QList<FILE_INDEX> passing;
-    {
-        QMutexLocker lock(&listMutex);
-        for (const auto& list : fileLists)
-            for (const FILE_INDEX& f : list) {
-                const QString name = QString::fromLatin1(f.name);
-                if (ftpMode ? ftpPasses(name)
-                            : name.contains(QLatin1String(".rdx"))
-                                  || ((name.contains(QLatin1String(".idx")) || name.contains(QLatin1String(".ssf")))
-                                      && passesFilter(f.channel, getQTimeByName(name))))
-                    passing.append(f);
-            }
-    }
-    if (passing.isEmpty()) {
-        // Nothing was asked for, so nothing can be reported as backed up.
-        calcTotalCount();
-        lockGui(true);
-        ui.statusLabel->setText(tr("There is no file to copy."));
-        return;
-    }
-    lockGui(false);
-    m_runFiles = passing.size();
-    m_copiedFiles = 0;
-    m_failedFiles = 0;
-    m_copying = true;
-    for (const FILE_INDEX& f : passing)
-        requestDownloadFile(f);
-    if (ftpMode) {
-        int open = 0;
-        {
-            QMutexLocker lock(&fileMutex);
-            open = openFiles.size();
-        }
-        ui.progressBar2->setMaximum(std::max(1, open));
-        ui.progressBar2->setValue(0);
-        singleFileProgress = open < 2;
-        if (open == 0) {
-            // Every file was already there, or none could be opened for writing.
-            lockGui(true);
-            ui.progressBar2->setValue(1);
-            m_failedFiles = m_runFiles - m_copiedFiles;
-            endFtpRunWhenDone();
-        }
-        return;
-    }
-    int queued = 0;
-    {
-        QMutexLocker lock(&listMutex);
-        queued = copyQueue.size();
-    }
-    ui.progressBar2->setMaximum(queued);
-    m_lastDataMs = m_clock.elapsed();
-    stallTimer.start();
-    emit signalFileCopyCompleted(-1);
-}
-
-void UFastBackup::slotFileCopyCompleted(int _ch)
-{
-    if (!m_copying)
-        return; // a completion queued before the run was stopped
-    if (_ch >= 0)
-        ++m_copiedFiles;
-    continueCopyRun();
-}
-
-void UFastBackup::continueCopyRun()
-{
-    // Files already complete on disk are walked in this loop rather than by nested calls.
-    for (;;) {
-        int left = 0;
-        {
-            QMutexLocker lock(&listMutex);
-            left = copyQueue.size();
-        }
-        const int m = ui.progressBar2->maximum();
-        if (m >= 2) {
-            ui.progressBar2->setValue(m - left);
-            singleFileProgress = false;
-        } else {
-            singleFileProgress = true;
-        }
-        if (left == 0) {
-            finishCopyRun();
-            return;
-        }
-        if (nextFileCopy())
-            return;
-        if (!m_copying)
-            return; // the run ended on a failure
-        ++m_copiedFiles;
-    }
-}
-
-void UFastBackup::finishCopyRun()
-{
-    m_copying = false;
-    stallTimer.stop();
-    ui.btnBackupStop->setText(tr("Reset"));
-    ui.progressBar1->setValue(ui.progressBar1->maximum());
-    ui.progressBar2->setValue(ui.progressBar2->maximum());
-    if (m_failedFiles == 0) {
-        ui.statusLabel->setText(tr("File copy completed."));
-        emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
-        return;
-    }
-    const QString text = tr("The backup is not complete: %1 of %2 files could not be copied.")
-                             .arg(m_failedFiles).arg(m_runFiles);
-    ui.statusLabel->setText(text);
-    emit signalAutoCloseMessage(tr(PAGE_TITLE), text, MESSAGE_SECONDS, QString());
-}
-
-bool UFastBackup::nextFileCopy()
-{
-    FILE_INDEX head;
-    {
-        QMutexLocker lock(&listMutex);
-        if (copyQueue.isEmpty())
-            return true;
-        head = copyQueue.takeFirst();
-    }
-    QString error;
-    switch (requestFileCopy(head, &error)) {
-    case COPY_START::STARTED:
-        return true;
-    case COPY_START::SKIPPED:
-        return false;
-    case COPY_START::FAILED:
-        slotCopyFailed(error);
-        return false;
-    }
-    return true;
-}
-
-long long UFastBackup::freeSpace(const QString& path) const
-{
-    if (m_freeSpace)
-        return m_freeSpace(path);
-    return QStorageInfo(path).bytesAvailable();
-}
-
-UFastBackup::COPY_START UFastBackup::requestFileCopy(const FILE_INDEX& file, QString* error)
-{
-    const QString siteFolder = exportPath + siteFolderName;
-    const QString dayFolder = siteFolder + QLatin1Char('/') + CBackupPaths::dateFolderName(file.date);
-    const QString path = dayFolder + QLatin1Char('/') + localFileName(file);
-    {
-        QMutexLocker lock(&fileMutex);
-        auto it = openFiles.find(quint64(file.channel));
-        if (it != openFiles.end()) {
-            it->file->close();
-            it->file->remove();
-            delete it->file;
-            openFiles.erase(it);
-        }
-    }
-    IBackupSite* s = site.load();
-    if (!s)
-        return COPY_START::STARTED; // the site was closed; the next Start builds a new queue
-
-    if (QFileInfo(path).size() == qint64(file.size) && QFileInfo(path).isFile())
-        return COPY_START::SKIPPED;
-
-    if (siteFolderName.isEmpty() || !QDir().mkpath(dayFolder)) {
-        *error = tr("The folder %1 could not be made.").arg(QDir::toNativeSeparators(dayFolder));
-        return COPY_START::FAILED;
-    }
-    const qint64 old = QFileInfo(path).size();
-    if (freeSpace(dayFolder) + old < qint64(file.size)) {
-        *error = tr("The disk is full. Please delete old files or choose another folder.");
-        return COPY_START::FAILED;
-    }
-    QFile::remove(path);
-    // Written under a partial name: only a complete copy gets the final one.
-    auto* f = new QFile(CBackupPaths::partialName(path, siteParam.siteId));
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *error = tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path));
-        delete f;
-        return COPY_START::FAILED;
-    }
-    {
-        QMutexLocker lock(&fileMutex);
-        openFiles.insert(quint64(file.channel), OPEN_FILE{f, path});
-    }
-    m_currentCopy = file;
-    m_lastDataMs = m_clock.elapsed();
-    s->requestFileCopy(file.channel, file.date, file.time);
-    return COPY_START::STARTED;
-}
-
-void UFastBackup::receiveBackupStream(int channel, char* data, int length, unsigned int total, int)
-{
-    m_lastDataMs = m_clock.elapsed();
-    QMutexLocker lock(&fileMutex);
-    auto it = openFiles.find(quint64(channel));
-    if (it == openFiles.end() || !it->file->isOpen())
-        return;
-    QFile* f = it->file;
-    const qint64 size = total;
-    qint64 written = f->pos();
-    if (written < size && data && length > 0) {
-        // Bytes past the announced size are not part of the file.
-        const qint64 n = std::min<qint64>(length, size - written);
-        if (f->write(data, n) != n) {
-            const bool full = f->error() == QFileDevice::ResourceError;
-            const QString finalPath = it->finalPath;
-            f->close();
-            f->remove();
-            delete f;
-            openFiles.erase(it);
-            emit signalCopyFailed(full ? tr("The disk is full. Please delete old files or choose another folder.")
-                                       : tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(finalPath)));
-            return;
-        }
-        written += n;
-    }
-    emit signalDataTransferProgress(written, size);
-    if (written < size)
-        return;
-
-    if (IBackupSite* s = site.load())
-        s->closeChannel(channel);
-    const QString finalPath = it->finalPath;
-    openFiles.erase(it);
-    f->close();
-    const bool kept = f->error() == QFileDevice::NoError && (QFile::remove(finalPath) || !QFile::exists(finalPath))
-        && f->rename(finalPath);
-    if (!kept) {
-        f->remove();
-        delete f;
-        emit signalCopyFailed(tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(finalPath)));
-        return;
-    }
-    delete f;
-    emit signalFileCopyCompleted(channel);
-}
-
-void UFastBackup::slotDataTransferProgress(qint64 readBytes, qint64 totalBytes)
-{
-    if (!m_copying)
-        return;
-    ui.statusLabel->setText(readBytes < totalBytes ? tr("File copy in progress.") : tr("File copy completed."));
-    // Bars count in int: large files are shown in KiB.
-    const int shift = totalBytes > INT_MAX ? 10 : 0;
-    ui.progressBar1->setMaximum(int(totalBytes >> shift));
-    ui.progressBar1->setValue(int(readBytes >> shift));
-    if (singleFileProgress) {
-        ui.progressBar2->setMaximum(int(totalBytes >> shift));
-        ui.progressBar2->setValue(int(readBytes >> shift));
-    }
-}
-
-void UFastBackup::endCopyRun()
-{
-    m_copying = false;
-    stallTimer.stop();
-    lockGui(true);
-    ui.progressBar1->setMaximum(1);
-    ui.progressBar1->setValue(0);
-    ui.progressBar2->setMaximum(1);
-    ui.progressBar2->setValue(0);
-}
-
-void UFastBackup::slotCopyFailed(QString text)
-{
-    if (!m_copying)
-        return;
-    const int done = m_copiedFiles;
-    const int all = m_runFiles;
-    // Chunks of the failed copy may still be under way; a new connection carries none.
-    slotDownloadStop();
-    ui.statusLabel->setText(text);
-    emit signalAutoCloseMessage(tr(PAGE_TITLE),
-                                tr("%1\nThe backup is not complete: %2 of %3 files were copied.").arg(text).arg(done).arg(all),
-                                MESSAGE_SECONDS, QString());
-}
-
-void UFastBackup::slotStallCheck()
-{
-    if (!m_copying) {
-        stallTimer.stop();
-        return;
-    }
-    bool open = false;
-    {
-        QMutexLocker lock(&fileMutex);
-        open = !openFiles.isEmpty();
-    }
-    if (ftpMode || !open)
-        return;
-    const qint64 silent = m_clock.elapsed() - m_lastDataMs;
-    const int limitSeconds = int((m_stallLimitMs + 999) / 1000);
-    if (silent >= m_stallLimitMs) {
-        // The connection stands but the data stopped: chunks of this copy may still come on it,
-        // so the run ends as for a lost connection rather than going on with the next file.
-        slotCopyFailed(tr("The recorder sent no data for %1 seconds.").arg(limitSeconds));
-        return;
-    }
-    // A short pause is normal; a longer one is told, with the time left until the copy ends.
-    if (silent >= std::max<qint64>(1000, std::min<qint64>(3000, m_stallLimitMs / 3)))
-        ui.statusLabel->setText(tr("No data from the recorder for %1 seconds. The copy ends after %2 seconds without data.")
-                                    .arg(silent / 1000)
-                                    .arg(limitSeconds));
-}
-
-void UFastBackup::slotDownloadStop()
-{
-    ui.btnBackupStop->setText(tr("Stop"));
-    // The reconnect must not undo the user's channels and hours.
-    saveChoice();
-    if (ftpMode) {
-        reFtpConnect();
-    } else {
-        {
-            QMutexLocker lock(&listMutex);
-            copyQueue.clear();
-        }
-        disConnectDevice();
-        reconnectTimer.start(m_reconnectDelayMs);
-    }
-    closeOpenFiles();
-    endCopyRun();
 }
 
 // ---- export folder and explanation

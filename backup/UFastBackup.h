@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BACKUPSITEPARAM.h"
+#include "CRecorderSiteHandle.h"
 #include "IHTTPSOCKET.h"
 #include "GROUP_DB_ITEM.h"
 #include "IBackupSource.h"
@@ -31,7 +32,6 @@
 #include <vector>
 
 class CFtpClient;
-class IBackupSite;
 struct FTP_ENTRY;
 class INetworkService;
 class QAbstractButton;
@@ -148,13 +148,16 @@ private slots:
 private:
     enum class COPY_START { STARTED, SKIPPED, FAILED };
 
+    // The title and the showing time of the page's self-closing messages.
+    static const char* const PAGE_TITLE;
+    static constexpr int MESSAGE_SECONDS = 180;
+
     void loadSiteList();
     void lockGui(bool enable);
     void resetGui(bool connected);
     void connectDevice();
     void disConnectDevice();
     void openSite();
-    void closeSite();
     void channelMaskCheck();
     void resetCalendar();
     COPY_START requestFileCopy(const FILE_INDEX& file, QString* error);
@@ -162,7 +165,8 @@ private:
     void requestDownloadFile(const FILE_INDEX& file);
     bool isFtpBusy() const { return ftpMode && ftpState != 0; }
     bool passesFilter(int channel, const QTime& start) const;
-    void closeOpenFiles();
+    // Closes every open copy, removing its partial file; returns how many there were.
+    int closeOpenFiles();
     void endCopyRun();
     void continueCopyRun();
     void finishCopyRun();
@@ -226,7 +230,7 @@ private:
     int ftpState = 0;
     QString exportPath;
     QString siteFolderName;
-    std::atomic<IBackupSite*> site{nullptr};
+    CRecorderSiteHandle site;
     INetworkService* networkService = nullptr;
     QMutex listMutex;
     QMutex fileMutex;

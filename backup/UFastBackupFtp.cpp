@@ -14,8 +14,6 @@
 #include <QMutexLocker>
 
 namespace {
-const char* const FTP_PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
-constexpr int FTP_MESSAGE_SECONDS = 180;
 constexpr int DISKS = 10;
 }
 
@@ -150,7 +148,7 @@ void UFastBackup::fallBack(const QString& reason)
     // Said once in a message and kept in the status line of the connection that follows.
     m_ftpNote = tr("FTP could not be switched on (%1); the recorder protocol is used instead.").arg(reason);
     ui.statusLabel->setText(tr("FTP could not be switched on."));
-    emit signalAutoCloseMessage(tr(FTP_PAGE_TITLE), m_ftpNote, FTP_MESSAGE_SECONDS, QString());
+    emit signalAutoCloseMessage(tr(PAGE_TITLE), m_ftpNote, MESSAGE_SECONDS, QString());
     disConnectDevice();
     reconnectTimer.start(m_reconnectDelayMs);
 }
@@ -263,17 +261,7 @@ void UFastBackup::slotCommandFinished(int id, bool error)
 
 bool UFastBackup::failOpenDownloads()
 {
-    int failed = 0;
-    {
-        QMutexLocker lock(&fileMutex);
-        for (const OPEN_FILE& open : openFiles) {
-            open.file->close();
-            open.file->remove();
-            delete open.file;
-            ++failed;
-        }
-        openFiles.clear();
-    }
+    const int failed = closeOpenFiles();
     if (failed == 0)
         return false;
     m_failedFiles += failed;
