@@ -316,7 +316,8 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     const bool current = notePicture(record, shown, isThermal, frameWidth, frameHeight, generation);
     handOver(frame, record, stream, isThermal, frameWidth, frameHeight, taken);
 
-    // Nor is it the play time there (a speed change goes on from the play time).
+    // A picture of a position cleared meanwhile is not its play time either (a speed change goes
+    // on from the play time).
     if (!current)
         return fed;
     std::lock_guard<std::mutex> lock(timeMutex);
