@@ -144,8 +144,7 @@ void UCDisplayFrame::setOneChannel(bool on, unsigned long long siteId, int chann
     if (channel < row.channelList.size())
         view->setChannelDbItem(row.channelList[channel], 0);
     view->setBottomText(UCScreenBottomMenu::MODE, tr("No Channel"));
-    const QRect g = view->geometry();
-    site->setResizeDisplay(true, channel, g.width(), g.height());
+    view->pushSizeToSite(site, channel);
     appendWidget(view);
     placeNewView(view, QPoint(-1, -1), false);
     if (created) {

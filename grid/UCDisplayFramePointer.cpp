@@ -311,7 +311,7 @@ void UCDisplayFrame::rechooseHoverStreams()
     for (int i = 0; i < view->getTextureItemNum(); ++i) {
         ISite* site = view->getISitePtr(i);
         const int channel = view->getChannel(i);
-        const int wanted = view->checkMainStream(true) ? 1 : 2;
+        const int wanted = view->wantedStreamNum();
         if (site && site->getStreamNum(channel) != wanted)
             site->changeStreamNum(wanted, channel, 0, 0);
     }

@@ -112,8 +112,7 @@ void UCDisplayFrame::rebindViews(ISite* from, ISite* to)
             const int channel = view->getChannel(i);
             view->setSiteInfo(to, channel, i);
             view->setBottomText(UCScreenBottomMenu::MODE, tr("Try reconnecting"));
-            const QRect rect = view->geometry();
-            to->setResizeDisplay(true, channel, rect.width(), rect.height());
+            view->pushSizeToSite(to, channel);
             view->uploadBlank(true);
         }
 }

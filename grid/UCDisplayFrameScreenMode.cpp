@@ -118,7 +118,7 @@ void UCDisplayFrame::setScreenModeNP_Preload(int direction, int start)
     else
         first = qMax(0, start + page < n ? start + page : start + page - n - 1);
     for (int i = first; i < first + page && i < n; ++i)
-        UCDisplayLayout::preparePageStreams(mWidgetList[i], mWidgetList[i]->geometry().size());
+        UCDisplayLayout::preparePageStreams(mWidgetList[i]);
 }
 
 void UCDisplayFrame::getFavoriteChannelInfo(FAVORITE_DB_ITEM* item, bool keepViews, bool selectedOnly)

@@ -51,19 +51,18 @@ void UCDisplayFrame::relocateCells(QParallelAnimationGroup* group)
 
 void UCDisplayFrame::fitStreamsToView(IDPWidget* view, bool pauseHidden, bool shown, bool fullDecode)
 {
-    const QRect r = view->geometry();
     for (int i = 0; i < view->getTextureItemNum(); ++i) {
         ISite* site = view->getISitePtr(i);
         const int channel = view->getChannel(i);
         if (!mIsOneChannel && view->isAutoStream() && site) {
-            const int want = view->checkMainStream(true) ? 1 : 2;
+            const int want = view->wantedStreamNum();
             if (pauseHidden)
                 site->setStopReadStream(channel, !shown);
             if (site->getStreamNum(channel) != want)
                 site->changeStreamNum(want, channel, 0, 0);
         }
         if (site)
-            site->setResizeDisplay(fullDecode, channel, r.right() - r.left() + 1, r.bottom() - r.top() + 1);
+            view->pushSizeToSite(site, channel, fullDecode);
     }
 }
 
@@ -122,7 +121,7 @@ void UCDisplayFrame::setStreamNumber(STREAMTYPE type)
         const int channel = view->getChannel(0);
         if (type == STREAM_AUTO) {
             view->setAutoStream(true);
-            site->changeStreamNum(view->checkMainStream(true) ? 1 : 2, channel, 0, 0);
+            site->changeStreamNum(view->wantedStreamNum(), channel, 0, 0);
         } else {
             view->setAutoStream(false);
             site->changeStreamNum(int(type), channel, 0, 0);

@@ -107,8 +107,7 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
         unsigned long long moved = 0;
         auto repoint = [&](IDPWidget* v, int item, int channel) {
             v->setSiteInfo(site, channel, item);
-            const QRect g = v->geometry();
-            site->setResizeDisplay(true, channel, g.width(), g.height());
+            v->pushSizeToSite(site, channel);
             v->setBottomText(UCScreenBottomMenu::MODE, toLive ? QStringLiteral("LIVE") : QStringLiteral("PLAY"));
             v->setTopText(UCScreenMenu::SITE_NAME,
                           viewTitle(oldParam.displayIndex, QString::fromStdString(oldParam.siteName), channel));
@@ -119,7 +118,7 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
             moved |= 1ull << channel;
             // Live views of a whole site choose their stream by their size.
             if (wholeSite && toLive && channel >= 0 && channel < 128)
-                param.streamNumber[channel] = static_cast<signed char>(2 - (v->checkMainStream(true) ? 1 : 0));
+                param.streamNumber[channel] = static_cast<signed char>(v->wantedStreamNum());
         };
         if (wholeSite) {
             QMutexLocker lock(&mWidgetMutex);
@@ -153,7 +152,7 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
                     for (int i = 0; i < view->getTextureItemNum(); ++i) {
                         const int ch = view->getChannel(i);
                         if (ch >= 0 && ch < 128)
-                            param.streamNumber[ch] = static_cast<signed char>(2 - (view->checkMainStream(true) ? 1 : 0));
+                            param.streamNumber[ch] = static_cast<signed char>(view->wantedStreamNum());
                     }
             } else if (toLive) {
                 param.channelMask = oldParam.channelMask | moved;
@@ -165,8 +164,7 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
                         continue;
                     mask |= 1ull << ch;
                     if (mFullScreenWidget->isAutoStream())
-                        param.streamNumber[ch] =
-                            static_cast<signed char>(2 - (mFullScreenWidget->checkMainStream(true) ? 1 : 0));
+                        param.streamNumber[ch] = static_cast<signed char>(mFullScreenWidget->wantedStreamNum());
                 }
                 param.channelMask = mask;
             } else {

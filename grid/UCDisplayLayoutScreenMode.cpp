@@ -94,14 +94,14 @@ void UCDisplayLayout::setScreenMode(IGridView* start, int n, QList<IGridView*>* 
                 from.translate(50, 0);
             addGeometryAnimation(group, view, from, cell->mRect, ANIMATION_TIME - 200, QEasingCurve::OutCubic);
 
-            preparePageStreams(view, view->geometry().size());
+            preparePageStreams(view);
             ++k;
         }
     }
     startOwnGroup(group);
 }
 
-void UCDisplayLayout::preparePageStreams(IGridView* view, QSize size)
+void UCDisplayLayout::preparePageStreams(IGridView* view)
 {
     for (int t = 0; t < view->getTextureItemNum(); ++t) {
         ISite* site = view->getISitePtr(t);
@@ -110,10 +110,10 @@ void UCDisplayLayout::preparePageStreams(IGridView* view, QSize size)
         const int channel = view->getChannel(t);
         if (view->isAutoStream()) {
             site->setStopReadStream(channel, false);
-            const int wanted = view->checkMainStream(false) ? 1 : 2;
+            const int wanted = view->wantedStreamNum(false);
             if (site->getStreamNum(channel) != wanted)
                 site->changeStreamNum(wanted, channel, 0, 0);
         }
-        site->setResizeDisplay(true, channel, size.width(), size.height());
+        view->pushSizeToSite(site, channel);
     }
 }

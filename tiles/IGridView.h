@@ -37,6 +37,12 @@ public:
     virtual bool isAutoStream() = 0;
     // With false: whether the view is wider and higher than its main-stream size.
     virtual bool checkMainStream(bool onlyVisible) = 0;
+    // The stream an auto-stream view asks its site for: 1 (main) when it is larger than the main
+    // stream's size, else 2.
+    int wantedStreamNum(bool onlyVisible = true) { return checkMainStream(onlyVisible) ? 1 : 2; }
+    // Tells the site the view's present size for the channel: its decoder scales to it (unless
+    // atViewSize is false, which decodes at the frame's own size).
+    void pushSizeToSite(ISite* site, int channel, bool atViewSize = true);
 
     // The view's own drop highlight.
     virtual void drawDragEnter() = 0;

@@ -177,6 +177,20 @@ private:
     // and shows what comes out; true when the frame was given to the codec.
     bool decodeFrame(READVSTREAM& frame, const Time& frameTime, std::chrono::steady_clock::time_point taken,
                      bool onePerUnit, bool drain, unsigned long long generation);
+    // The phases of decodeFrame. A decoder of the frame's kind and thread share, opened if none.
+    void readyCodec(READVSTREAM& frame, bool isThermal, bool drain, int frameWidth, int frameHeight);
+    // The picture of a thermal frame or of a unit given to (or drained from) the codec, with its
+    // own time in record; false when none came out.
+    bool colourThermal(const READVSTREAM& frame, PUSHVIDEO& record);
+    bool decodeUnit(READVSTREAM& frame, int frameWidth, int frameHeight, bool onePerUnit, bool drain,
+                    VIDEOSTREAM& stream, PUSHVIDEO& record);
+    // Starts the clock at the picture and keeps it for captures; false when its position was
+    // cleared meanwhile.
+    bool notePicture(const PUSHVIDEO& record, const Time& shown, bool isThermal, int frameWidth, int frameHeight,
+                     unsigned long long generation);
+    // The picture to the export and the video callback.
+    void handOver(const READVSTREAM& frame, PUSHVIDEO& record, VIDEOSTREAM& stream, bool isThermal, int frameWidth,
+                  int frameHeight, std::chrono::steady_clock::time_point taken);
     // At the first picture since a reset that found the clock stopped: starts the clock for play,
     // or takes it back to this picture.
     void startClock(const Time& shown);

@@ -287,11 +287,50 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     int frameWidth = static_cast<int>(frame.width);
     int frameHeight = static_cast<int>(frame.height);
     setEditResousion(frameWidth, frameHeight);
+    const bool isThermal = isThermalFrame(frame);
+    readyCodec(frame, isThermal, drain, frameWidth, frameHeight);
 
+    PUSHVIDEO record;
+    VIDEOSTREAM stream;
+    // The picture's own time: on frame threads it is an earlier unit's.
+    record.date = frame.date;
+    record.time = frame.time;
+    record.millisecond = frame.millisecond;
+    bool got = false;
+    bool fed = false;
+    if (isThermal) {
+        got = colourThermal(frame, record);
+    } else if (codec && frame.data && frame.length > 0) {
+        fed = !drain;
+        got = decodeUnit(frame, frameWidth, frameHeight, onePerUnit, drain, stream, record);
+    }
+    if (endVideoDecodeCallback)
+        endVideoDecodeCallback(channel);
+    if (!got)
+        return fed;
+
+    // The time of the picture shown, which frame threads may have given an earlier unit's.
+    const Time shownAt =
+        isThermal ? frameTime : CVideoDecodeItem::frameTime(record.date, record.time, record.millisecond);
+    const Time shown = shownAt.is_not_a_date_time() ? frameTime : shownAt;
+    const bool current = notePicture(record, shown, isThermal, frameWidth, frameHeight, generation);
+    handOver(frame, record, stream, isThermal, frameWidth, frameHeight, taken);
+
+    // A picture of a position cleared meanwhile is not its play time either (a speed change goes
+    // on from the play time).
+    if (!current)
+        return fed;
+    std::lock_guard<std::mutex> lock(timeMutex);
+    playTime = shown;
+    relativeTime = static_cast<unsigned int>(frame.timeOffset);
+    return fed;
+}
+
+void CVideoDecodeItem::readyCodec(READVSTREAM& frame, bool isThermal, bool drain, int frameWidth, int frameHeight)
+{
     // Backup files mark every frame H.264, HEVC recordings included: a key frame tells its own kind,
     // and a channel whose recording changes codec gets a decoder of the new kind at its key frame.
     const unsigned int codecBits = READVSTREAM::FLAG_H264 | READVSTREAM::FLAG_HEVC;
-    const bool isThermal = isThermalFrame(frame);
     if (!isThermal && !drain && frame.keyFrame == 1 && (frame.flags & codecBits)) {
         const VideoStreamKind::Kind kind = VideoStreamKind::ofKeyFrame(frame.data, frame.length);
         if (kind != VideoStreamKind::Kind::Unknown)
@@ -308,93 +347,85 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         decodedWidth.store(frameWidth);
         decodedHeight.store(frameHeight);
     }
+}
 
-    PUSHVIDEO record;
-    bool got = false;
-    bool fed = false;
-    VIDEOSTREAM stream;
-    // The picture's own time: on frame threads it is an earlier unit's.
-    int shownDate = frame.date;
-    int shownTime = frame.time;
-    int shownMillisecond = frame.millisecond;
-    if (isThermal) {
-        // The sensor grid is always 80 x 60 samples, whatever size the frame declares; a payload
-        // shorter than the grid is damaged and shows nothing.
-        if (frame.data && frame.length >= static_cast<unsigned int>(UCThermalImaging::kGridBytes)) {
-            if (!thermal) {
-                thermal = new UCThermalImaging();
-                thermal->init(UCThermalImaging::kGridWidth, UCThermalImaging::kGridHeight);
-            }
-            double maxCelsius = 0, minCelsius = 0, meanCelsius = 0;
-            unsigned char* picture = nullptr;
-            const bool coloured = thermal->conversionTemp2BGRA(
-                frame.data, static_cast<int>(frame.length), &picture, UCThermalImaging::kGridWidth,
-                UCThermalImaging::kGridHeight, maxCelsius, minCelsius, meanCelsius);
-            if (picture) {
-                got = true;
-                record.image = picture;
-                record.width = UCThermalImaging::kGridWidth;
-                record.height = UCThermalImaging::kGridHeight;
-                record.length = record.width * record.height * 4;
-                if (coloured) {
-                    record.minTemperature = static_cast<float>(minCelsius);
-                    record.maxTemperature = static_cast<float>(maxCelsius);
-                    record.meanTemperature = static_cast<float>(meanCelsius);
-                }
-            }
-        }
-    } else if (codec && frame.data && frame.length > 0) {
-        stream.inData = frame.data;
-        stream.inLength = static_cast<int32_t>(frame.length);
-        stream.date = frame.date;
-        stream.time = frame.time;
-        stream.millisecond = frame.millisecond;
-        // Frame threads only where pictures may come a few units late: normal forward play.
-        codec->setLowDelay(onePerUnit);
-        bool atViewSize = false;
-        {
-            std::lock_guard<std::mutex> lock(resizeMutex);
-            atViewSize = decodeResize;
-        }
-        // Drained pictures are of units given (and exported) before: no payload goes with them.
-        if (drain) {
-            stream.inData = nullptr;
-            stream.inLength = 0;
-        }
-        fed = !drain;
-        if (exporting.load() || !atViewSize) {
-            codec->setResize(frameWidth, frameHeight);
-            drain ? codec->drain(&stream) : codec->decode(&stream);
-        } else {
-            int width = 0;
-            int height = 0;
-            viewSize(frameWidth, frameHeight, &width, &height);
-            if (configuration.DETECT_DONOT_RESIZE)
-                codec->setResize(width, height);
-            else
-                codec->setResize(configuration.AI_EX_FIX_WIDTH, configuration.AI_EX_FIX_HEIGHT);
-            drain ? codec->drain(&stream) : codec->decode_resize(&stream);
-        }
-        got = stream.gotPicture && stream.outWidth > 0 && stream.outHeight > 0 && stream.outData[0];
-        if (got) {
-            record.image = stream.outData[0];
-            record.width = stream.outWidth;
-            record.height = stream.outHeight;
-            record.length = stream.outLength;
-            shownDate = stream.date;
-            shownTime = stream.time;
-            shownMillisecond = stream.millisecond;
-        }
+bool CVideoDecodeItem::colourThermal(const READVSTREAM& frame, PUSHVIDEO& record)
+{
+    // The sensor grid is always 80 x 60 samples, whatever size the frame declares; a payload
+    // shorter than the grid is damaged and shows nothing.
+    if (!frame.data || frame.length < static_cast<unsigned int>(UCThermalImaging::kGridBytes))
+        return false;
+    if (!thermal) {
+        thermal = new UCThermalImaging();
+        thermal->init(UCThermalImaging::kGridWidth, UCThermalImaging::kGridHeight);
     }
+    double maxCelsius = 0, minCelsius = 0, meanCelsius = 0;
+    unsigned char* picture = nullptr;
+    const bool coloured = thermal->conversionTemp2BGRA(
+        frame.data, static_cast<int>(frame.length), &picture, UCThermalImaging::kGridWidth,
+        UCThermalImaging::kGridHeight, maxCelsius, minCelsius, meanCelsius);
+    if (!picture)
+        return false;
+    record.image = picture;
+    record.width = UCThermalImaging::kGridWidth;
+    record.height = UCThermalImaging::kGridHeight;
+    record.length = record.width * record.height * 4;
+    if (coloured) {
+        record.minTemperature = static_cast<float>(minCelsius);
+        record.maxTemperature = static_cast<float>(maxCelsius);
+        record.meanTemperature = static_cast<float>(meanCelsius);
+    }
+    return true;
+}
 
-    if (endVideoDecodeCallback)
-        endVideoDecodeCallback(channel);
-    if (!got)
-        return fed;
+bool CVideoDecodeItem::decodeUnit(READVSTREAM& frame, int frameWidth, int frameHeight, bool onePerUnit, bool drain,
+                                  VIDEOSTREAM& stream, PUSHVIDEO& record)
+{
+    stream.inData = frame.data;
+    stream.inLength = static_cast<int32_t>(frame.length);
+    stream.date = frame.date;
+    stream.time = frame.time;
+    stream.millisecond = frame.millisecond;
+    // Frame threads only where pictures may come a few units late: normal forward play.
+    codec->setLowDelay(onePerUnit);
+    bool atViewSize = false;
+    {
+        std::lock_guard<std::mutex> lock(resizeMutex);
+        atViewSize = decodeResize;
+    }
+    // Drained pictures are of units given (and exported) before: no payload goes with them.
+    if (drain) {
+        stream.inData = nullptr;
+        stream.inLength = 0;
+    }
+    if (exporting.load() || !atViewSize) {
+        codec->setResize(frameWidth, frameHeight);
+        drain ? codec->drain(&stream) : codec->decode(&stream);
+    } else {
+        int width = 0;
+        int height = 0;
+        viewSize(frameWidth, frameHeight, &width, &height);
+        if (configuration.DETECT_DONOT_RESIZE)
+            codec->setResize(width, height);
+        else
+            codec->setResize(configuration.AI_EX_FIX_WIDTH, configuration.AI_EX_FIX_HEIGHT);
+        drain ? codec->drain(&stream) : codec->decode_resize(&stream);
+    }
+    if (!stream.gotPicture || stream.outWidth <= 0 || stream.outHeight <= 0 || !stream.outData[0])
+        return false;
+    record.image = stream.outData[0];
+    record.width = stream.outWidth;
+    record.height = stream.outHeight;
+    record.length = stream.outLength;
+    record.date = stream.date;
+    record.time = stream.time;
+    record.millisecond = stream.millisecond;
+    return true;
+}
 
-    // The time of the picture shown, which frame threads may have given an earlier unit's.
-    const Time shownAt = isThermal ? frameTime : CVideoDecodeItem::frameTime(shownDate, shownTime, shownMillisecond);
-    const Time shown = shownAt.is_not_a_date_time() ? frameTime : shownAt;
+bool CVideoDecodeItem::notePicture(const PUSHVIDEO& record, const Time& shown, bool isThermal, int frameWidth,
+                                   int frameHeight, unsigned long long generation)
+{
     bool current = true;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
@@ -409,17 +440,19 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     lastPicture.image = isThermal ? record.image : nullptr;
     lastPicture.frameWidth = frameWidth;
     lastPicture.frameHeight = frameHeight;
-    lastPicture.date = shownDate;
-    lastPicture.time = shownTime;
-    lastPicture.millisecond = shownMillisecond;
+    lastPicture.date = record.date;
+    lastPicture.time = record.time;
+    lastPicture.millisecond = record.millisecond;
     hasPicture.store(true);
     serveCapture();
+    return current;
+}
 
+void CVideoDecodeItem::handOver(const READVSTREAM& frame, PUSHVIDEO& record, VIDEOSTREAM& stream, bool isThermal,
+                                int frameWidth, int frameHeight, std::chrono::steady_clock::time_point taken)
+{
     record.site = site;
     record.channel = channel;
-    record.date = shownDate;
-    record.time = shownTime;
-    record.millisecond = shownMillisecond;
     record.streamWidth = frameWidth;
     record.streamHeight = frameHeight;
     record.fps = frame.fps2;
@@ -435,36 +468,28 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         }
         std::lock_guard<std::mutex> lock(exportMutex);
         putExport(&stream);
-    } else {
-        {
-            std::lock_guard<std::mutex> lock(exportMutex);
-            putExport(&stream);
-        }
-        if (videoCallback) {
-            record.overlayArea[0] = static_cast<int32_t>(frame.overlayValue1);
-            record.overlayArea[1] = static_cast<int32_t>(frame.overlayValue2);
-            record.overlayArea[2] = static_cast<int32_t>(frame.overlayValue3);
-            record.overlayArea[3] = static_cast<int32_t>(frame.overlayValue4);
-            record.thermal = isThermal ? 1 : 0;
-            if (!isThermal && configuration.MOTION_ON)
-                framePostProcessing(&record);
-            if (isPB.load())
-                fps.store(frame.fps2);
-            else
-                pacedLive(frame, frameWidth, taken);
-            videoCallback(&record, false);
-            decodedWidth.store(frameWidth);
-            decodedHeight.store(frameHeight);
-        }
+        return;
     }
-
-    // Nor is it the play time there (a speed change goes on from the play time).
-    if (!current)
-        return fed;
-    std::lock_guard<std::mutex> lock(timeMutex);
-    playTime = shown;
-    relativeTime = static_cast<unsigned int>(frame.timeOffset);
-    return fed;
+    {
+        std::lock_guard<std::mutex> lock(exportMutex);
+        putExport(&stream);
+    }
+    if (!videoCallback)
+        return;
+    record.overlayArea[0] = static_cast<int32_t>(frame.overlayValue1);
+    record.overlayArea[1] = static_cast<int32_t>(frame.overlayValue2);
+    record.overlayArea[2] = static_cast<int32_t>(frame.overlayValue3);
+    record.overlayArea[3] = static_cast<int32_t>(frame.overlayValue4);
+    record.thermal = isThermal ? 1 : 0;
+    if (!isThermal && configuration.MOTION_ON)
+        framePostProcessing(&record);
+    if (isPB.load())
+        fps.store(frame.fps2);
+    else
+        pacedLive(frame, frameWidth, taken);
+    videoCallback(&record, false);
+    decodedWidth.store(frameWidth);
+    decodedHeight.store(frameHeight);
 }
 
 void CVideoDecodeItem::pacedLive(const READVSTREAM& frame, int frameWidth,

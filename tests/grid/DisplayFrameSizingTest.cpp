@@ -377,9 +377,10 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
             << heights[size_t(channel)].load() << " in a view of " << tab->mWidgetList[channel]->geometry().width()
             << " x " << tab->mWidgetList[channel]->geometry().height();
 
-    // A full-screen view gets the whole picture, however large the view.
+    // A full-screen view gets the whole picture, whatever the view's size: one smaller than the
+    // picture tells a decode at the frame's size from one at the view's.
     IDPWidget* full = tab->mWidgetList[2];
-    full->setFullScreen(true, QRect(0, 0, 400, 300));
+    full->setFullScreen(true, QRect(0, 0, 240, 180));
     tab->mFullScreenWidget = full;
     EXPECT_TRUE(waitUntil([&] { return widths[2].load() == 320 && heights[2].load() == 240; }, 20000))
         << widths[2].load() << " x " << heights[2].load();
