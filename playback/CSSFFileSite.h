@@ -197,6 +197,9 @@ public:
     int getDecodeThreads(int channel);
     // Waits until every control asked for so far has moved the readers.
     void waitForControls() { controls.drain(); }
+    // Called on the control strand before each control moves the readers (none: nothing); lets
+    // a test hold the repositioning.
+    void setControlGate(std::function<void()> gate);
 
 private:
     // Marks the current thread as running one of this site's callbacks, for the teardown checks.
@@ -254,6 +257,8 @@ private:
     // Sets them again once the control ran, unless a later control was asked meanwhile.
     void settleControl(unsigned long long asked, const std::function<void()>& set);
     void playResumed();
+    // Queues a control's body on the strand, behind the gate.
+    void postControl(std::function<void()> body);
     // Sets the speed index with the play mode and direction it means.
     void applySpeed(int index);
     // Whether a frame of the channel comes from before the last seek asked for (and is dropped).
@@ -348,6 +353,8 @@ private:
     SiteControlStrand controls;
     std::mutex askLock;            // controlsAsked, and the mode and speed set with it
     unsigned long long controlsAsked = 0;
+    std::mutex gateLock;
+    std::function<void()> controlGate;
     // Seeks asked for, and the one whose readers moved last: a channel's frames are dropped from
     // the ask until that seek's notice for the channel, so no picture of the old position shows.
     std::atomic<unsigned long long> seekAsked{0};

@@ -286,7 +286,7 @@ int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int mi
     setGlobalTime(invalidTime());
     emptyDecodeQueues();
     clearABuffer();
-    controls.post([this, target, generation, dst] { timeGotoNow(target, generation, dst); });
+    postControl([this, target, generation, dst] { timeGotoNow(target, generation, dst); });
     return 0;
 }
 
@@ -312,6 +312,26 @@ void CSSFFileSite::timeGotoNow(const Time& target, unsigned long long generation
     clearABuffer();
     if (!closing.load())
         startGlobalTime();
+}
+
+void CSSFFileSite::setControlGate(std::function<void()> gate)
+{
+    std::lock_guard<std::mutex> lock(gateLock);
+    controlGate = std::move(gate);
+}
+
+void CSSFFileSite::postControl(std::function<void()> body)
+{
+    controls.post([this, body = std::move(body)] {
+        std::function<void()> gate;
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            gate = controlGate;
+        }
+        if (gate)
+            gate();
+        body();
+    });
 }
 
 bool CSSFFileSite::isStaleFrame(int channel) const
@@ -362,7 +382,7 @@ int CSSFFileSite::requestPBFW()
     const unsigned long long asked = askControl([this] { applySpeed(SPEED_NORMAL); }, &before);
     const int date = siteParam.startDate;
     const int time = siteParam.startTime;
-    controls.post([this, asked, before, date, time] { playFrom(asked, true, before, date, time); });
+    postControl([this, asked, before, date, time] { playFrom(asked, true, before, date, time); });
     return 0;
 }
 
@@ -372,7 +392,7 @@ int CSSFFileSite::requestPBRW()
     const unsigned long long asked = askControl([this] { applySpeed(SPEED_REVERSE); }, &before);
     const int date = siteParam.startDate;
     const int time = siteParam.startTime;
-    controls.post([this, asked, before, date, time] { playFrom(asked, false, before, date, time); });
+    postControl([this, asked, before, date, time] { playFrom(asked, false, before, date, time); });
     return 0;
 }
 
@@ -415,7 +435,7 @@ int CSSFFileSite::requestPBFFStep()
     const unsigned long long asked = askControl([this] { playMode.store(PB_STEP_FORWARD); }, &before);
     const int date = siteParam.startDate;
     const int time = siteParam.startTime;
-    controls.post([this, asked, before, date, time] { stepNow(asked, true, before, date, time); });
+    postControl([this, asked, before, date, time] { stepNow(asked, true, before, date, time); });
     return 0;
 }
 
@@ -425,7 +445,7 @@ int CSSFFileSite::requestPBBWStep()
     const unsigned long long asked = askControl([this] { playMode.store(PB_STEP_BACKWARD); }, &before);
     const int date = siteParam.startDate;
     const int time = siteParam.startTime;
-    controls.post([this, asked, before, date, time] { stepNow(asked, false, before, date, time); });
+    postControl([this, asked, before, date, time] { stepNow(asked, false, before, date, time); });
     return 0;
 }
 
@@ -480,7 +500,7 @@ int CSSFFileSite::requestPBChangeSpeed(int index, bool flag)
     const int current = speedIndex.load();
     int before = PB_FORWARD;
     const unsigned long long asked = askControl([this, index] { applySpeed(index); }, &before);
-    controls.post([this, asked, index, flag, before, current] { changeSpeedNow(asked, index, flag, before, current); });
+    postControl([this, asked, index, flag, before, current] { changeSpeedNow(asked, index, flag, before, current); });
     return 0;
 }
 
@@ -519,7 +539,7 @@ void CSSFFileSite::requestPBPause()
         playMode.store(PB_PAUSE);
     };
     const unsigned long long asked = askControl(pause, nullptr);
-    controls.post([this, asked, pause] {
+    postControl([this, asked, pause] {
         if (mediaSource)
             mediaSource->requestPBPause();
         settleControl(asked, pause);
@@ -533,7 +553,7 @@ void CSSFFileSite::requestPBContinue()
     const unsigned long long asked = askControl([this] { playResumed(); }, &before);
     const int date = siteParam.startDate;
     const int time = siteParam.startTime;
-    controls.post([this, asked, before, date, time] { continueNow(asked, before, date, time); });
+    postControl([this, asked, before, date, time] { continueNow(asked, before, date, time); });
 }
 
 void CSSFFileSite::continueNow(unsigned long long asked, int before, int fromDate, int fromTime)
