@@ -257,6 +257,8 @@ private:
     // Sets them again once the control ran, unless a later control was asked meanwhile.
     void settleControl(unsigned long long asked, const std::function<void()>& set);
     void playResumed();
+    // A direction (FW, RW) or a step that way: set for the queries and queued.
+    int askDirection(bool forward, bool step);
     // Queues a control's body on the strand, behind the gate.
     void postControl(std::function<void()> body);
     // Sets the speed index with the play mode and direction it means.

@@ -378,21 +378,33 @@ void CSSFFileSite::settleControl(unsigned long long asked, const std::function<v
 
 int CSSFFileSite::requestPBFW()
 {
-    int before = PB_FORWARD;
-    const unsigned long long asked = askControl([this] { applySpeed(SPEED_NORMAL); }, &before);
-    const int date = siteParam.startDate;
-    const int time = siteParam.startTime;
-    postControl([this, asked, before, date, time] { playFrom(asked, true, before, date, time); });
-    return 0;
+    return askDirection(true, false);
 }
 
 int CSSFFileSite::requestPBRW()
 {
+    return askDirection(false, false);
+}
+
+int CSSFFileSite::askDirection(bool forward, bool step)
+{
     int before = PB_FORWARD;
-    const unsigned long long asked = askControl([this] { applySpeed(SPEED_REVERSE); }, &before);
+    const unsigned long long asked = askControl(
+        [this, forward, step] {
+            if (step)
+                playMode.store(forward ? PB_STEP_FORWARD : PB_STEP_BACKWARD);
+            else
+                applySpeed(forward ? SPEED_NORMAL : SPEED_REVERSE);
+        },
+        &before);
     const int date = siteParam.startDate;
     const int time = siteParam.startTime;
-    postControl([this, asked, before, date, time] { playFrom(asked, false, before, date, time); });
+    postControl([this, asked, forward, step, before, date, time] {
+        if (step)
+            stepNow(asked, forward, before, date, time);
+        else
+            playFrom(asked, forward, before, date, time);
+    });
     return 0;
 }
 
@@ -431,22 +443,12 @@ void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before, 
 
 int CSSFFileSite::requestPBFFStep()
 {
-    int before = PB_FORWARD;
-    const unsigned long long asked = askControl([this] { playMode.store(PB_STEP_FORWARD); }, &before);
-    const int date = siteParam.startDate;
-    const int time = siteParam.startTime;
-    postControl([this, asked, before, date, time] { stepNow(asked, true, before, date, time); });
-    return 0;
+    return askDirection(true, true);
 }
 
 int CSSFFileSite::requestPBBWStep()
 {
-    int before = PB_FORWARD;
-    const unsigned long long asked = askControl([this] { playMode.store(PB_STEP_BACKWARD); }, &before);
-    const int date = siteParam.startDate;
-    const int time = siteParam.startTime;
-    postControl([this, asked, before, date, time] { stepNow(asked, false, before, date, time); });
-    return 0;
+    return askDirection(false, true);
 }
 
 void CSSFFileSite::stepNow(unsigned long long asked, bool forward, int before, int fromDate, int fromTime)
