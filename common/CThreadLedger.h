@@ -14,6 +14,7 @@ public:
     enum Kind {
         SiteClock,
         SiteAudio,
+        SiteControl,
         Decode,
         SourceScan,
         SourcePump,

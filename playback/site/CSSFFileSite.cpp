@@ -48,6 +48,7 @@ CSSFFileSite::~CSSFFileSite()
             EndRead();
         Destroy();
     }
+    controls.stop();
     stopGlobalTime();
     joinAudioThread();
     releaseAudioCodecs();
@@ -64,7 +65,7 @@ CSSFFileSite::State CSSFFileSite::state() const
 bool CSSFFileSite::calledFromSiteThread(const char* operation) const
 {
     const auto self = std::this_thread::get_id();
-    if (callbackSite != this && self != clockThreadId.load() && self != audioThreadId.load())
+    if (callbackSite != this && self != clockThreadId.load() && self != audioThreadId.load() && !controls.onStrand())
         return false;
     // Joining the thread we run on would never return.
     qWarning("File site: %s called from one of the site's own threads; refused", operation);

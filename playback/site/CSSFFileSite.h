@@ -7,6 +7,7 @@
 #include "ISite.h"
 #include "OPENPARAM.h"
 #include "OPENSITEPARAM.h"
+#include "SiteControlStrand.h"
 #include "SiteRecords.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -66,7 +68,8 @@ public:
     int Open(OPENSITEPARAM* param) override;
     int Reopen() override;
 
-    // Controls, clock and play time (CSSFFileSiteControl.cpp).
+    // Controls, clock and play time (CSSFFileSiteControl.cpp). A control is checked and answered
+    // at once; the readers move afterwards on the site's control strand, in the order asked.
     int requestTimeGoto(int year, int month, int day, int hour, int minute, int second, bool dst) override;
     bool getLastTimeGoto(int* year, int* month, int* day, int* hour, int* minute, int* second) override;
     bool getPlayTime(int* year, int* month, int* day, int* hour, int* minute, int* second) override;
@@ -192,6 +195,11 @@ public:
     bool decodesOnFrameThreads(int channel);
     // Decoder threads the channel's codec was given (0 without one): its share of the play's.
     int getDecodeThreads(int channel);
+    // Waits until every control asked for so far has moved the readers.
+    void waitForControls() { controls.drain(); }
+    // Called on the control strand before each control moves the readers (none: nothing); lets
+    // a test hold the repositioning.
+    void setControlGate(std::function<void()> gate);
 
 private:
     // Marks the current thread as running one of this site's callbacks, for the teardown checks.
@@ -231,9 +239,32 @@ private:
     void stopGlobalTime();
     void checkGlobalTime();
     void resetDecodeItems();
+    // Forgets every item's pacing and queue without touching the readers.
+    void emptyDecodeQueues();
     // Forgets the item's pacing and queue, and lets its reader go on if a full queue paused it.
     void resetDecodeItem(int channel, CVideoDecodeItem& item);
-    int playFrom(bool forward);
+    // The bodies of the controls, run on the control strand. `before` is the play mode the
+    // control found when it was asked; `fromDate`/`fromTime` where play goes on without a picture.
+    // `asked` is the control's number from askControl.
+    void timeGotoNow(const Time& target, unsigned long long generation, bool dst);
+    void playFrom(unsigned long long asked, bool forward, int before, int fromDate, int fromTime);
+    void stepNow(unsigned long long asked, bool forward, int before, int fromDate, int fromTime);
+    void changeSpeedNow(unsigned long long asked, int index, bool flag, int before, int current);
+    void continueNow(unsigned long long asked, int before, int fromDate, int fromTime);
+    // Sets the mode and speed a control ends in at once, for the queries, and numbers it; the
+    // play mode found before is given back.
+    unsigned long long askControl(const std::function<void()>& set, int* before);
+    // Sets them again once the control ran, unless a later control was asked meanwhile.
+    void settleControl(unsigned long long asked, const std::function<void()>& set);
+    void playResumed();
+    // A direction (FW, RW) or a step that way: set for the queries and queued.
+    int askDirection(bool forward, bool step);
+    // Queues a control's body on the strand, behind the gate.
+    void postControl(std::function<void()> body);
+    // Sets the speed index with the play mode and direction it means.
+    void applySpeed(int index);
+    // Whether a frame of the channel comes from before the last seek asked for (and is dropped).
+    bool isStaleFrame(int channel) const;
     void holdDecodeItems();
     void pushToDecodeItems(bool speed, bool mode);
     enum class Pick { Latest, Earliest };
@@ -244,6 +275,8 @@ private:
                      int* millisecond);
     // getNextPlayTime without splitting the answer.
     bool nextPlayTime(Time* out, int* relativeTime);
+    // The same, picked as in that play mode.
+    bool nextPlayTime(Time* out, int* relativeTime, int mode);
     void keepPreviousPlayTime();
     void setLastPlayTime(const Time& time);
     int factorOf(int speedIndex) const;
@@ -318,6 +351,17 @@ private:
     std::atomic<int> speedIndex{SPEED_NORMAL};
     std::atomic<int> playMode{PB_FORWARD};
     std::array<std::recursive_mutex, MAX_CHANNELS> channelLocks;
+
+    SiteControlStrand controls;
+    std::mutex askLock;            // controlsAsked, and the mode and speed set with it
+    unsigned long long controlsAsked = 0;
+    std::mutex gateLock;
+    std::function<void()> controlGate;
+    // Seeks asked for, and the one whose readers moved last: a channel's frames are dropped from
+    // the ask until that seek's notice for the channel, so no picture of the old position shows.
+    std::atomic<unsigned long long> seekAsked{0};
+    std::atomic<unsigned long long> seekMoved{0};
+    std::array<std::atomic<unsigned long long>, MAX_CHANNELS> seekNoticed{};
 
     // Used only by the audio thread, and by Destroy after it was joined.
     std::array<IACodec*, AUDIO_SLOTS> audioCodecs{};

@@ -55,11 +55,6 @@ bool isPlausible(int year, int month, int day, int hour, int minute, int second)
            && second <= 60;
 }
 
-void sleepTick()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(CSSFFileSite::CLOCK_TICK_MS));
-}
-
 } // namespace
 
 // ---- clock
@@ -216,6 +211,21 @@ void CSSFFileSite::resetDecodeItem(int channel, CVideoDecodeItem& item)
     }
 }
 
+void CSSFFileSite::emptyDecodeQueues()
+{
+    // No reader is let go on here: that takes the source's control lock, which a control on the
+    // strand may hold while it moves the readers.
+    if (closing.load())
+        return;
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        if (const ItemPtr& item = decodeItems[channel]) {
+            item->resetPlayTime();
+            item->clearVBuffer();
+        }
+    }
+}
+
 void CSSFFileSite::holdDecodeItems()
 {
     // While the readers change direction or speed the items show nothing: frames queued in that
@@ -262,7 +272,29 @@ int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int mi
         return -1;
     siteParam.startDate = year * 10000 + month * 100 + day;
     siteParam.startTime = hour * 10000 + minute * 100 + second;
+    {
+        std::lock_guard<std::mutex> lock(queryLock);
+        lastGotoTime = target;
+        // A speed or direction change before the next play-time poll starts from here, not from
+        // where play was before the seek.
+        previousPlayTime = target;
+    }
+    // From here until the readers have moved, what the pump still delivers is of the old
+    // position: dropped, and the queues emptied now, so that no old picture shows meanwhile.
+    const unsigned long long generation = seekAsked.fetch_add(1) + 1;
+    setLastPlayTime(invalidTime());
+    setGlobalTime(invalidTime());
+    emptyDecodeQueues();
+    clearABuffer();
+    postControl([this, target, generation, dst] { timeGotoNow(target, generation, dst); });
+    return 0;
+}
 
+void CSSFFileSite::timeGotoNow(const Time& target, unsigned long long generation, bool dst)
+{
+    // A later seek is queued behind this one: it moves the readers in its place.
+    if (generation != seekAsked.load() || closing.load())
+        return;
     // No tick may run while the readers move.
     stopGlobalTime();
     // The queues are emptied before the readers move, not after: the pump may already have
@@ -271,16 +303,40 @@ int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int mi
     setLastPlayTime(invalidTime());
     setGlobalTime(invalidTime());
     resetDecodeItems();
+    seekMoved.store(generation);
+    const auto date = target.date();
+    const auto clock = target.time_of_day();
     if (mediaSource)
-        mediaSource->requestTimeGoto(year, month, day, hour, minute, second, dst);
+        mediaSource->requestTimeGoto(date.year(), date.month(), date.day(), static_cast<int>(clock.hours()),
+                                     static_cast<int>(clock.minutes()), static_cast<int>(clock.seconds()), dst);
     clearABuffer();
-    startGlobalTime();
-    std::lock_guard<std::mutex> lock(queryLock);
-    lastGotoTime = target;
-    // A speed or direction change before the next play-time poll starts from here, not from
-    // where play was before the seek.
-    previousPlayTime = target;
-    return 0;
+    if (!closing.load())
+        startGlobalTime();
+}
+
+void CSSFFileSite::setControlGate(std::function<void()> gate)
+{
+    std::lock_guard<std::mutex> lock(gateLock);
+    controlGate = std::move(gate);
+}
+
+void CSSFFileSite::postControl(std::function<void()> body)
+{
+    controls.post([this, body = std::move(body)] {
+        std::function<void()> gate;
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            gate = controlGate;
+        }
+        if (gate)
+            gate();
+        body();
+    });
+}
+
+bool CSSFFileSite::isStaleFrame(int channel) const
+{
+    return seekNoticed[static_cast<std::size_t>(channel)].load() < seekAsked.load();
 }
 
 bool CSSFFileSite::getLastTimeGoto(int* year, int* month, int* day, int* hour, int* minute, int* second)
@@ -303,23 +359,69 @@ bool CSSFFileSite::getLastTimeGoto(int* year, int* month, int* day, int* hour, i
     return true;
 }
 
+unsigned long long CSSFFileSite::askControl(const std::function<void()>& set, int* before)
+{
+    std::lock_guard<std::mutex> lock(askLock);
+    if (before)
+        *before = playMode.load();
+    set();
+    return ++controlsAsked;
+}
+
+void CSSFFileSite::settleControl(unsigned long long asked, const std::function<void()>& set)
+{
+    // A control asked later has set what the queries answer already.
+    std::lock_guard<std::mutex> lock(askLock);
+    if (asked == controlsAsked)
+        set();
+}
+
 int CSSFFileSite::requestPBFW()
 {
-    return playFrom(true);
+    return askDirection(true, false);
 }
 
 int CSSFFileSite::requestPBRW()
 {
-    return playFrom(false);
+    return askDirection(false, false);
 }
 
-int CSSFFileSite::playFrom(bool forward)
+int CSSFFileSite::askDirection(bool forward, bool step)
 {
+    int before = PB_FORWARD;
+    const unsigned long long asked = askControl(
+        [this, forward, step] {
+            if (step)
+                playMode.store(forward ? PB_STEP_FORWARD : PB_STEP_BACKWARD);
+            else
+                applySpeed(forward ? SPEED_NORMAL : SPEED_REVERSE);
+        },
+        &before);
+    const int date = siteParam.startDate;
+    const int time = siteParam.startTime;
+    postControl([this, asked, forward, step, before, date, time] {
+        if (step)
+            stepNow(asked, forward, before, date, time);
+        else
+            playFrom(asked, forward, before, date, time);
+    });
+    return 0;
+}
+
+void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before, int fromDate, int fromTime)
+{
+    // The picture on screen, picked as the mode before this request picks it.
     int v[6] = {};
-    int millisecond = 0;
     int relative = 0;
-    if (!getPlayTime2(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &millisecond, &relative)) {
-        splitPacked(siteParam.startDate, siteParam.startTime, v);
+    keepPreviousPlayTime();
+    const Time shown = closing.load() ? invalidTime()
+                                      : scanPlayTime(-1, before == PB_FORWARD || before == PB_STEP_FORWARD
+                                                             ? Pick::Latest
+                                                             : Pick::Earliest,
+                                                     &relative);
+    setLastPlayTime(shown);
+    if (!finishQuery(shown, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], nullptr)) {
+        splitPacked(fromDate, fromTime, v);
         relative = 0;
     }
     // The clock is made invalid before the readers move, so that the first frame of the new
@@ -335,73 +437,46 @@ int CSSFFileSite::playFrom(bool forward)
         else
             mediaSource->requestPBRW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
     }
-    speedIndex.store(forward ? SPEED_NORMAL : SPEED_REVERSE);
-    playMode.store(forward ? PB_FORWARD : PB_REVERSE);
+    settleControl(asked, [this, forward] { applySpeed(forward ? SPEED_NORMAL : SPEED_REVERSE); });
     pushToDecodeItems(true, true);
-    return 0;
 }
 
 int CSSFFileSite::requestPBFFStep()
 {
-    const int mode = playMode.load();
-    if (mediaSource && mode != PB_FORWARD && mode != PB_STEP_FORWARD) {
-        requestPBFW();
-        sleepTick();
-    }
-    playMode.store(PB_STEP_FORWARD);
-    Time next;
-    if (nextPlayTime(&next, nullptr))
-        setGlobalTime(next);
-    playMode.store(PB_STEP_FORWARD);
-    pushToDecodeItems(false, true);
-    return 0;
+    return askDirection(true, true);
 }
 
 int CSSFFileSite::requestPBBWStep()
 {
-    const int mode = playMode.load();
-    if (mediaSource && mode != PB_REVERSE && mode != PB_STEP_BACKWARD) {
-        requestPBRW();
-        sleepTick();
-    }
-    Time next;
-    if (nextPlayTime(&next, nullptr))
-        setGlobalTime(next);
-    playMode.store(PB_STEP_BACKWARD);
-    pushToDecodeItems(false, true);
-    return 0;
+    return askDirection(false, true);
 }
 
-int CSSFFileSite::requestPBChangeSpeed(int index, bool flag)
+void CSSFFileSite::stepNow(unsigned long long asked, bool forward, int before, int fromDate, int fromTime)
 {
-    if (index < 0 || index >= SPEED_COUNT)
-        return -1;
-    Time previous;
-    {
-        std::lock_guard<std::mutex> lock(queryLock);
-        previous = previousPlayTime;
+    const int playing = forward ? PB_FORWARD : PB_REVERSE;
+    const int step = forward ? PB_STEP_FORWARD : PB_STEP_BACKWARD;
+    // The mode the next picture is chosen in: the direction's, once the readers turned.
+    int pickMode = forward ? step : before;
+    if (mediaSource && before != playing && before != step) {
+        playFrom(asked, forward, before, fromDate, fromTime);
+        std::this_thread::sleep_for(std::chrono::milliseconds(CLOCK_TICK_MS));
+        pickMode = forward ? step : playing;
     }
-    if (previous.is_special())
-        return 0;
-    // The readers go on from the picture on screen, chosen as a direction request chooses it; the
-    // poll's time before it is as old as the poll (at x16 a poll of 0.9 s is 15 s of recording).
-    const int mode = playMode.load();
-    const Time shown = scanPlayTime(-1, mode == PB_FORWARD || mode == PB_STEP_FORWARD ? Pick::Latest : Pick::Earliest,
-                                    nullptr);
-    const Time from = shown.is_special() ? previous : shown;
-    const auto date = from.date();
-    const auto clock = from.time_of_day();
-    const int current = speedIndex.load();
-    const bool bothReverse = current <= SPEED_REVERSE && index <= SPEED_REVERSE;
-    const bool bothFast = current > SPEED_NORMAL && index > SPEED_NORMAL;
-    if (mediaSource && !bothReverse && !bothFast) {
-        holdDecodeItems();
-        resetDecodeItems();
-        clearABuffer();
-        mediaSource->requestPBChangeSpeed(index, 0, date.year(), date.month(), date.day(),
-                                          static_cast<int>(clock.hours()), static_cast<int>(clock.minutes()),
-                                          static_cast<int>(clock.seconds()), flag);
-    }
+    settleControl(asked, [this, step] { playMode.store(step); });
+    Time next;
+    if (nextPlayTime(&next, nullptr, pickMode))
+        setGlobalTime(next);
+    pushToDecodeItems(false, true);
+}
+
+void CSSFFileSite::playResumed()
+{
+    speedIndex.store(SPEED_NORMAL);
+    playMode.store(PB_FORWARD);
+}
+
+void CSSFFileSite::applySpeed(int index)
+{
     speedIndex.store(index);
     if (index >= SPEED_NORMAL) {
         playMode.store(PB_FORWARD);
@@ -413,20 +488,77 @@ int CSSFFileSite::requestPBChangeSpeed(int index, bool flag)
         playMode.store(PB_REVERSE);
         reverseFlag.store(1);
     }
-    pushToDecodeItems(true, true);
+}
+
+int CSSFFileSite::requestPBChangeSpeed(int index, bool flag)
+{
+    if (index < 0 || index >= SPEED_COUNT)
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(queryLock);
+        if (previousPlayTime.is_special())
+            return 0;
+    }
+    const int current = speedIndex.load();
+    int before = PB_FORWARD;
+    const unsigned long long asked = askControl([this, index] { applySpeed(index); }, &before);
+    postControl([this, asked, index, flag, before, current] { changeSpeedNow(asked, index, flag, before, current); });
     return 0;
+}
+
+void CSSFFileSite::changeSpeedNow(unsigned long long asked, int index, bool flag, int before, int current)
+{
+    Time previous;
+    {
+        std::lock_guard<std::mutex> lock(queryLock);
+        previous = previousPlayTime;
+    }
+    // The readers go on from the picture on screen, chosen as a direction request chooses it; the
+    // poll's time before it is as old as the poll (at x16 a poll of 0.9 s is 15 s of recording).
+    const Time shown = scanPlayTime(
+        -1, before == PB_FORWARD || before == PB_STEP_FORWARD ? Pick::Latest : Pick::Earliest, nullptr);
+    const Time from = shown.is_special() ? previous : shown;
+    const bool bothReverse = current <= SPEED_REVERSE && index <= SPEED_REVERSE;
+    const bool bothFast = current > SPEED_NORMAL && index > SPEED_NORMAL;
+    if (mediaSource && !from.is_special() && !bothReverse && !bothFast) {
+        const auto date = from.date();
+        const auto clock = from.time_of_day();
+        holdDecodeItems();
+        resetDecodeItems();
+        clearABuffer();
+        mediaSource->requestPBChangeSpeed(index, 0, date.year(), date.month(), date.day(),
+                                          static_cast<int>(clock.hours()), static_cast<int>(clock.minutes()),
+                                          static_cast<int>(clock.seconds()), flag);
+    }
+    settleControl(asked, [this, index] { applySpeed(index); });
+    pushToDecodeItems(true, true);
 }
 
 void CSSFFileSite::requestPBPause()
 {
-    if (mediaSource)
-        mediaSource->requestPBPause();
-    speedIndex.store(SPEED_PAUSE);
-    playMode.store(PB_PAUSE);
-    pushToDecodeItems(true, true);
+    const auto pause = [this] {
+        speedIndex.store(SPEED_PAUSE);
+        playMode.store(PB_PAUSE);
+    };
+    const unsigned long long asked = askControl(pause, nullptr);
+    postControl([this, asked, pause] {
+        if (mediaSource)
+            mediaSource->requestPBPause();
+        settleControl(asked, pause);
+        pushToDecodeItems(true, true);
+    });
 }
 
 void CSSFFileSite::requestPBContinue()
+{
+    int before = PB_FORWARD;
+    const unsigned long long asked = askControl([this] { playResumed(); }, &before);
+    const int date = siteParam.startDate;
+    const int time = siteParam.startTime;
+    postControl([this, asked, before, date, time] { continueNow(asked, before, date, time); });
+}
+
+void CSSFFileSite::continueNow(unsigned long long asked, int before, int fromDate, int fromTime)
 {
     if (mediaSource) {
         mediaSource->requestPBContinue();
@@ -435,12 +567,11 @@ void CSSFFileSite::requestPBContinue()
         mediaSource->getPlayMode(mode);
         mediaSource->getSpeed(speed);
         if (mode != IMediaSource::PLAY_FORWARD || speed > SPEED_NORMAL) {
-            requestPBFW();
-            sleepTick();
+            playFrom(asked, true, before, fromDate, fromTime);
+            std::this_thread::sleep_for(std::chrono::milliseconds(CLOCK_TICK_MS));
         }
     }
-    speedIndex.store(SPEED_NORMAL);
-    playMode.store(PB_FORWARD);
+    settleControl(asked, [this] { playResumed(); });
     pushToDecodeItems(true, true);
 }
 
@@ -605,10 +736,14 @@ bool CSSFFileSite::getPlayTime2(int* year, int* month, int* day, int* hour, int*
 
 bool CSSFFileSite::nextPlayTime(Time* out, int* relativeTime)
 {
+    return nextPlayTime(out, relativeTime, playMode.load());
+}
+
+bool CSSFFileSite::nextPlayTime(Time* out, int* relativeTime, int mode)
+{
     if (closing.load())
         return false;
     keepPreviousPlayTime();
-    const int mode = playMode.load();
     const Pick pick = mode == PB_FORWARD || mode == PB_STEP_BACKWARD ? Pick::Latest : Pick::Earliest;
     int relative = 0;
     const Time t = scanNextPlayTime(pick, &relative);

@@ -55,6 +55,10 @@ int CSSFFileSite::Open(OPENSITEPARAM* param)
         };
     }
     siteMask.store(siteParam.channelMask);
+    // Seeks asked before this open are done with.
+    seekMoved.store(seekAsked.load());
+    for (auto& noticed : seekNoticed)
+        noticed.store(seekAsked.load());
     closing.store(false);
     destroyed.store(false);
     decodeItemSwitch.store(siteParam.decodeItemSwitch);
@@ -143,6 +147,8 @@ int CSSFFileSite::EndRead()
         return -1;
     }
     closing.store(true);
+    // Controls not yet begun are dropped; one that is moving the readers ends first.
+    controls.stop();
     stopGlobalTime();
     {
         std::lock_guard<std::mutex> lock(sourceLock);

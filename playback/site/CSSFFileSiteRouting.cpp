@@ -22,6 +22,12 @@ void CSSFFileSite::readVStream(READVSTREAM* frame)
     auto copy = std::make_unique<READVSTREAM>(*frame);
 
     std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+    if (isStaleFrame(channel)) {
+        // The reader waits for the seek, which sets it reading again at the new position.
+        if (mediaSource)
+            mediaSource->requestPauseContinue(channel, false);
+        return;
+    }
     const ItemPtr& item = decodeItems[channel];
     if (!item) {
         // Nobody shows this channel: its reader waits until the channel is opened again instead
@@ -38,6 +44,14 @@ void CSSFFileSite::readVStream(READVSTREAM* frame)
 void CSSFFileSite::readReplayCallback(int, int channel, int)
 {
     setGlobalTime(Time(boost::posix_time::not_a_date_time));
+    // The pump is held off here: the channel's next frame is of the position the readers moved to.
+    if (channel >= 0 && channel < MAX_CHANNELS) {
+        std::atomic<unsigned long long>& noticed = seekNoticed[static_cast<std::size_t>(channel)];
+        const unsigned long long moved = seekMoved.load();
+        unsigned long long seen = noticed.load();
+        while (seen < moved && !noticed.compare_exchange_weak(seen, moved)) {
+        }
+    }
     // No channel lock: the source holds its control lock here, and the pump takes a channel lock
     // before it calls into the source. The slot lock only guards the copy of the pointer.
     const ItemPtr item = itemAt(channel);

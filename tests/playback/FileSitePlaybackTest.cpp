@@ -285,6 +285,8 @@ std::string stepState(SiteSession& s, const SiteProbe& probe, const std::vector<
 // way while the times look the same: only the waiting the channel itself reports rules it out.
 bool stepSettled(SiteSession& s, const SiteProbe& probe, bool forward, const std::vector<int>& channels = kAll)
 {
+    // A step answers at once; the picture it shows comes once its control has run.
+    s.file()->waitForControls();
     const CSSFFileSite::Time clock = s.file()->getGlobalTime();
     if (clock.is_special())
         return false;

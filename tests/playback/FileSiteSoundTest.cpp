@@ -251,8 +251,10 @@ TEST_F(FileSiteSound, SoundOlderThanTheClockIsDroppedInThePlayDirection)
     };
     for (const Case& c : {Case{"forward", false}, Case{"reverse", true}}) {
         SCOPED_TRACE(c.name);
-        if (c.reverse)
+        if (c.reverse) {
             m_site->requestPBRW();
+            m_site->waitForControls();
+        }
         m_site->setGlobalTime(CVideoDecodeItem::frameTime(kDate, kStart, 0));
         // Ahead of the clock in the play direction is fresh; behind it is old.
         const qint64 direction = c.reverse ? -1 : 1;
