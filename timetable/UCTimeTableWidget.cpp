@@ -200,6 +200,8 @@ void UCTimeTableWidget::placePlayTimeLabel()
     const int x = mPlayIndicator->x();
     const int l = x <= 40 ? 0 : qMin(x - 40, width() - 80);
     mPlayTimeLabel->setGeometry(l, mPlayIndicator->y() - 32, 80, 32);
+    if (mShowHideButton && !mShowHideButton->isHidden())
+        placeShowHideButton();
 }
 
 void UCTimeTableWidget::resetIndicatorPos()
@@ -222,11 +224,25 @@ void UCTimeTableWidget::showHideButton(bool show)
         return;
     }
     mShowHideButton->show();
+    placeShowHideButton();
+    mShowHideButton->raise();
+}
+
+// Right edge at half the view's width, directly above the view; while the play-time bubble
+// stands there, beside the bubble, which would otherwise cover all but a sliver of it.
+void UCTimeTableWidget::placeShowHideButton()
+{
     const int viewWidth = mTimeTableView ? mTimeTableView->width() : 0;
     const int viewTop = mTimeTableView ? mTimeTableView->y() : 0;
-    const QSize s = mShowHideButton->size();
-    mShowHideButton->setGeometry(viewWidth / 2 - s.width(), viewTop - s.height(), width(), height());
-    mShowHideButton->raise();
+    const QSize s = mShowHideButton->size().boundedTo(mShowHideButton->maximumSize());
+    QRect place(viewWidth / 2 - s.width(), viewTop - s.height(), s.width(), s.height());
+    const QRect bubble = mPlayTimeLabel->isHidden() ? QRect() : mPlayTimeLabel->geometry();
+    if (place.intersects(bubble)) {
+        place.moveLeft(bubble.right() + 1);
+        if (place.right() >= width())
+            place.moveRight(bubble.left() - 1);
+    }
+    mShowHideButton->setGeometry(place);
 }
 
 void UCTimeTableWidget::showLiveIndicator(bool show)

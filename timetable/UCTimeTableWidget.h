@@ -130,6 +130,7 @@ protected:
     void placePlayIndicator(int x);
     void clampPlayIndicator();
     void placePlayTimeLabel();
+    void placeShowHideButton();
     void raiseThumbs();
     // Widget positions and the view's viewport positions, both ways.
     QPoint toViewPos(QPoint widgetPos) const;

@@ -211,6 +211,34 @@ TEST_F(TimeTableWidgetTest, PlayTimeLabelStaysInsideTheStrip)
     release(QPoint(500, 90), widget->mPlayIndicator);
 }
 
+// The play-time bubble and the button that folds the bottom bar share the strip above the view:
+// wherever the play time stands, the button stays whole and clickable beside the bubble.
+TEST_F(TimeTableWidgetTest, TheBottomBarButtonIsNeverUnderThePlayTimeBubble)
+{
+    makeWidget(1010);
+    showDay();
+    ASSERT_TRUE(widget->mShowHideButton->isVisible());
+    const QRect home(447, 37, 53, 13);
+    const struct {
+        int x;
+        bool atHome;
+    } cases[] = {{60, true}, {400, true}, {420, false}, {470, false}, {540, false}, {560, true}, {995, true}};
+    for (const auto& c : cases) {
+        widget->setPlayTime(timeUnder(QPoint(c.x, 80)));
+        const QRect button = rectOf(widget->mShowHideButton);
+        const QRect bubble = rectOf(widget->mPlayTimeLabel);
+        EXPECT_FALSE(button.intersects(bubble)) << c.x << ": button " << button.x() << " bubble " << bubble.x();
+        EXPECT_EQ(button.size(), home.size()) << c.x;
+        EXPECT_EQ(button.y(), home.y()) << c.x;
+        EXPECT_TRUE(widget->rect().contains(button)) << c.x;
+        EXPECT_EQ(button == home, c.atHome) << c.x;
+        // A resize's end places it again, with the same rule.
+        widget->slotResizeEndTimer();
+        widget->setPlayTime(timeUnder(QPoint(c.x, 80)));
+        EXPECT_FALSE(rectOf(widget->mShowHideButton).intersects(rectOf(widget->mPlayTimeLabel))) << c.x;
+    }
+}
+
 TEST_F(TimeTableWidgetTest, NoPlayTimeYetShowsNothing)
 {
     makeWidget();
