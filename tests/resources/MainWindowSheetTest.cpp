@@ -267,12 +267,31 @@ protected:
         QImage shot;
         QImage bare;
     };
+    // Which widgets are shown where: a pair of grabs is compared only when this stays the same
+    // from before the first to after the second (a timer may show a widget between them, as
+    // the time table's resize timer does with its show/hide button).
+    QList<QPair<QWidget*, QRect>> shownWidgets() const
+    {
+        QList<QPair<QWidget*, QRect>> out;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible())
+                out << qMakePair(w, w->geometry());
+        return out;
+    }
+
     Shots grabBoth(const QString& what)
     {
         Shots out;
-        out.shot = grabOf(window.get(), name(what));
-        IconsOut icons(window.get());
-        out.bare = grabOf(window.get(), name(what + " without icons"));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto before = shownWidgets();
+            out.shot = grabOf(window.get(), name(what));
+            {
+                IconsOut icons(window.get());
+                out.bare = grabOf(window.get(), name(what + " without icons"));
+            }
+            if (shownWidgets() == before)
+                break;
+        }
         return out;
     }
 
