@@ -470,6 +470,8 @@ private:
     QTimer mOneSecTimer;
     QTimer mSeekFollowTimer;
     QDateTime mSeekTarget;
+    // The tab the last seek was asked of: its target stands for the play time while it has none.
+    const UCDisplayFrame* mSeekTab = nullptr;
     QElapsedTimer mSeekFollowAge;
     QTimer mTenSecTimer;
     QTimer mReqRecDateInfoTimer;

@@ -111,8 +111,10 @@ void Vantor::showPlayTime()
         QDateTime focused = play;
         if (mCurrentDisplay->getFocusedPlayTime(focused))
             play = focused;
-        else
-            mCurrentDisplay->getFocusedLastPlayTime(play);
+        else if (!mCurrentDisplay->getFocusedLastPlayTime(play) && mSeekTab == mCurrentDisplay
+                 && mSeekTarget.isValid())
+            // A seek into a gap: the time asked for, not the machine's clock.
+            play = mSeekTarget;
     }
     ui->wgTimeTable->setPlayTime(play);
 
@@ -133,6 +135,7 @@ void Vantor::showPlayTime()
 void Vantor::followSeek(const QDateTime& target)
 {
     mSeekTarget = target;
+    mSeekTab = mCurrentDisplay;
     mSeekFollowAge.start();
     mSeekFollowTimer.start(40);
 }

@@ -631,3 +631,20 @@ TEST_F(PlaybackTest, TheTimeLabelsShowASeeksTargetWithItsFirstPicture)
     }
     window->hide();
 }
+
+// A click on a time without pictures: the labels tell the time asked for, never the machine's
+// own clock, while the views say they have no data.
+TEST_F(PlaybackTest, ASeekIntoAGapShowsTheTimeAskedForNotTheClock)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    configuration.DATE_FORMAT = 0;
+    const QDateTime gap = local(11, 0, 0);
+    window->slotIndicatorMoved(0, gap);
+    // Through the seek's follow and a few ticks of the play clock.
+    pump(3500);
+    EXPECT_EQ(f->lbDate->text(), "2024/1/15");
+    EXPECT_EQ(f->lbTime->text(), "11:00:00");
+    window->hide();
+}
