@@ -44,12 +44,6 @@ void SiteControlStrand::drain()
     idle.wait(guard, [this] { return (queue.empty() && !running) || !thread.joinable(); });
 }
 
-bool SiteControlStrand::busy()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return running || !queue.empty();
-}
-
 void SiteControlStrand::run()
 {
     std::unique_lock<std::mutex> guard(lock);

@@ -26,8 +26,6 @@ public:
     void stop();
     // Waits until everything queued so far has run.
     void drain();
-    // True while work is queued or running.
-    bool busy();
     bool onStrand() const { return std::this_thread::get_id() == threadId; }
 
 private:
