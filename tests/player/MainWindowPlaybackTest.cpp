@@ -496,6 +496,16 @@ TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
         if (c.atEnd) {
             window->slotGotoLast();
             ASSERT_TRUE(playsNear(local(9, 30, 59), 1));
+            // The play time answers the jump's target at once; its pictures follow once the
+            // site's readers have moved.
+            ASSERT_TRUE(playertest::waitUntil([&] {
+                for (IDPWidget* v : views) {
+                    QDateTime shown;
+                    if (!v->getDateTime(shown, 0) || !shown.isValid() || shown < local(9, 30, 58))
+                        return false;
+                }
+                return true;
+            }, 20000));
         } else {
             f->tbPBPauseContinue->click();
             ASSERT_TRUE(tab()->getIsPBPaused());
