@@ -350,6 +350,9 @@ private:
     std::mutex slotLock;
     std::atomic<int> speedIndex{SPEED_NORMAL};
     std::atomic<int> playMode{PB_FORWARD};
+    // A step turning the readers plays a moment in the step's direction; meanwhile the mode
+    // query answers the step (-1: answer playMode).
+    std::atomic<int> turningFor{-1};
     std::array<std::recursive_mutex, MAX_CHANNELS> channelLocks;
 
     SiteControlStrand controls;

@@ -365,6 +365,7 @@ unsigned long long CSSFFileSite::askControl(const std::function<void()>& set, in
     if (before)
         *before = playMode.load();
     set();
+    turningFor.store(-1);
     return ++controlsAsked;
 }
 
@@ -458,11 +459,15 @@ void CSSFFileSite::stepNow(unsigned long long asked, bool forward, int before, i
     // The mode the next picture is chosen in: the direction's, once the readers turned.
     int pickMode = forward ? step : before;
     if (mediaSource && before != playing && before != step) {
+        settleControl(asked, [this, step] { turningFor.store(step); });
         playFrom(asked, forward, before, fromDate, fromTime);
         std::this_thread::sleep_for(std::chrono::milliseconds(CLOCK_TICK_MS));
         pickMode = forward ? step : playing;
     }
-    settleControl(asked, [this, step] { playMode.store(step); });
+    settleControl(asked, [this, step] {
+        playMode.store(step);
+        turningFor.store(-1);
+    });
     Time next;
     if (nextPlayTime(&next, nullptr, pickMode))
         setGlobalTime(next);
@@ -577,7 +582,8 @@ void CSSFFileSite::continueNow(unsigned long long asked, int before, int fromDat
 
 ISite::PLAYMODE CSSFFileSite::getPlayMode(ISite::PLAYMODE& mode)
 {
-    mode = static_cast<ISite::PLAYMODE>(playMode.load());
+    const int turning = turningFor.load();
+    mode = static_cast<ISite::PLAYMODE>(turning >= 0 ? turning : playMode.load());
     return mode;
 }
 

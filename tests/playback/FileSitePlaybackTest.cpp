@@ -6,6 +6,7 @@
 
 #include "CVideoDecodeItem.h"
 
+#include <future>
 #include <set>
 
 using namespace SiteFixtures;
@@ -389,6 +390,48 @@ TEST_F(FileSitePlayback, FrameStepsShowOneFrameAtATimeForwardAndBackward)
             settle(200);
             EXPECT_EQ(stampOf(s.file()->getGlobalTime()), clock);
         }
+    }
+}
+
+// A step from a held or opposite play turns the readers by playing a moment in its direction;
+// the mode asked answers all the while, or a window polling it shows the play button for a blink.
+TEST_F(FileSitePlayback, AStepThatTurnsTheReadersAnswersTheStepAllTheWay)
+{
+    struct TurnCase {
+        const char* name;
+        std::function<void(ISite*)> before;
+        bool forward;
+    };
+    const TurnCase cases[] = {
+        {"forward from pause", [](ISite* s) { s->requestPBPause(); }, true},
+        {"backward from pause", [](ISite* s) { s->requestPBPause(); }, false},
+        {"forward from reverse", [](ISite* s) { s->requestPBRW(); }, true},
+        {"backward from play", [](ISite*) {}, false},
+    };
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteProbe probe;
+        SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, 93012));
+        ASSERT_TRUE(probe.waitForPictures(kAll, 2));
+        c.before(s.get());
+        s.file()->waitForControls();
+
+        const ISite::PLAYMODE step = c.forward ? ISite::PB_STEP_FORWARD : ISite::PB_STEP_BACKWARD;
+        std::atomic<bool> done{false};
+        ASSERT_EQ(c.forward ? s->requestPBFFStep() : s->requestPBBWStep(), 0);
+        auto polled = std::async(std::launch::async, [&] {
+            std::set<int> seen;
+            while (!done.load()) {
+                ISite::PLAYMODE mode = ISite::PB_FORWARD;
+                seen.insert(s->getPlayMode(mode));
+            }
+            return seen;
+        });
+        s.file()->waitForControls();
+        done.store(true);
+        EXPECT_EQ(polled.get(), std::set<int>{step});
+        ISite::PLAYMODE mode = ISite::PB_FORWARD;
+        EXPECT_EQ(s->getPlayMode(mode), step);
     }
 }
 
