@@ -423,13 +423,20 @@ TEST_F(DisplayFrameCloseTest, ClosingInEveryPlayStateEndsEveryThreadAndLeavesNoF
             tab->requestPBFFrame();
             break;
         case State::QueuesFull:
-            tab->requestPBPause();
-            // No event is handled meanwhile: the copies handed over pile up for the GUI thread.
-            ASSERT_TRUE(waitUntil([&] {
+        {
+            // Playing drains the queues and the readers fill them again once they run low; paused
+            // right after a fill, no picture leaves them.
+            const auto full = [&] {
                 return file->getVideoQueueCount(0) >= CVideoDecodeItem::QUEUE_CAPACITY - 5
                        && file->getVideoQueueCount(1) >= CVideoDecodeItem::QUEUE_CAPACITY - 5;
-            }));
+            };
+            ASSERT_TRUE(waitUntil(full));
+            tab->requestPBPause();
+            file->waitForControls();
+            EXPECT_GE(file->getVideoQueueCount(0), CVideoDecodeItem::QUEUE_CAPACITY / 3);
+            EXPECT_GE(file->getVideoQueueCount(1), CVideoDecodeItem::QUEUE_CAPACITY / 3);
             break;
+        }
         }
         switch (c.way) {
         case Way::ByView:
