@@ -277,6 +277,7 @@ private:
     bool nextPlayTime(Time* out, int* relativeTime);
     // The same, picked as in that play mode.
     bool nextPlayTime(Time* out, int* relativeTime, int mode);
+    void noteMovedTo(const Time& time);
     void keepPreviousPlayTime();
     void setLastPlayTime(const Time& time);
     int factorOf(int speedIndex) const;
@@ -307,10 +308,13 @@ private:
     std::shared_mutex sourceUseLock;
 
     std::atomic<int> reverseFlag{0};
-    std::mutex queryLock;          // lastPlayTime, previousPlayTime, lastGotoTime
+    std::mutex queryLock;          // lastPlayTime, previousPlayTime, lastGotoTime, movedTo
     Time lastPlayTime;
     Time previousPlayTime;
     Time lastGotoTime;
+    // Where the last seek or turn sent the readers: a turn asked before any picture of it showed
+    // goes on from there.
+    Time movedTo;
 
     OPENPARAM sourceParam;
     std::recursive_mutex clockLock; // globalTime, globalTimeSet

@@ -278,6 +278,7 @@ int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int mi
         // A speed or direction change before the next play-time poll starts from here, not from
         // where play was before the seek.
         previousPlayTime = target;
+        movedTo = target;
     }
     // From here until the readers have moved, what the pump still delivers is of the old
     // position: dropped, and the queues emptied now, so that no old picture shows meanwhile.
@@ -304,6 +305,7 @@ void CSSFFileSite::timeGotoNow(const Time& target, unsigned long long generation
     setGlobalTime(invalidTime());
     resetDecodeItems();
     seekMoved.store(generation);
+    noteMovedTo(target);
     const auto date = target.date();
     const auto clock = target.time_of_day();
     if (mediaSource)
@@ -422,9 +424,17 @@ void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before, 
                                                      &relative);
     setLastPlayTime(shown);
     if (!finishQuery(shown, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], nullptr)) {
-        splitPacked(fromDate, fromTime, v);
+        // Nothing on screen since the last seek or turn: from where that one went.
+        Time moved;
+        {
+            std::lock_guard<std::mutex> lock(queryLock);
+            moved = movedTo;
+        }
+        if (!finishQuery(moved, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], nullptr))
+            splitPacked(fromDate, fromTime, v);
         relative = 0;
     }
+    noteMovedTo(makeTime(v[0], v[1], v[2], v[3], v[4], v[5]));
     // The clock is made invalid before the readers move, so that the first frame of the new
     // position sets it, not a later one.
     setLastPlayTime(invalidTime());
@@ -528,6 +538,7 @@ void CSSFFileSite::changeSpeedNow(unsigned long long asked, int index, bool flag
     if (mediaSource && !from.is_special() && !bothReverse && !bothFast) {
         const auto date = from.date();
         const auto clock = from.time_of_day();
+        noteMovedTo(from);
         holdDecodeItems();
         resetDecodeItems();
         clearABuffer();
@@ -599,6 +610,12 @@ void CSSFFileSite::setLastPlayTime(const Time& time)
 {
     std::lock_guard<std::mutex> lock(queryLock);
     lastPlayTime = time;
+}
+
+void CSSFFileSite::noteMovedTo(const Time& time)
+{
+    std::lock_guard<std::mutex> lock(queryLock);
+    movedTo = time;
 }
 
 void CSSFFileSite::keepPreviousPlayTime()

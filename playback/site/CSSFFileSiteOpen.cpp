@@ -46,6 +46,7 @@ int CSSFFileSite::Open(OPENSITEPARAM* param)
 
     siteParam = *param;
     itemParam = siteParam;
+    noteMovedTo(Time(boost::posix_time::not_a_date_time));
     // The decode items call the opener's video callback; marking the thread lets the site refuse
     // a teardown from inside it instead of joining the thread it runs on.
     if (const OPENSITEPARAM::VideoCallback video = siteParam.videoCallback) {

@@ -231,3 +231,55 @@ TEST_F(FileSiteHeldSeek, ClosingWhileASeekIsHeldDropsTheControlsQueuedBehindIt)
     EXPECT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 5, false), -1) << "a closed site takes no seek";
     s.close();
 }
+
+// Two steps asked at once from a pause: when the back step runs, the forward step's picture is
+// still on its way and nothing is on screen. It goes back from where the forward step stood, not
+// from where the recording was opened.
+TEST_F(FileSiteHeldSeek, AStepBackBeforeTheForwardStepsPictureShowedGoesBackFromWhereThatStepStood)
+{
+    Gate pictures;
+    std::atomic<bool> holdPictures{false};
+    m_probe.onPicture = [&](const Picture&) {
+        if (holdPictures.load())
+            pictures.pass();
+    };
+    SiteSession s(param(93002));
+    // Well away from where the recording was opened.
+    ASSERT_TRUE(m_probe.waitFor([&] {
+        for (int channel : kAll) {
+            const std::vector<Picture> shown = m_probe.picturesOf(channel);
+            if (shown.empty() || shown.back().stamp < at(93006))
+                return false;
+        }
+        return true;
+    }));
+    s->requestPBPause();
+    s.file()->waitForControls();
+    settle(200);
+    qint64 paused = 0;
+    for (int channel : kAll)
+        paused = std::max(paused, m_probe.picturesOf(channel).back().stamp);
+
+    s.file()->setControlGate([this] { m_gate.pass(); });
+    ASSERT_EQ(s->requestPBFFStep(), 0);
+    ASSERT_EQ(s->requestPBBWStep(), 0);
+    holdPictures.store(true);
+    m_gate.release();
+    auto ran = std::async(std::launch::async, [&] { s.file()->waitForControls(); });
+    const bool done = ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    holdPictures.store(false);
+    pictures.release();
+    ASSERT_TRUE(done) << "the steps waited for a picture to be handed over";
+    ran.get();
+
+    qint64 shown = -1;
+    const bool near = m_probe.waitFor([&] {
+        int v[6] = {};
+        if (!s->getPlayTime(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]))
+            return false;
+        shown = at(v[3] * 10000 + v[4] * 100 + v[5]);
+        return shown >= paused - 2 * kKeyMs - 1000 && shown <= paused + 1000;
+    });
+    EXPECT_TRUE(near) << "stepped back to " << (shown - at(kStart)) << " ms, paused at " << (paused - at(kStart))
+                      << " ms";
+}

@@ -345,7 +345,8 @@ TEST_F(PlaybackTest, FrameStepsHoldThePictureOneFrameOn)
     f->tbPBBackFrame->click();
     // Stepping keeps playback held.
     EXPECT_TRUE(tab()->getIsPBPaused());
-    EXPECT_TRUE(playsNear(paused, 1));
+    EXPECT_TRUE(playsNear(paused, 1)) << "paused at " << paused.toString("hh:mm:ss").toStdString() << ", now at "
+                                      << playTime().toString("hh:mm:ss").toStdString();
 }
 
 TEST_F(PlaybackTest, TheGotoPanelAndItsSearch)
