@@ -92,6 +92,8 @@ void Vantor::slotCloseDisplay(UCDisplayFrame* tab)
         closeDisplay(tab);
         tab->closeAll();
         tab->close();
+        if (mSeekTab == tab)
+            mSeekTab = nullptr;
     }
     mCurrentDisplay = qobject_cast<UCDisplayFrame*>(ui->twDisplay->currentWidget());
 }

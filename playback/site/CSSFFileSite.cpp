@@ -154,6 +154,7 @@ void CSSFFileSite::changeStreamNum(int stream, int channel, int date, int time)
     }
     siteParam.startDate = date;
     siteParam.startTime = time;
+    noteMovedTo(date, time);
     sourceParam.startDate = date;
     sourceParam.startTime = time;
     if (siteParam.openMode == OPENSITEPARAM::OPEN_LIVE && mediaSource)

@@ -244,13 +244,12 @@ private:
     // Forgets the item's pacing and queue, and lets its reader go on if a full queue paused it.
     void resetDecodeItem(int channel, CVideoDecodeItem& item);
     // The bodies of the controls, run on the control strand. `before` is the play mode the
-    // control found when it was asked; `fromDate`/`fromTime` where play goes on without a picture.
-    // `asked` is the control's number from askControl.
+    // control found when it was asked; `asked` is the control's number from askControl.
     void timeGotoNow(const Time& target, unsigned long long generation, bool dst);
-    void playFrom(unsigned long long asked, bool forward, int before, int fromDate, int fromTime);
-    void stepNow(unsigned long long asked, bool forward, int before, int fromDate, int fromTime);
+    void playFrom(unsigned long long asked, bool forward, int before);
+    void stepNow(unsigned long long asked, bool forward, int before);
     void changeSpeedNow(unsigned long long asked, int index, bool flag, int before, int current);
-    void continueNow(unsigned long long asked, int before, int fromDate, int fromTime);
+    void continueNow(unsigned long long asked, int before);
     // Sets the mode and speed a control ends in at once, for the queries, and numbers it; the
     // play mode found before is given back.
     unsigned long long askControl(const std::function<void()>& set, int* before);
@@ -278,6 +277,8 @@ private:
     // The same, picked as in that play mode.
     bool nextPlayTime(Time* out, int* relativeTime, int mode);
     void noteMovedTo(const Time& time);
+    // The same from a packed yyyymmdd and hhmmss.
+    void noteMovedTo(int packedDate, int packedTime);
     void keepPreviousPlayTime();
     void setLastPlayTime(const Time& time);
     int factorOf(int speedIndex) const;
@@ -312,8 +313,8 @@ private:
     Time lastPlayTime;
     Time previousPlayTime;
     Time lastGotoTime;
-    // Where the last seek or turn sent the readers: a turn asked before any picture of it showed
-    // goes on from there.
+    // Where the open, the last seek or the last turn sent the readers: a turn that finds no
+    // picture on screen goes on from there.
     Time movedTo;
 
     OPENPARAM sourceParam;

@@ -400,18 +400,16 @@ int CSSFFileSite::askDirection(bool forward, bool step)
                 applySpeed(forward ? SPEED_NORMAL : SPEED_REVERSE);
         },
         &before);
-    const int date = siteParam.startDate;
-    const int time = siteParam.startTime;
-    postControl([this, asked, forward, step, before, date, time] {
+    postControl([this, asked, forward, step, before] {
         if (step)
-            stepNow(asked, forward, before, date, time);
+            stepNow(asked, forward, before);
         else
-            playFrom(asked, forward, before, date, time);
+            playFrom(asked, forward, before);
     });
     return 0;
 }
 
-void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before, int fromDate, int fromTime)
+void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before)
 {
     // The picture on screen, picked as the mode before this request picks it.
     int v[6] = {};
@@ -424,14 +422,14 @@ void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before, 
                                                      &relative);
     setLastPlayTime(shown);
     if (!finishQuery(shown, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], nullptr)) {
-        // Nothing on screen since the last seek or turn: from where that one went.
+        // Nothing on screen since the last seek or turn: from where that one went, else from
+        // where the site was opened.
         Time moved;
         {
             std::lock_guard<std::mutex> lock(queryLock);
             moved = movedTo;
         }
-        if (!finishQuery(moved, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], nullptr))
-            splitPacked(fromDate, fromTime, v);
+        finishQuery(moved, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], nullptr);
         relative = 0;
     }
     noteMovedTo(makeTime(v[0], v[1], v[2], v[3], v[4], v[5]));
@@ -462,7 +460,7 @@ int CSSFFileSite::requestPBBWStep()
     return askDirection(false, true);
 }
 
-void CSSFFileSite::stepNow(unsigned long long asked, bool forward, int before, int fromDate, int fromTime)
+void CSSFFileSite::stepNow(unsigned long long asked, bool forward, int before)
 {
     const int playing = forward ? PB_FORWARD : PB_REVERSE;
     const int step = forward ? PB_STEP_FORWARD : PB_STEP_BACKWARD;
@@ -470,7 +468,7 @@ void CSSFFileSite::stepNow(unsigned long long asked, bool forward, int before, i
     int pickMode = forward ? step : before;
     if (mediaSource && before != playing && before != step) {
         settleControl(asked, [this, step] { turningFor.store(step); });
-        playFrom(asked, forward, before, fromDate, fromTime);
+        playFrom(asked, forward, before);
         std::this_thread::sleep_for(std::chrono::milliseconds(CLOCK_TICK_MS));
         pickMode = forward ? step : playing;
     }
@@ -569,12 +567,10 @@ void CSSFFileSite::requestPBContinue()
 {
     int before = PB_FORWARD;
     const unsigned long long asked = askControl([this] { playResumed(); }, &before);
-    const int date = siteParam.startDate;
-    const int time = siteParam.startTime;
-    postControl([this, asked, before, date, time] { continueNow(asked, before, date, time); });
+    postControl([this, asked, before] { continueNow(asked, before); });
 }
 
-void CSSFFileSite::continueNow(unsigned long long asked, int before, int fromDate, int fromTime)
+void CSSFFileSite::continueNow(unsigned long long asked, int before)
 {
     if (mediaSource) {
         mediaSource->requestPBContinue();
@@ -583,7 +579,7 @@ void CSSFFileSite::continueNow(unsigned long long asked, int before, int fromDat
         mediaSource->getPlayMode(mode);
         mediaSource->getSpeed(speed);
         if (mode != IMediaSource::PLAY_FORWARD || speed > SPEED_NORMAL) {
-            playFrom(asked, true, before, fromDate, fromTime);
+            playFrom(asked, true, before);
             std::this_thread::sleep_for(std::chrono::milliseconds(CLOCK_TICK_MS));
         }
     }
@@ -616,6 +612,13 @@ void CSSFFileSite::noteMovedTo(const Time& time)
 {
     std::lock_guard<std::mutex> lock(queryLock);
     movedTo = time;
+}
+
+void CSSFFileSite::noteMovedTo(int packedDate, int packedTime)
+{
+    int v[6] = {};
+    splitPacked(packedDate, packedTime, v);
+    noteMovedTo(makeTime(v[0], v[1], v[2], v[3], v[4], v[5]));
 }
 
 void CSSFFileSite::keepPreviousPlayTime()

@@ -46,7 +46,7 @@ int CSSFFileSite::Open(OPENSITEPARAM* param)
 
     siteParam = *param;
     itemParam = siteParam;
-    noteMovedTo(Time(boost::posix_time::not_a_date_time));
+    noteMovedTo(siteParam.startDate, siteParam.startTime);
     // The decode items call the opener's video callback; marking the thread lets the site refuse
     // a teardown from inside it instead of joining the thread it runs on.
     if (const OPENSITEPARAM::VideoCallback video = siteParam.videoCallback) {
@@ -328,6 +328,7 @@ void CSSFFileSite::requestStream(unsigned long long mask, unsigned long long, in
 {
     siteParam.startDate = date;
     siteParam.startTime = time;
+    noteMovedTo(date, time);
     sourceParam.startDate = date;
     sourceParam.startTime = time;
     openChannelMask(mask & ~sourceMask.load(), 0, 0);
