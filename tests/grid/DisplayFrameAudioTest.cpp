@@ -6,11 +6,10 @@
 #include "SiteRecords.h"
 
 #include <QBuffer>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 using namespace DisplayFrameFixtures;
 
@@ -18,7 +17,7 @@ namespace {
 
 // What reached the output, shared beyond the output's own life (the tab owns the output).
 struct Played {
-    QMutex lock;
+    std::mutex lock; // not QMutex: its contended path is out of the sanitizer's sight
     QByteArray bytes;
     std::vector<QAudioFormat> starts;
     std::vector<qreal> volumes;
@@ -36,7 +35,7 @@ public:
     }
     bool start(const QAudioFormat& format, qreal volume) override
     {
-        QMutexLocker lock(&played->lock);
+        std::lock_guard<std::mutex> lock(played->lock);
         if (!available)
             return false;
         played->starts.push_back(format);
@@ -45,7 +44,7 @@ public:
     }
     qint64 write(const char* data, qint64 length) override
     {
-        QMutexLocker lock(&played->lock);
+        std::lock_guard<std::mutex> lock(played->lock);
         ++played->writes;
         const qint64 n = chunk > 0 ? qMin(chunk, length) : length;
         played->bytes.append(data, int(n));
@@ -53,12 +52,12 @@ public:
     }
     void setVolume(qreal volume) override
     {
-        QMutexLocker lock(&played->lock);
+        std::lock_guard<std::mutex> lock(played->lock);
         played->volumes.push_back(volume);
     }
     void stop() override
     {
-        QMutexLocker lock(&played->lock);
+        std::lock_guard<std::mutex> lock(played->lock);
         ++played->stops;
     }
 
@@ -234,14 +233,14 @@ TEST_F(DisplayFrameAudioTest, AFolderPlaysTheFocusedChannelsSoundAndSwitchesWith
     p.audio = {RecAudioCodec::ALaw, RecAudioCodec::None};
     const QString folder = write(p);
     auto bytes = [&] {
-        QMutexLocker lock(&played->lock);
+        std::lock_guard<std::mutex> lock(played->lock);
         return played->bytes.size();
     };
     tab->openFolderItem(1, QPoint(-1, -1), folder, QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 2, QString());
     ASSERT_EQ(tab->mWidgetList.size(), 2);
     ASSERT_TRUE(waitUntil([&] { return bytes() >= 4000; }));
     {
-        QMutexLocker lock(&played->lock);
+        std::lock_guard<std::mutex> lock(played->lock);
         ASSERT_FALSE(played->starts.empty());
         EXPECT_EQ(played->starts.front().sampleRate(), 8000);
         // 16-bit samples of a 440 Hz tone, not silence.
