@@ -22,6 +22,8 @@ UCScreenBottomMenu::UCScreenBottomMenu(QWidget* parent)
     : QWidget(parent), mParentTile(parent)
 {
     mTextFont = QFont(QStringLiteral("Tahoma"), 13, QFont::Medium, false);
+    mRateRoom.setText(QStringLiteral("(30/30f)"));
+    applyFont();
     setStyleSheet(configuration.styleSheetText);
     setVisible(MODE, configuration.SHOW_TEXT_MODE);
     setVisible(PTZ, configuration.SHOW_TEXT_PTZ);
@@ -29,8 +31,8 @@ UCScreenBottomMenu::UCScreenBottomMenu(QWidget* parent)
     setVisible(DZOOM, configuration.SHOW_TEXT_DZOOM);
     setVisible(DATETIME, configuration.SHOW_TEXT_DATETIME);
     setVisible(RESOLUTION, configuration.SHOW_TEXT_RESOLUTION);
-    mText[DATETIME] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))
-                      + QString(9, QLatin1Char(' '));
+    mText[DATETIME].setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))
+                            + QString(9, QLatin1Char(' ')));
     setVisible(BACKGROUND, configuration.SHOW_TEXT_BACKGROUND);
     setHeightSize(-1);
 }
@@ -43,11 +45,11 @@ void UCScreenBottomMenu::setText(POSITION pos, const QString& text)
     case RECORDING:
     case DZOOM:
     case RESOLUTION:
-        mText[pos] = text;
+        mText[pos].setText(text);
         resetTextRect();
         break;
     case DATETIME:
-        mText[pos] = text;
+        mText[pos].setText(text);
         if (mRect[DATETIME].width() < kSettledDateWidth)
             resetTextRect();
         break;
@@ -58,7 +60,7 @@ void UCScreenBottomMenu::setText(POSITION pos, const QString& text)
 
 QString UCScreenBottomMenu::getText(POSITION pos) const
 {
-    return pos >= MODE && pos <= RESOLUTION ? mText[pos] : QString();
+    return pos >= MODE && pos <= RESOLUTION ? mText[pos].text() : QString();
 }
 
 void UCScreenBottomMenu::setVisible(POSITION pos, bool visible)
@@ -93,24 +95,28 @@ void UCScreenBottomMenu::setBkColor(const QColor& color)
 
 void UCScreenBottomMenu::setHeightSize(int height)
 {
-    if (height == -1)
-        mBarHeight = QFontMetrics(mTextFont).boundingRect(QStringLiteral("heightSize")).height() + mPadding;
-    else
-        mBarHeight = height;
+    mBarHeight = height == -1 ? mFontBarHeight : height;
 }
 
 void UCScreenBottomMenu::setFontSize(int size)
 {
     mFontSize = size >= 0 && size < 6 ? kFontSizes[size] : 11;
-    mTextFont = QFont(QStringLiteral("Arial"), mFontSize, QFont::Medium);
+    const QFont font(QStringLiteral("Arial"), mFontSize, QFont::Medium);
+    // The room fit asks for the size it already has at every change of a text.
+    if (font != mTextFont) {
+        mTextFont = font;
+        applyFont();
+    }
     resetTextRect();
 }
 
-int UCScreenBottomMenu::textWidth(const QString& text) const
+void UCScreenBottomMenu::applyFont()
 {
-    // The width drawText lays the text out in, not its ink: at large sizes the two differ by more
-    // than the padding, and neighbours would overlap.
-    return QFontMetrics(mTextFont).boundingRect(QRect(), Qt::AlignLeft | Qt::AlignVCenter, text).width();
+    mFontBarHeight = QFontMetrics(mTextFont).boundingRect(QStringLiteral("heightSize")).height() + mPadding;
+    for (BarText& text : mText)
+        text.setFont(mTextFont);
+    mRateRoom.setFont(mTextFont);
+    mShortDate.setFont(mTextFont);
 }
 
 void UCScreenBottomMenu::resetTextRect()
@@ -134,7 +140,7 @@ void UCScreenBottomMenu::layOutTexts()
     int edge = W - P;
     mRect[MODE] = QRect();
     if (isDrawn(MODE)) {
-        const int w = textWidth(mText[MODE]);
+        const int w = mText[MODE].width();
         mRect[MODE] = span(W - w - 2 * P, W - 1);
         edge = W - w - 2 * P;
     }
@@ -142,28 +148,31 @@ void UCScreenBottomMenu::layOutTexts()
         mRect[pos] = QRect();
         if (!isDrawn(pos))
             continue;
-        const int w = textWidth(mText[pos]);
+        const int w = mText[pos].width();
         mRect[pos] = span(edge - P - w, edge - 1);
         edge -= P + w;
     }
     mRect[DATETIME] = QRect();
     if (isDrawn(DATETIME))
-        mRect[DATETIME] = span(P, P + textWidth(mText[DATETIME]) + textWidth(QStringLiteral("(30/30f)")) - 1);
+        mRect[DATETIME] = span(P, P + mText[DATETIME].width() + mRateRoom.width() - 1);
 }
 
 QString UCScreenBottomMenu::drawnText(POSITION pos) const
 {
     if (pos < MODE || pos > RESOLUTION)
         return QString();
-    const QString& text = mText[pos];
+    const QString& text = mText[pos].text();
     if (pos != DATETIME)
         return text;
+    return dateFits() ? text : text.left(text.indexOf(QLatin1String(" (")));
+}
+
+bool UCScreenBottomMenu::dateFits() const
+{
     // A tile too narrow for the frame rates behind the date shows the date alone, never a cut one.
     const int W = mParentTile ? mParentTile->width() : width();
-    const int suffix = text.indexOf(QLatin1String(" ("));
-    if (suffix <= 0 || mRect[DATETIME].left() + textWidth(text) <= W - mPadding)
-        return text;
-    return text.left(suffix);
+    return mText[DATETIME].text().indexOf(QLatin1String(" (")) <= 0
+           || mRect[DATETIME].left() + mText[DATETIME].width() <= W - mPadding;
 }
 
 QRect UCScreenBottomMenu::textRect(POSITION pos) const
@@ -183,16 +192,20 @@ void UCScreenBottomMenu::drawBk(QPainter* painter)
 void UCScreenBottomMenu::drawText(QPainter* painter)
 {
     painter->setPen(mTextColor);
-    painter->setFont(mTextFont);
-    for (POSITION pos : {MODE, PTZ, DZOOM, DATETIME, RESOLUTION}) {
-        if (!isDrawn(pos))
-            continue;
-        const int flags = pos == DATETIME ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-        painter->drawText(mRect[pos], flags, drawnText(pos));
+    for (POSITION pos : {MODE, PTZ, DZOOM, RESOLUTION})
+        if (isDrawn(pos))
+            mText[pos].draw(painter, mRect[pos], Qt::AlignCenter);
+    if (isDrawn(DATETIME)) {
+        const BarText* date = &mText[DATETIME];
+        if (!dateFits()) {
+            mShortDate.setText(drawnText(DATETIME));
+            date = &mShortDate;
+        }
+        date->draw(painter, mRect[DATETIME], Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (isDrawn(RECORDING)) {
         painter->setPen(QColor(250, 20, 20, 255));
-        painter->drawText(mRect[RECORDING], Qt::AlignCenter, mText[RECORDING]);
+        mText[RECORDING].draw(painter, mRect[RECORDING], Qt::AlignCenter);
     }
 }
 

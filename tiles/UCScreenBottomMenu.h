@@ -3,6 +3,8 @@
 // tile paints them (drawBk, drawText) in its own paint pass.
 #pragma once
 
+#include "BarText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -62,8 +64,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    int textWidth(const QString& text) const;
     void layOutTexts();
+    void applyFont();
+    bool dateFits() const;
 
     QWidget* mParentTile = nullptr;
     int mFontSize = 13;
@@ -74,6 +77,10 @@ private:
     QColor mTextColor{255, 212, 0, 255};
     QRect mRect[6];
     bool mShow[7] = {true, false, true, false, true, true, true};
-    QString mText[6];
+    BarText mText[6];
+    // Room kept beside the date for its frame rates, and the date drawn without them.
+    BarText mRateRoom;
+    BarText mShortDate;
+    int mFontBarHeight = 0;
     bool mOutOfRoom[6] = {};
 };

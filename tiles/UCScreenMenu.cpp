@@ -61,6 +61,7 @@ UCScreenMenu::UCScreenMenu(QWidget* parent)
     mShow[SITE_NAME] = configuration.SHOW_TEXT_SITENAME;
     mShow[CHANNEL_TITLE] = configuration.SHOW_TEXT_CHANNEL_TITLE;
     mTextFont = QFont(QStringLiteral("Arial"), 13, QFont::DemiBold, false);
+    applyFont();
     setHeightSize(-1);
     setText(SITE_NAME, QString());
     setText(CHANNEL_TITLE, QString());
@@ -87,39 +88,26 @@ QColor UCScreenMenu::tableColor(int index)
 
 void UCScreenMenu::setText(POSITION pos, const QString& text)
 {
-    switch (pos) {
-    case SITE_NAME:
-    case CHANNEL_TITLE:
-        if (mText[pos] != text)
-            mText[pos] = text;
-        break;
-    case LIVE_EVENT:
-        if (mText[pos] != text) {
-            mText[pos] = text;
-            int index = mLiveEventIndex;
-            if (text == tr("Motion"))
-                index = 1;
-            else if (text == tr("Sensor"))
-                index = 2;
-            setLiveEventFont(index);
-        }
-        break;
-    case RECORD_MODE:
-        if (mText[pos] != text) {
-            mText[pos] = text;
-            static const char* const tags[] = {"[C]", "[M]", "[S]", "[C+M]", "[C+S]", "[M+S]"};
-            int index = mRecordModeIndex;
-            for (int i = 0; i < 6; ++i) {
-                if (text.contains(QLatin1String(tags[i]), Qt::CaseSensitive)) {
-                    index = i;
-                    break;
-                }
+    const bool changed = pos >= SITE_NAME && pos <= RECORD_MODE && text != mText[pos].text();
+    if (changed)
+        mText[pos].setText(text);
+    if (changed && pos == LIVE_EVENT) {
+        int index = mLiveEventIndex;
+        if (text == tr("Motion"))
+            index = 1;
+        else if (text == tr("Sensor"))
+            index = 2;
+        setLiveEventFont(index);
+    } else if (changed && pos == RECORD_MODE) {
+        static const char* const tags[] = {"[C]", "[M]", "[S]", "[C+M]", "[C+S]", "[M+S]"};
+        int index = mRecordModeIndex;
+        for (int i = 0; i < 6; ++i) {
+            if (text.contains(QLatin1String(tags[i]), Qt::CaseSensitive)) {
+                index = i;
+                break;
             }
-            setRecordModeFont(index);
         }
-        break;
-    default:
-        break;
+        setRecordModeFont(index);
     }
     resetTextRect();
 }
@@ -127,9 +115,9 @@ void UCScreenMenu::setText(POSITION pos, const QString& text)
 QString UCScreenMenu::getText(POSITION pos) const
 {
     if (pos == SITE_AND_TITLE)
-        return mText[SITE_NAME] + mText[CHANNEL_TITLE];
+        return mText[SITE_NAME].text() + mText[CHANNEL_TITLE].text();
     if (pos >= SITE_NAME && pos <= RECORD_MODE)
-        return mText[pos];
+        return mText[pos].text();
     return QString();
 }
 
@@ -180,14 +168,25 @@ void UCScreenMenu::setRecordModeFont(int index)
 void UCScreenMenu::setFontSize(int size)
 {
     mFontSize = size >= 0 && size < 6 ? kFontSizes[size] : 11;
+    QFont font(QStringLiteral("Arial"), mFontSize, QFont::DemiBold);
     if (configuration.getOEMString(-1).contains(QLatin1String("plovar"), Qt::CaseSensitive)) {
-        mTextFont = QFont(QStringLiteral("Arial"), mFontSize, QFont::Bold);
+        font = QFont(QStringLiteral("Arial"), mFontSize, QFont::Bold);
         if (configuration.SHOW_TEXT_BACKGROUND)
             mBkColor = QColor(0, 0, 0, 50);
-    } else {
-        mTextFont = QFont(QStringLiteral("Arial"), mFontSize, QFont::DemiBold);
+    }
+    // The room fit asks for the size it already has at every change of a text.
+    if (font != mTextFont) {
+        mTextFont = font;
+        applyFont();
     }
     resetTextRect();
+}
+
+void UCScreenMenu::applyFont()
+{
+    mFontBarHeight = QFontMetrics(mTextFont).boundingRect(QStringLiteral("heightSize")).height() + mPadding;
+    for (BarText& text : mText)
+        text.setFont(mTextFont);
 }
 
 void UCScreenMenu::setBkColor(const QColor& color)
@@ -197,10 +196,7 @@ void UCScreenMenu::setBkColor(const QColor& color)
 
 void UCScreenMenu::setHeightSize(int height)
 {
-    if (height == -1)
-        mBarHeight = QFontMetrics(mTextFont).boundingRect(QStringLiteral("heightSize")).height() + mPadding;
-    else
-        mBarHeight = height;
+    mBarHeight = height == -1 ? mFontBarHeight : height;
 }
 
 void UCScreenMenu::setMenuVisible(bool visible)
@@ -352,26 +348,20 @@ void UCScreenMenu::setFunctionStatus(FUNCTION function, bool on)
 
 void UCScreenMenu::drawText(QPainter* painter)
 {
-    painter->setFont(mTextFont);
     const int flags[4] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter,
                           Qt::AlignCenter};
     painter->setPen(QColor(0, 0, 0, 255));
     for (int i = 0; i < 4; ++i) {
         if (mShow[i])
-            painter->drawText(mRect[i].translated(1, 1), flags[i], mText[i]);
+            mText[i].draw(painter, mRect[i].translated(1, 1), flags[i]);
     }
     const QColor colors[4] = {mTextColor, mTextColor, mLiveEventColor, mRecordModeColor};
     for (int i = 0; i < 4; ++i) {
         if (!mShow[i])
             continue;
         painter->setPen(colors[i]);
-        painter->drawText(mRect[i], flags[i], mText[i]);
+        mText[i].draw(painter, mRect[i], flags[i]);
     }
-}
-
-int UCScreenMenu::textWidth(const QString& text) const
-{
-    return QFontMetrics(mTextFont).boundingRect(text).width();
 }
 
 void UCScreenMenu::resetTextRect()
@@ -385,26 +375,26 @@ void UCScreenMenu::resetTextRect()
     int next = 0;
     mRect[SITE_NAME] = QRect();
     if (mShow[SITE_NAME]) {
-        const int w = textWidth(mText[SITE_NAME]);
+        const int w = mText[SITE_NAME].width();
         mRect[SITE_NAME] = span(P, 2 * P + w - 1);
         next = 2 * P + w;
     }
     mRect[CHANNEL_TITLE] = QRect();
     if (mShow[CHANNEL_TITLE]) {
-        const int w = textWidth(mText[CHANNEL_TITLE]);
+        const int w = mText[CHANNEL_TITLE].width();
         mRect[CHANNEL_TITLE] = span(next, next + P + w - 1);
     }
     const int R = mPanelPresent && mButtonMenu ? W - mButtonMenu->width() - P : W;
     int eventRight = R - 1;
     mRect[RECORD_MODE] = QRect();
     if (mShow[RECORD_MODE]) {
-        const int w = textWidth(mText[RECORD_MODE]);
+        const int w = mText[RECORD_MODE].width();
         mRect[RECORD_MODE] = span(R - P - w, R - 1);
         eventRight = R - P - w - 1;
     }
     mRect[LIVE_EVENT] = QRect();
     if (mShow[LIVE_EVENT]) {
-        const int w = textWidth(mText[LIVE_EVENT]);
+        const int w = mText[LIVE_EVENT].width();
         mRect[LIVE_EVENT] = span(eventRight - P - w + 1, eventRight);
     }
 }

@@ -3,6 +3,8 @@
 // own painter (drawText) so that an overlay costs no repaint of its own over the video.
 #pragma once
 
+#include "BarText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -95,8 +97,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int textWidth(const QString& text) const;
     void applyRowWidth();
+    void applyFont();
 
     bool mPanelPresent = false;
     int mFontSize = 13;
@@ -111,7 +113,9 @@ private:
     int mLiveEventIndex = 1;
     QRect mRect[4];
     bool mShow[4] = {true, true, true, true};
-    QString mText[4];
+    BarText mText[4] = {BarText(BarText::Bounding), BarText(BarText::Bounding), BarText(BarText::Bounding),
+                        BarText(BarText::Bounding)};
+    int mFontBarHeight = 0;
     QWidget* mParentTile = nullptr;
     QMenu* mMenu = nullptr;
     QAction* mActPTZ = nullptr;

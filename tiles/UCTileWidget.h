@@ -281,7 +281,6 @@ protected:
     // Drawing.
     QBrush mBackgroundBrush{Qt::black, Qt::SolidPattern};
     QColor mClearColor{Qt::black};
-    QPen mLinePen;
     QColor mLineColor{Qt::darkGray};
     bool mFocused = false;
     float mZoomOffsetX = 0;

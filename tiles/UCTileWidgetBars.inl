@@ -25,7 +25,6 @@ UC_TILE::UCTileWidget(QMainWindow* mainWindow, IDPWidget::DISPLAY_TYPE type, IDP
     VantorResources::init();
 
     mDisplayType = type;
-    mLinePen = QPen(QBrush(mLineColor), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     mAutoStream = configuration.STREAM_TYPE == 0;
     mAlarmChangeTime = QDateTime::currentDateTime();
     // As if the last press were a whole window ago: the first press on a new tile is a single one.
@@ -50,9 +49,12 @@ void UC_TILE::initTile(int count)
     QObject::connect(&mShowHideTimer, &QTimer::timeout, this, [this] { self()->slotShowHideTimer(); });
     QObject::connect(&mPlayCheckTimer, &QTimer::timeout, this, [this] { self()->slotPlayCheckTimer(); });
     mRefreshTimer.setSingleShot(true);
-    // The OpenGL tile clears with its clear colour instead.
-    if constexpr (!Tile::kOpenGL)
+    // The painter tiles fill every pixel themselves, so nothing behind them is painted first; the
+    // OpenGL tile clears with its clear colour instead.
+    if constexpr (!Tile::kOpenGL) {
         Base::setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,100%);"));
+        Base::setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     self()->createMenu();
     for (int i = 0; i < count; ++i)
         self()->addTextureItem(nullptr, -1);

@@ -1,6 +1,7 @@
 // Tile core: where pictures go in the tile, and the painted parts the painting tiles share
 // (pictures with the overlay, bar texts, the frame line and the rings of the alarm glow).
 #include "CConfiguration.h"
+#include "TileFrame.h"
 
 #include <QPainter>
 
@@ -92,11 +93,7 @@ void UC_TILE::paintBarsAndFrame(QPainter& painter, int lineWidth)
         mBottomMenu->drawBk(&painter);
         mBottomMenu->drawText(&painter);
     }
-    mLinePen.setColor(mLineColor);
-    mLinePen.setWidth(lineWidth);
-    painter.setPen(mLinePen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    TileFrame::paint(painter, size(), lineWidth, mLineColor);
 }
 
 UC_TILE_TEMPLATE

@@ -240,8 +240,13 @@ int UC_TILE::uploadImage(unsigned char* rgba, int width, int height, long long, 
 
     if (mDirectPictureMode) {
         QMutexLocker pictures(&mPictureLock);
-        if (target->pictureIndex >= 0 && target->pictureIndex < mPictures.size())
-            storePicture(mPictures[target->pictureIndex], rgba, width, height);
+        // The blank is shared, not copied: every tile shows it after each seek.
+        if (target->pictureIndex >= 0 && target->pictureIndex < mPictures.size()) {
+            if (rgba && rgba == mBlankPicture.constBits())
+                mPictures[target->pictureIndex] = mBlankPicture;
+            else
+                storePicture(mPictures[target->pictureIndex], rgba, width, height);
+        }
     } else {
         storeBuffer(target, rgba, width, height);
     }

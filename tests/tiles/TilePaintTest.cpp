@@ -1,11 +1,13 @@
 // Where the painter tile draws its pictures, and what its paint pass puts on screen.
 #include "NDWidget.h"
+#include "TileFrame.h"
 #include "TileTestSupport.h"
 
 #include "PUSHVIDEO.h"
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
@@ -145,6 +147,63 @@ TEST(TilePaint, FrameLineIsWiderWhenFocused)
     shot = render(*tile);
     EXPECT_EQ(shot.pixelColor(0, 100), QColor(255, 255, 0));
     EXPECT_EQ(shot.pixelColor(2, 100), QColor(255, 255, 0));
+}
+
+TEST(TilePaint, FrameBandsArePixelForPixelTheFramePensLine)
+{
+    const QColor colors[] = {QColor(Qt::darkGray), QColor(255, 255, 0), QColor(200, 10, 10, 120)};
+    for (int lineWidth = 0; lineWidth <= 8; ++lineWidth) {
+        for (QSize size : {QSize(303, 225), QSize(40, 7), QSize(7, 40), QSize(5, 5), QSize(3, 3), QSize(2, 9),
+                           QSize(1, 1)}) {
+            for (const QColor& color : colors) {
+                SCOPED_TRACE(qPrintable(QString("width %1, %2x%3, %4")
+                                            .arg(lineWidth)
+                                            .arg(size.width())
+                                            .arg(size.height())
+                                            .arg(color.name(QColor::HexArgb))));
+                QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(0xff102030);
+                QImage drawn = expected;
+                {
+                    QPainter painter(&expected);
+                    painter.setPen(QPen(QBrush(color), lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+                }
+                {
+                    QPainter painter(&drawn);
+                    TileFrame::paint(painter, size, lineWidth, color);
+                }
+                EXPECT_TRUE(drawn == expected);
+            }
+        }
+    }
+}
+
+TEST(TilePaint, TheTilePaintsEveryPixelItCovers)
+{
+    // The tile tells Qt it is opaque, so nothing behind it is painted first: a pixel it left
+    // alone would show whatever was drawn there before.
+    ConfigGuard guard;
+    for (bool fill : {false, true}) {
+        SCOPED_TRACE(fill);
+        configuration.FILL_THE_IMAGE = fill;
+        QWidget parent;
+        parent.resize(420, 320);
+        parent.setStyleSheet("background-color: magenta;");
+        auto* tile = new NDWidget(nullptr, IDPWidget::DISPLAY_PAINTER, IDPWidget::WIDGET_VIDEO, &parent,
+                                  IDPWidget::PANORAMA_HORIZONTAL, 0);
+        tile->addTextureItem(siteKey(0), 0);
+        tile->setGeometry(QRect(10, 10, 400, 300));
+        EXPECT_TRUE(tile->testAttribute(Qt::WA_OpaquePaintEvent));
+        uploadSolid(*tile, 0, {160, 90}, Qt::blue);
+        const QImage shot = parent.grab().toImage().copy(10, 10, 400, 300);
+        int magenta = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                magenta += shot.pixelColor(x, y) == QColor(Qt::magenta);
+        EXPECT_EQ(magenta, 0);
+    }
 }
 
 TEST(TilePaint, BottomBandDarkensThePictureUnlessSwitchedOff)

@@ -161,6 +161,27 @@ TEST_F(TileUpload, BlankPictureUntilTheFirstFrameAndBackOnRequest)
     EXPECT_EQ(tile->getBottomText(UCScreenBottomMenu::MODE), "No Data");
 }
 
+TEST_F(TileUpload, APictureOfTheBlanksSizeLeavesTheBlankAsItWas)
+{
+    // The blank is shared by every tile, not copied into each: a picture stored over it must not
+    // write into it.
+    const QImage blank = tile->blankPicture();
+    ASSERT_FALSE(blank.isNull());
+    const QImage before = blank.copy();
+    NDWidget other(nullptr, IDPWidget::DISPLAY_PAINTER, IDPWidget::WIDGET_VIDEO, nullptr,
+                   IDPWidget::PANORAMA_HORIZONTAL, 1);
+    tile->uploadBlank(true);
+    ticks(1);
+    ASSERT_EQ(upload(Qt::red, 120000, blank.width(), blank.height()), 0);
+    EXPECT_EQ(tile->picture(0).pixelColor(blank.width() / 2, blank.height() / 2), QColor(Qt::red));
+    EXPECT_TRUE(tile->blankPicture() == before);
+    EXPECT_TRUE(other.blankPicture() == before);
+
+    ticks(1);
+    tile->uploadBlank(true);
+    EXPECT_TRUE(tile->picture(0) == before);
+}
+
 TEST_F(TileUpload, BrandedBlankIsTheBrandsOwnPicture)
 {
     const QImage plain = QImage(":/OSTREL/images/blank_720.png").convertToFormat(QImage::Format_RGBA8888);

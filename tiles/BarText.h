@@ -1,0 +1,42 @@
+// One text of a tile's bar, laid out once per change of its text or font. Every picture repaints
+// the tile, and a drawText of the same string lays it out again each time; this draws the same
+// pixels from the layout it keeps.
+#pragma once
+
+#include <QFont>
+#include <QStaticText>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+class BarText
+{
+public:
+    // How the bar measures its texts: the width drawText lays the text out in, or the bounding
+    // rectangle of its characters.
+    enum Measure { LaidOut, Bounding };
+
+    explicit BarText(Measure measure = LaidOut) : mMeasure(measure) {}
+
+    void setText(const QString& text);
+    void setFont(const QFont& font);
+    const QString& text() const { return mText; }
+    int width() const;
+    // As QPainter::drawText(rect, flags, text) with the painter's pen, for one line of text.
+    void draw(QPainter* painter, const QRect& rect, int flags) const;
+
+private:
+    void prepare() const;
+
+    Measure mMeasure;
+    QString mText;
+    QFont mFont;
+    mutable bool mMeasured = false;
+    mutable int mWidth = 0;
+    mutable bool mPrepared = false;
+    mutable QStaticText mStatic;
+    mutable qreal mAdvance = 0;
+    mutable qreal mLineHeight = 0;
+    mutable qreal mNaturalWidth = 0;
+};
