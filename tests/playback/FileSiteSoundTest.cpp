@@ -304,6 +304,9 @@ TEST_F(FileSiteSound, ASeekDropsSoundQueuedBeforeIt)
     EXPECT_EQ(m_site->getAudioQueueCount(), 10u);
     ASSERT_EQ(m_session->requestTimeGoto(2024, 1, 15, 9, 31, 0, false), 0);
     EXPECT_EQ(m_site->getAudioQueueCount(), 0u);
+    // Sound of the new position comes once the readers have moved; what comes before that is
+    // of the old one and goes too.
+    m_site->waitForControls();
     push(NumberedSound::block(11, fresh));
     openGate();
     ASSERT_TRUE(waitHeard(11));
