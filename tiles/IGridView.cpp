@@ -3,9 +3,8 @@
 
 #include "ISite.h"
 
-void IGridView::pushSizeToSite(ISite* site, int channel, bool atViewSize, QSize size)
+void IGridView::pushSizeToSite(ISite* site, int channel, bool atViewSize)
 {
-    if (!size.isValid())
-        size = geometry().size();
-    site->setResizeDisplay(atViewSize, channel, size.width(), size.height());
+    const QRect g = geometry();
+    site->setResizeDisplay(atViewSize, channel, g.width(), g.height());
 }
