@@ -3,6 +3,7 @@
 #include "DisplayFrameFixture.h"
 
 #include "IGridView.h"
+#include "NDWidget.h"
 #include "UCDisplayLayout.h"
 
 #include <QSignalSpy>
@@ -346,35 +347,27 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
 {
     tab->resize(400, 300);
     tab->show();
-    // Sizes of the pictures the decode threads hand over, by channel; shared with the connection,
-    // which decode threads may still use while the tab is torn down after the test.
-    struct Sizes {
-        std::array<std::atomic<int>, 4> widths{};
-        std::array<std::atomic<int>, 4> heights{};
+    // The size of the picture each view holds, read on the GUI thread: the copy a decode thread
+    // hands over belongs to the tab's queued delivery, which may free it before a direct receiver
+    // connected after it runs.
+    auto pictureOf = [&](int channel) {
+        auto* tile = dynamic_cast<NDWidget*>(tab->mWidgetList[channel]);
+        return tile && !tile->isShowingBlank() ? tile->picture(0).size() : QSize();
     };
-    auto sizes = std::make_shared<Sizes>();
-    auto& widths = sizes->widths;
-    auto& heights = sizes->heights;
-    QObject::connect(tab.get(), &UCDisplayFrame::signalReceiveVideo, tab.get(), [sizes](PUSHVIDEO* frame) {
-        if (frame->channel >= 0 && frame->channel < 4) {
-            sizes->widths[size_t(frame->channel)].store(frame->width);
-            sizes->heights[size_t(frame->channel)].store(frame->height);
-        }
-    }, Qt::DirectConnection);
 
     tab->openFolderItem(1, QPoint(-1, -1), fourChannelFolder(), QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 4,
                         QString());
     ASSERT_EQ(tab->mWidgetList.size(), 4);
     auto fitsItsView = [&](int channel) {
         const QRect g = tab->mWidgetList[channel]->geometry();
-        const int w = widths[size_t(channel)].load();
-        const int h = heights[size_t(channel)].load();
+        const int w = pictureOf(channel).width();
+        const int h = pictureOf(channel).height();
         return w > 0 && h > 0 && w <= g.width() && h <= g.height() && (w == g.width() || h == g.height());
     };
     for (int channel = 0; channel < 4; ++channel)
         EXPECT_TRUE(waitUntil([&] { return fitsItsView(channel); }, 20000))
-            << "channel " << channel << ": " << widths[size_t(channel)].load() << " x "
-            << heights[size_t(channel)].load() << " in a view of " << tab->mWidgetList[channel]->geometry().width()
+            << "channel " << channel << ": " << pictureOf(channel).width() << " x "
+            << pictureOf(channel).height() << " in a view of " << tab->mWidgetList[channel]->geometry().width()
             << " x " << tab->mWidgetList[channel]->geometry().height();
 
     // A full-screen view gets the whole picture, whatever the view's size: one smaller than the
@@ -382,7 +375,7 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
     IDPWidget* full = tab->mWidgetList[2];
     full->setFullScreen(true, QRect(0, 0, 240, 180));
     tab->mFullScreenWidget = full;
-    EXPECT_TRUE(waitUntil([&] { return widths[2].load() == 320 && heights[2].load() == 240; }, 20000))
-        << widths[2].load() << " x " << heights[2].load();
+    EXPECT_TRUE(waitUntil([&] { return pictureOf(2) == QSize(320, 240); }, 20000))
+        << pictureOf(2).width() << " x " << pictureOf(2).height();
     EXPECT_TRUE(fitsItsView(0));
 }
