@@ -8,18 +8,22 @@
 
 void BarText::setText(const QString& text)
 {
-    if (text == mText)
-        return;
-    mText = text;
-    mMeasured = false;
-    mPrepared = false;
+    if (text != mText) {
+        mText = text;
+        forget();
+    }
 }
 
 void BarText::setFont(const QFont& font)
 {
-    if (font == mFont)
-        return;
-    mFont = font;
+    if (font != mFont) {
+        mFont = font;
+        forget();
+    }
+}
+
+void BarText::forget()
+{
     mMeasured = false;
     mPrepared = false;
 }
@@ -62,13 +66,9 @@ void BarText::draw(QPainter* painter, const QRect& rect, int flags) const
     prepare();
     qreal x = rect.x();
     qreal y = rect.y();
-    if (flags & Qt::AlignRight)
-        x += rect.width() - mAdvance;
-    else if (flags & Qt::AlignHCenter)
+    if (flags & Qt::AlignHCenter)
         x += (rect.width() - mAdvance) / 2;
-    if (flags & Qt::AlignBottom)
-        y += rect.height() - mLineHeight;
-    else if (flags & Qt::AlignVCenter)
+    if (flags & Qt::AlignVCenter)
         y += (rect.height() - mLineHeight) / 2;
     painter->setFont(mFont);
     // drawText clips a text that does not fit its rectangle.

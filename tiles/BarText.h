@@ -23,11 +23,13 @@ public:
     void setFont(const QFont& font);
     const QString& text() const { return mText; }
     int width() const;
-    // As QPainter::drawText(rect, flags, text) with the painter's pen, for one line of text.
+    // As QPainter::drawText(rect, flags, text) with the painter's pen, for one line of text left
+    // or centred in the rectangle, and at its top or centred (the bars' alignments).
     void draw(QPainter* painter, const QRect& rect, int flags) const;
 
 private:
     void prepare() const;
+    void forget();
 
     Measure mMeasure;
     QString mText;

@@ -10,8 +10,6 @@
 
 #include <QFontMetrics>
 
-#include <array>
-#include <atomic>
 #include <set>
 
 using namespace DisplayFrameFixtures;
@@ -360,8 +358,9 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
     ASSERT_EQ(tab->mWidgetList.size(), 4);
     auto fitsItsView = [&](int channel) {
         const QRect g = tab->mWidgetList[channel]->geometry();
-        const int w = pictureOf(channel).width();
-        const int h = pictureOf(channel).height();
+        const QSize picture = pictureOf(channel);
+        const int w = picture.width();
+        const int h = picture.height();
         return w > 0 && h > 0 && w <= g.width() && h <= g.height() && (w == g.width() || h == g.height());
     };
     for (int channel = 0; channel < 4; ++channel)
