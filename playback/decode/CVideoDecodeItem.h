@@ -182,15 +182,16 @@ private:
     // The picture of a thermal frame or of a unit given to (or drained from) the codec, with its
     // own time in record; false when none came out.
     bool colourThermal(const READVSTREAM& frame, PUSHVIDEO& record);
+    // ownSize: the picture is scaled to the frame's own size, not to the view's.
     bool decodeUnit(READVSTREAM& frame, int frameWidth, int frameHeight, bool onePerUnit, bool drain,
-                    VIDEOSTREAM& stream, PUSHVIDEO& record);
+                    VIDEOSTREAM& stream, PUSHVIDEO& record, bool& ownSize);
     // Starts the clock at the picture and keeps it for captures; false when its position was
     // cleared meanwhile.
     bool notePicture(const PUSHVIDEO& record, const Time& shown, bool isThermal, int frameWidth, int frameHeight,
                      unsigned long long generation);
     // The picture to the export and the video callback.
     void handOver(const READVSTREAM& frame, PUSHVIDEO& record, VIDEOSTREAM& stream, bool isThermal, int frameWidth,
-                  int frameHeight, std::chrono::steady_clock::time_point taken);
+                  int frameHeight, bool ownSize, std::chrono::steady_clock::time_point taken);
     // At the first picture since a reset that found the clock stopped: starts the clock for play,
     // or takes it back to this picture.
     void startClock(const Time& shown);
@@ -228,7 +229,7 @@ private:
     void setNextPlayTime(const Time& time);
 
     void framePostProcessing(PUSHVIDEO* record);
-    void putExport(VIDEOSTREAM* stream);
+    void putExport(VIDEOSTREAM* stream, bool ownSize);
     void makeDetectionArea(int width, int height, bool force);
     // Closes and destroys the writer, keeping its error; under exportMutex.
     void releaseExporter();

@@ -298,11 +298,12 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
     record.millisecond = frame.millisecond;
     bool got = false;
     bool fed = false;
+    bool ownSize = true;
     if (isThermal) {
         got = colourThermal(frame, record);
     } else if (codec && frame.data && frame.length > 0) {
         fed = !drain;
-        got = decodeUnit(frame, frameWidth, frameHeight, onePerUnit, drain, stream, record);
+        got = decodeUnit(frame, frameWidth, frameHeight, onePerUnit, drain, stream, record, ownSize);
     }
     if (endVideoDecodeCallback)
         endVideoDecodeCallback(channel);
@@ -314,7 +315,7 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
         isThermal ? frameTime : CVideoDecodeItem::frameTime(record.date, record.time, record.millisecond);
     const Time shown = shownAt.is_not_a_date_time() ? frameTime : shownAt;
     const bool current = notePicture(record, shown, isThermal, frameWidth, frameHeight, generation);
-    handOver(frame, record, stream, isThermal, frameWidth, frameHeight, taken);
+    handOver(frame, record, stream, isThermal, frameWidth, frameHeight, ownSize, taken);
 
     // A picture of a position cleared meanwhile is not its play time either (a speed change goes
     // on from the play time).
@@ -379,7 +380,7 @@ bool CVideoDecodeItem::colourThermal(const READVSTREAM& frame, PUSHVIDEO& record
 }
 
 bool CVideoDecodeItem::decodeUnit(READVSTREAM& frame, int frameWidth, int frameHeight, bool onePerUnit, bool drain,
-                                  VIDEOSTREAM& stream, PUSHVIDEO& record)
+                                  VIDEOSTREAM& stream, PUSHVIDEO& record, bool& ownSize)
 {
     stream.inData = frame.data;
     stream.inLength = static_cast<int32_t>(frame.length);
@@ -398,7 +399,8 @@ bool CVideoDecodeItem::decodeUnit(READVSTREAM& frame, int frameWidth, int frameH
         stream.inData = nullptr;
         stream.inLength = 0;
     }
-    if (exporting.load() || !atViewSize) {
+    ownSize = exporting.load() || !atViewSize;
+    if (ownSize) {
         codec->setResize(frameWidth, frameHeight);
         drain ? codec->drain(&stream) : codec->decode(&stream);
     } else {
@@ -449,7 +451,8 @@ bool CVideoDecodeItem::notePicture(const PUSHVIDEO& record, const Time& shown, b
 }
 
 void CVideoDecodeItem::handOver(const READVSTREAM& frame, PUSHVIDEO& record, VIDEOSTREAM& stream, bool isThermal,
-                                int frameWidth, int frameHeight, std::chrono::steady_clock::time_point taken)
+                                int frameWidth, int frameHeight, bool ownSize,
+                                std::chrono::steady_clock::time_point taken)
 {
     record.site = site;
     record.channel = channel;
@@ -467,12 +470,12 @@ void CVideoDecodeItem::handOver(const READVSTREAM& frame, PUSHVIDEO& record, VID
             decodedHeight.store(frameHeight);
         }
         std::lock_guard<std::mutex> lock(exportMutex);
-        putExport(&stream);
+        putExport(&stream, ownSize);
         return;
     }
     {
         std::lock_guard<std::mutex> lock(exportMutex);
-        putExport(&stream);
+        putExport(&stream, ownSize);
     }
     if (!videoCallback)
         return;

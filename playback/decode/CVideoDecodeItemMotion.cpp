@@ -89,7 +89,7 @@ void CVideoDecodeItem::setDetectionArea(int, std::string area, int rows, int col
     makeDetectionArea(width, height, true);
 }
 
-void CVideoDecodeItem::putExport(VIDEOSTREAM* stream)
+void CVideoDecodeItem::putExport(VIDEOSTREAM* stream, bool ownSize)
 {
     if (!exporter || !exporter->isOpen()) {
         exportTime = Time(boost::posix_time::not_a_date_time);
@@ -99,6 +99,10 @@ void CVideoDecodeItem::putExport(VIDEOSTREAM* stream)
     // Thermal frames carry neither a coded payload nor a decoded picture: nothing to store.
     if (!stream || !stream->outData[0] || stream->outWidth <= 0 || stream->outHeight <= 0
         || (!avi && (!stream->inData || stream->inLength <= 0)))
+        return;
+    // A picture scaled for the view just before the export began: the AVI would take its size and
+    // start a numbered file at the next picture.
+    if (avi && !ownSize)
         return;
     const Time t = frameTime(stream->date, stream->time, stream->millisecond);
     const int width = stream->outWidth;

@@ -299,6 +299,41 @@ TEST_F(DecodeItemExport, SizeChangeContinuesInANumberedFile)
     }
 }
 
+// An export that begins while a picture is being scaled for the view (smaller than the frame):
+// that picture stays out of the AVI, which is the frame's size throughout and needs no second file.
+TEST_F(DecodeItemExport, AnAviBegunWhileAPictureIsScaledForTheViewHoldsOnlyPicturesOfTheFramesSize)
+{
+    const Recording& rec = recording();
+    const size_t n = rec.frames.size();
+    const size_t startAt = 5;
+    ASSERT_GT(n, startAt + 10);
+    const QString dir = exportDir();
+    const QString path = dir + "/view.avi";
+    ItemPtr item = makeItem(probe, clock);
+    item->setDecodeResize(true, 80, 48);
+    // Between the decode and the hand-over of a picture: the gap a user's click can fall into.
+    size_t decoded = 0;
+    CVideoDecodeItem* raw = item.get();
+    item->setEndVideoDecodeCallback([&decoded, raw, path](int) {
+        if (decoded++ == startAt)
+            raw->startExport(path.toStdWString(), 1, false);
+    });
+    for (size_t i = 0; i < n; ++i)
+        item->readStreamNoSkip(frameAt(rec, i, kStart + kStep * static_cast<int>(i)).release());
+    ASSERT_TRUE(probe.waitPictures(n));
+    item->stopExport();
+    EXPECT_FALSE(item->exportHasError()) << item->exportErrorText().toStdString();
+
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).join(' ').toStdString(), "view.avi");
+    const Probe p = probeFile(path);
+    ASSERT_TRUE(p.opened);
+    EXPECT_EQ(p.errors, 0);
+    EXPECT_EQ(p.width, rec.width);
+    EXPECT_EQ(p.height, rec.height);
+    EXPECT_GE(p.decoded, static_cast<int>(n - startAt - 2));
+    EXPECT_LE(p.decoded, static_cast<int>(n - startAt - 1));
+}
+
 // The frame rate of an AVI export: the channel's rate when it lies between 1 and 25, else 30.
 TEST_F(DecodeItemExport, FrameRateOfTheExport)
 {
