@@ -379,8 +379,12 @@ protected:
     void forgetView(IDPWidget* view);
     // Takes a view out of the tab and destroys it (its sites are dealt with by the caller).
     void dropView(IDPWidget* view);
-    // Asks the view's sites for the stream its size calls for and the decode size it has now.
+    // Asks the view's sites for the stream its size calls for and the decode size it has now, or
+    // the one it is growing to.
     void fitStreamsToView(IDPWidget* view, bool pauseHidden, bool shown, bool fullDecode);
+    // The size a view is growing or shrinking to in the tab's running geometry animation, or an
+    // invalid size.
+    QSize sizeTaking(IDPWidget* view) const;
     // Picks for the view the largest overlay font, up to the tab's, at which its bottom texts do
     // not overlap; texts that still collide at the smallest font are hidden until there is room.
     void fitBottomTexts(IDPWidget* view);

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -62,8 +63,23 @@ void UCDisplayFrame::fitStreamsToView(IDPWidget* view, bool pauseHidden, bool sh
                 site->changeStreamNum(want, channel, 0, 0);
         }
         if (site)
-            view->pushSizeToSite(site, channel, fullDecode);
+            view->pushSizeToSite(site, channel, fullDecode, sizeTaking(view));
     }
+}
+
+QSize UCDisplayFrame::sizeTaking(IDPWidget* view) const
+{
+    // A view shown while it grows into its cell would otherwise have its site decode at the size
+    // of that moment until the next refresh, seconds later.
+    if (!mAnimationGroup || mAnimationGroup->state() != QAbstractAnimation::Running)
+        return QSize();
+    const QObject* widget = dynamic_cast<QObject*>(view);
+    for (int i = 0; i < mAnimationGroup->animationCount(); ++i) {
+        const auto* growth = qobject_cast<QPropertyAnimation*>(mAnimationGroup->animationAt(i));
+        if (growth && growth->targetObject() == widget && growth->propertyName() == "geometry")
+            return growth->endValue().toRect().size();
+    }
+    return QSize();
 }
 
 void UCDisplayFrame::slotDPWidgetResized(QPoint point, IDPWidget* view)

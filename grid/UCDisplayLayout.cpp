@@ -3,6 +3,7 @@
 
 #include "CConfiguration.h"
 #include "IGridView.h"
+#include "ISite.h"
 #include "UCCell.h"
 #include "UCColumnItem.h"
 #include "UCRowItem.h"
@@ -347,6 +348,11 @@ void UCDisplayLayout::addWidgets(QList<IGridView*>* views, QList<QPoint> cells, 
         if (!group || !view || (fromCurrent && view->isFullScreen()))
             continue;
         const QRect to = cell->mRect;
+        // A view grows into its cell from a point: its sites decode at the size it is taking, not
+        // at the frame's own size until the growth ends.
+        for (int t = 0; t < view->getTextureItemNum(); ++t)
+            if (ISite* site = view->getISitePtr(t))
+                view->pushSizeToSite(site, view->getChannel(t), true, to.size());
         const QRect from = fromCurrent ? view->geometry() : pointRect(to.x() + to.width() / 2, to.y() + to.height() / 2);
         addGeometryAnimation(group, view, from, to, 300, QEasingCurve::OutCubic);
     }

@@ -3,8 +3,9 @@
 
 #include "ISite.h"
 
-void IGridView::pushSizeToSite(ISite* site, int channel, bool atViewSize)
+void IGridView::pushSizeToSite(ISite* site, int channel, bool atViewSize, QSize size)
 {
-    const QRect g = geometry();
-    site->setResizeDisplay(atViewSize, channel, g.width(), g.height());
+    if (!size.isValid())
+        size = geometry().size();
+    site->setResizeDisplay(atViewSize, channel, size.width(), size.height());
 }

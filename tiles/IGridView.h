@@ -7,6 +7,7 @@
 #include "UCScreenBottomMenu.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class ISite;
@@ -40,9 +41,9 @@ public:
     // The stream an auto-stream view asks its site for: 1 (main) when it is larger than the main
     // stream's size, else 2.
     int wantedStreamNum(bool onlyVisible = true) { return checkMainStream(onlyVisible) ? 1 : 2; }
-    // Tells the site the view's present size for the channel: its decoder scales to it (unless
-    // atViewSize is false, which decodes at the frame's own size).
-    void pushSizeToSite(ISite* site, int channel, bool atViewSize = true);
+    // Tells the site the view's present size for the channel, or the size it is about to take: its
+    // decoder scales to it (unless atViewSize is false, which decodes at the frame's own size).
+    void pushSizeToSite(ISite* site, int channel, bool atViewSize = true, QSize size = QSize());
 
     // The view's own drop highlight.
     virtual void drawDragEnter() = 0;

@@ -34,6 +34,7 @@ public:
     using UCDisplayFrame::appendWidget;
     using UCDisplayFrame::createView;
     using UCDisplayFrame::mDBMetaLogManager;
+    using UCDisplayFrame::mAnimationGroup;
     using UCDisplayFrame::mFocusedWidget;
     using UCDisplayFrame::mFullScreenWidget;
     using UCDisplayFrame::mHoverWidget;

@@ -6,10 +6,15 @@
 #include "NDWidget.h"
 #include "UCDisplayLayout.h"
 
+#include <QParallelAnimationGroup>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <QFontMetrics>
 
+#include <array>
+#include <atomic>
+#include <mutex>
 #include <set>
 
 using namespace DisplayFrameFixtures;
@@ -377,4 +382,47 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
     EXPECT_TRUE(waitUntil([&] { return pictureOf(2) == QSize(320, 240); }, 20000))
         << pictureOf(2).width() << " x " << pictureOf(2).height();
     EXPECT_TRUE(fitsItsView(0));
+}
+
+TEST_F(DisplayFrameSizingTest, PicturesOfAnOpenComeAtTheSizeTheirViewsAreGrowingTo)
+{
+    // A view grows into its cell from a point; its site must decode at neither the frame's own
+    // size (sixteen 1080p pictures at once are a long stop of the GUI thread to copy) nor the
+    // size of some moment of the growth (blurred until the next refresh, seconds later).
+    tab->resize(400, 300);
+    tab->show();
+    // As in the main window, the tab has its size before anything is opened in it.
+    QCoreApplication::processEvents();
+    struct Seen {
+        std::mutex lock;
+        std::array<std::set<std::pair<int, int>>, 4> sizes;
+    };
+    auto seen = std::make_shared<Seen>();
+    QObject::connect(tab.get(), &UCDisplayFrame::signalReceiveVideo, tab.get(), [seen](PUSHVIDEO* frame) {
+        if (frame->channel < 0 || frame->channel >= 4 || frame->width <= 0)
+            return;
+        std::lock_guard<std::mutex> hold(seen->lock);
+        seen->sizes[size_t(frame->channel)].insert({frame->width, frame->height});
+    }, Qt::DirectConnection);
+    auto sizesOf = [&](int channel) {
+        std::lock_guard<std::mutex> hold(seen->lock);
+        return seen->sizes[size_t(channel)];
+    };
+
+    tab->openFolderItem(1, QPoint(-1, -1), fourChannelFolder(), QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 4,
+                        QString());
+    ASSERT_EQ(tab->mWidgetList.size(), 4);
+    ASSERT_TRUE(waitUntil([&] { return tab->mAnimationGroup->state() == QAbstractAnimation::Stopped; }, 5000));
+    // Pictures decoded after the growth ended, but before the views' own refresh.
+    QTest::qWait(300);
+    for (int channel = 0; channel < 4; ++channel) {
+        // The recording's pictures are 320 x 240, larger than the views.
+        const QSize view = tab->mWidgetList[channel]->geometry().size();
+        const std::set<std::pair<int, int>> sizes = sizesOf(channel);
+        ASSERT_FALSE(sizes.empty()) << channel;
+        for (const auto& [w, h] : sizes)
+            EXPECT_TRUE(w <= view.width() && h <= view.height() && (w == view.width() || h == view.height()))
+                << "channel " << channel << ": a picture of " << w << " x " << h << " in a view of " << view.width()
+                << " x " << view.height();
+    }
 }
