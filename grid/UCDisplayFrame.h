@@ -382,7 +382,7 @@ protected:
     // Asks the view's sites for the stream its size calls for and the decode size it has now, or
     // the one it is growing to.
     void fitStreamsToView(IDPWidget* view, bool pauseHidden, bool shown, bool fullDecode);
-    // The size a view is growing or shrinking to in the tab's running geometry animation, or an
+    // The size a running geometry animation of the tab or its layout is taking the view to, or an
     // invalid size.
     QSize sizeTaking(IDPWidget* view) const;
     // Picks for the view the largest overlay font, up to the tab's, at which its bottom texts do

@@ -70,15 +70,17 @@ void UCDisplayFrame::fitStreamsToView(IDPWidget* view, bool pauseHidden, bool sh
 QSize UCDisplayFrame::sizeTaking(IDPWidget* view) const
 {
     // A view shown while it grows into its cell would otherwise have its site decode at the size
-    // of that moment until the next refresh, seconds later.
-    if (!mAnimationGroup || mAnimationGroup->state() != QAbstractAnimation::Running)
-        return QSize();
+    // of that moment until the next refresh, seconds later. The growths are the tab's own and
+    // its layout's.
     const QObject* widget = dynamic_cast<QObject*>(view);
-    for (int i = 0; i < mAnimationGroup->animationCount(); ++i) {
-        const auto* growth = qobject_cast<QPropertyAnimation*>(mAnimationGroup->animationAt(i));
-        if (growth && growth->targetObject() == widget && growth->propertyName() == "geometry")
+    QList<QPropertyAnimation*> growths = findChildren<QPropertyAnimation*>();
+    for (const QParallelAnimationGroup* group : {mAnimationGroup, mAnimationGroup2})
+        if (group)
+            growths += group->findChildren<QPropertyAnimation*>();
+    for (const QPropertyAnimation* growth : growths)
+        if (growth->state() == QAbstractAnimation::Running && growth->targetObject() == widget
+            && growth->propertyName() == "geometry")
             return growth->endValue().toRect().size();
-    }
     return QSize();
 }
 

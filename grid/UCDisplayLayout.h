@@ -104,8 +104,8 @@ public:
     // Screen modes: a page of n views from start on, wrapping to the list's beginning.
     void setScreenMode(IGridView* start, int n, QList<IGridView*>* views);
     // Readies the sites of a view coming into a page: reading resumed and the stream its size
-    // calls for (when it chooses by itself), and its present size.
-    static void preparePageStreams(IGridView* view);
+    // calls for (when it chooses by itself), and its present size or the one it is taking.
+    static void preparePageStreams(IGridView* view, QSize size = QSize());
 
     // Drop targets and drag feedback.
     bool findSlot(QPoint point, int& row, int& col, IGridView*& view, DIRECTION& dir);

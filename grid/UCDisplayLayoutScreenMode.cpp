@@ -93,15 +93,15 @@ void UCDisplayLayout::setScreenMode(IGridView* start, int n, QList<IGridView*>* 
             if (from == cell->mRect)
                 from.translate(50, 0);
             addGeometryAnimation(group, view, from, cell->mRect, ANIMATION_TIME - 200, QEasingCurve::OutCubic);
-
-            preparePageStreams(view);
+            // Its sites decode at the size it is taking, not the one it leaves.
+            preparePageStreams(view, cell->mRect.size());
             ++k;
         }
     }
     startOwnGroup(group);
 }
 
-void UCDisplayLayout::preparePageStreams(IGridView* view)
+void UCDisplayLayout::preparePageStreams(IGridView* view, QSize size)
 {
     for (int t = 0; t < view->getTextureItemNum(); ++t) {
         ISite* site = view->getISitePtr(t);
@@ -114,6 +114,6 @@ void UCDisplayLayout::preparePageStreams(IGridView* view)
             if (site->getStreamNum(channel) != wanted)
                 site->changeStreamNum(wanted, channel, 0, 0);
         }
-        view->pushSizeToSite(site, channel);
+        view->pushSizeToSite(site, channel, true, size);
     }
 }

@@ -6,16 +6,18 @@
 #include "NDWidget.h"
 #include "UCDisplayLayout.h"
 
-#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <utility>
 
 using namespace DisplayFrameFixtures;
 
@@ -384,15 +386,16 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
     EXPECT_TRUE(fitsItsView(0));
 }
 
-TEST_F(DisplayFrameSizingTest, PicturesOfAnOpenComeAtTheSizeTheirViewsAreGrowingTo)
+TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpenAndOnAScreenModeChange)
 {
-    // A view grows into its cell from a point; its site must decode at neither the frame's own
-    // size (sixteen 1080p pictures at once are a long stop of the GUI thread to copy) nor the
-    // size of some moment of the growth (blurred until the next refresh, seconds later).
+    // A view grows into its cell; its site must decode at neither the frame's own size (sixteen
+    // 1080p pictures at once are a long stop of the GUI thread to copy) nor the size of some
+    // moment of the growth or the one it leaves (blurred until the view's refresh, 1.5 s on).
     tab->resize(400, 300);
     tab->show();
-    // As in the main window, the tab has its size before anything is opened in it.
+    // As in the main window, the tab has its size and layout before anything is opened in it.
     QCoreApplication::processEvents();
+    tab->slotEndOfResize();
     struct Seen {
         std::mutex lock;
         std::array<std::set<std::pair<int, int>>, 4> sizes;
@@ -404,25 +407,46 @@ TEST_F(DisplayFrameSizingTest, PicturesOfAnOpenComeAtTheSizeTheirViewsAreGrowing
         std::lock_guard<std::mutex> hold(seen->lock);
         seen->sizes[size_t(frame->channel)].insert({frame->width, frame->height});
     }, Qt::DirectConnection);
+    auto growthsEnded = [&] {
+        const QList<QPropertyAnimation*> growths = tab->findChildren<QPropertyAnimation*>();
+        return std::none_of(growths.begin(), growths.end(),
+                            [](QPropertyAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+    };
     auto sizesOf = [&](int channel) {
         std::lock_guard<std::mutex> hold(seen->lock);
-        return seen->sizes[size_t(channel)];
+        return std::exchange(seen->sizes[size_t(channel)], {});
+    };
+    // Every picture handed over from the step until the views' own refresh is of the size the
+    // refresh asks for.
+    auto expectFitting = [&](const char* step, int channels) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(waitUntil(growthsEnded, 5000));
+        // Pictures decoded after the growth ended, but before the views' refresh.
+        QTest::qWait(300);
+        std::vector<std::set<std::pair<int, int>>> before;
+        for (int channel = 0; channel < channels; ++channel)
+            before.push_back(sizesOf(channel));
+        for (int channel = 0; channel < channels; ++channel)
+            tab->mWidgetList[channel]->slotRefresh();
+        QTest::qWait(300);
+        for (int channel = 0; channel < channels; ++channel) {
+            const std::set<std::pair<int, int>> after = sizesOf(channel);
+            ASSERT_EQ(after.size(), 1u) << channel;
+            const QSize view = tab->mWidgetList[channel]->geometry().size();
+            for (const auto& [w, h] : before[size_t(channel)])
+                EXPECT_EQ(std::make_pair(w, h), *after.begin())
+                    << "channel " << channel << ": a picture of " << w << " x " << h << " before the refresh of a "
+                    << view.width() << " x " << view.height() << " view, " << after.begin()->first << " x "
+                    << after.begin()->second << " after it";
+        }
     };
 
     tab->openFolderItem(1, QPoint(-1, -1), fourChannelFolder(), QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 4,
                         QString());
     ASSERT_EQ(tab->mWidgetList.size(), 4);
-    ASSERT_TRUE(waitUntil([&] { return tab->mAnimationGroup->state() == QAbstractAnimation::Stopped; }, 5000));
-    // Pictures decoded after the growth ended, but before the views' own refresh.
-    QTest::qWait(300);
-    for (int channel = 0; channel < 4; ++channel) {
-        // The recording's pictures are 320 x 240, larger than the views.
-        const QSize view = tab->mWidgetList[channel]->geometry().size();
-        const std::set<std::pair<int, int>> sizes = sizesOf(channel);
-        ASSERT_FALSE(sizes.empty()) << channel;
-        for (const auto& [w, h] : sizes)
-            EXPECT_TRUE(w <= view.width() && h <= view.height() && (w == view.width() || h == view.height()))
-                << "channel " << channel << ": a picture of " << w << " x " << h << " in a view of " << view.width()
-                << " x " << view.height();
-    }
+    expectFitting("open", 4);
+
+    ASSERT_EQ(tab->mSelectedWidgetList.value(0), tab->mWidgetList[0]);
+    tab->setScreenMode(1);
+    expectFitting("one screen", 1);
 }

@@ -100,13 +100,16 @@ TEST_F(GridTest, ScreenModeAsksEachSiteForTheStreamThatFitsTheView)
     EXPECT_EQ(site.resumedChannels, (std::vector<int>{0, 1}));
     // The large view wants the main stream; the small one has the sub stream already.
     EXPECT_EQ(site.streamChanges, (std::vector<std::pair<int, int>>{{1, 0}}));
+    // Each decodes at the size its view is taking on the page, not the one it leaves.
+    finishOwnAnimations();
     ASSERT_EQ(site.resizes.size(), 3u);
+    const FakeView* views[] = {large, small, fixed};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(site.resizes[i].channel, static_cast<int>(i));
-        EXPECT_EQ(site.resizes[i].width, 320);
-        EXPECT_EQ(site.resizes[i].height, 240);
+        EXPECT_EQ(site.resizes[i].width, views[i]->QWidget::geometry().width());
+        EXPECT_EQ(site.resizes[i].height, views[i]->QWidget::geometry().height());
+        EXPECT_NE(site.resizes[i].width, 320);
     }
-    finishOwnAnimations();
 }
 
 TEST_F(GridTest, ScreenModeReplacesTheWholeGrid)
