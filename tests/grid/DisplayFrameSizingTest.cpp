@@ -9,13 +9,12 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <QFontMetrics>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <mutex>
 #include <set>
 #include <utility>
 
@@ -396,26 +395,29 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
     // As in the main window, the tab has its size and layout before anything is opened in it.
     QCoreApplication::processEvents();
     tab->slotEndOfResize();
-    struct Seen {
-        std::mutex lock;
-        std::array<std::set<std::pair<int, int>>, 4> sizes;
-    };
-    auto seen = std::make_shared<Seen>();
-    QObject::connect(tab.get(), &UCDisplayFrame::signalReceiveVideo, tab.get(), [seen](PUSHVIDEO* frame) {
-        if (frame->channel < 0 || frame->channel >= 4 || frame->width <= 0)
-            return;
-        std::lock_guard<std::mutex> hold(seen->lock);
-        seen->sizes[size_t(frame->channel)].insert({frame->width, frame->height});
-    }, Qt::DirectConnection);
+    // Each picture a view takes, looked for every millisecond on the GUI thread: the copies the
+    // decode threads hand over belong to the tab's queued delivery, which may free one before a
+    // direct receiver connected after it reads it.
+    std::array<std::set<std::pair<int, int>>, 4> seen;
+    std::array<qint64, 4> lastPicture{};
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (int channel = 0; channel < std::min(4, int(tab->mWidgetList.size())); ++channel) {
+            auto* tile = dynamic_cast<NDWidget*>(tab->mWidgetList[channel]);
+            const QImage picture = tile && !tile->isShowingBlank() ? tile->picture(0) : QImage();
+            if (picture.isNull() || picture.cacheKey() == lastPicture[size_t(channel)])
+                continue;
+            lastPicture[size_t(channel)] = picture.cacheKey();
+            seen[size_t(channel)].insert({picture.width(), picture.height()});
+        }
+    });
+    look.start(1);
     auto growthsEnded = [&] {
         const QList<QPropertyAnimation*> growths = tab->findChildren<QPropertyAnimation*>();
         return std::none_of(growths.begin(), growths.end(),
                             [](QPropertyAnimation* a) { return a->state() == QAbstractAnimation::Running; });
     };
-    auto sizesOf = [&](int channel) {
-        std::lock_guard<std::mutex> hold(seen->lock);
-        return std::exchange(seen->sizes[size_t(channel)], {});
-    };
+    auto sizesOf = [&](int channel) { return std::exchange(seen[size_t(channel)], {}); };
     // Every picture handed over from the step until the views' own refresh is of the size the
     // refresh asks for.
     auto expectFitting = [&](const char* step, int channels) {
