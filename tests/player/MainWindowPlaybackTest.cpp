@@ -507,6 +507,14 @@ TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
                 }
                 return true;
             }, 20000));
+            // Nothing more comes: each view's idle count has run out (a quiet while can be a
+            // decoder behind on a loaded machine).
+            ASSERT_TRUE(playertest::waitUntil([&] {
+                for (IDPWidget* v : views)
+                    if (v->getBottomText(UCScreenBottomMenu::MODE) != "No Data")
+                        return false;
+                return true;
+            }, 30000));
         } else {
             f->tbPBPauseContinue->click();
             ASSERT_TRUE(tab()->getIsPBPaused());
