@@ -41,11 +41,14 @@ public:
             .count();
     }
 
-    // Hears the pictures the tab hands its tiles, on the decode threads; before the open.
+    // Hears the pictures the tab hands its tiles, on the decode threads; before the open. It hears
+    // each copy before the tab's own queued delivery is posted, which may free it at once.
     void listen(UCDisplayFrame* tab)
     {
+        QObject::disconnect(tab, &UCDisplayFrame::signalReceiveVideo, tab, &UCDisplayFrame::slotReceiveVideo);
         QObject::connect(tab, &UCDisplayFrame::signalReceiveVideo, tab, [this](PUSHVIDEO* frame) { noteFrame(*frame); },
                          Qt::DirectConnection);
+        QObject::connect(tab, &UCDisplayFrame::signalReceiveVideo, tab, &UCDisplayFrame::slotReceiveVideo);
     }
 
     // Watches the paints of the tab's tiles, which come in channel order; after the open. The
