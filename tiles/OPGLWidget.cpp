@@ -106,11 +106,13 @@ int OPGLWidget::uploadImage(unsigned char* rgba, int width, int height, long lon
     if (!mShowingBlank && mStopDisplay)
         return -1;
     QMutexLocker textures(&mTextureLock);
+    const bool overBlank = mShowingBlank;
     int targetIndex = -1;
     TEXTURE_ITEM* target = findTarget(site, channel, targetIndex);
     if (!target)
         return -1;
-    if (target->image.updated && !mShowingBlank)
+    // As the painter tile: one picture per tick, but the first over a blank passes.
+    if (target->image.updated && !overBlank)
         return targetIndex;
     // The picture waits in the item's buffer until the next paint makes it the texture, when
     // the tile's context is current.

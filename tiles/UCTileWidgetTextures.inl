@@ -230,12 +230,15 @@ int UC_TILE::uploadImage(unsigned char* rgba, int width, int height, long long, 
         return -1;
 
     QMutexLocker textures(&mTextureLock);
+    // Taken before the target is found, which ends the blank for a picture of the tile's source.
+    const bool overBlank = mShowingBlank;
     int targetIndex = -1;
     TEXTURE_ITEM* target = findTarget(site, channel, targetIndex);
     if (!target)
         return -1;
-    // One picture per item between two ticks; blank uploads always pass.
-    if (target->image.updated && !mShowingBlank)
+    // One picture per item between two ticks; blank uploads always pass, and so does the first
+    // picture over a blank (refused, it would leave the blank on a tile no longer blank).
+    if (target->image.updated && !overBlank)
         return targetIndex;
 
     if (mDirectPictureMode) {

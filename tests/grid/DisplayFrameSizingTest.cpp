@@ -418,11 +418,21 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
                             [](QPropertyAnimation* a) { return a->state() == QAbstractAnimation::Running; });
     };
     auto sizesOf = [&](int channel) { return std::exchange(seen[size_t(channel)], {}); };
-    // Every picture handed over from the step until the views' own refresh is of the size the
-    // refresh asks for.
-    auto expectFitting = [&](const char* step, int channels) {
+    auto sizesText = [](const std::set<std::pair<int, int>>& sizes) {
+        std::string text;
+        for (const auto& [w, h] : sizes)
+            text += std::to_string(w) + " x " + std::to_string(h) + "; ";
+        return text;
+    };
+    // Every picture handed over from the step (or from the end of its growth) until the views'
+    // own refresh is of the size the refresh asks for.
+    auto expectFitting = [&](const char* step, int channels, bool duringGrowth) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(waitUntil(growthsEnded, 5000));
+        // Pictures decoded before a change may still be on their way while the views grow.
+        if (!duringGrowth)
+            for (int channel = 0; channel < channels; ++channel)
+                sizesOf(channel);
         // Pictures decoded after the growth ended, but before the views' refresh.
         QTest::qWait(300);
         std::vector<std::set<std::pair<int, int>>> before;
@@ -431,9 +441,16 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
         for (int channel = 0; channel < channels; ++channel)
             tab->mWidgetList[channel]->slotRefresh();
         QTest::qWait(300);
+        // (A loaded machine may take longer to show one.)
+        ASSERT_TRUE(waitUntil([&] {
+            for (int channel = 0; channel < channels; ++channel)
+                if (seen[size_t(channel)].empty())
+                    return false;
+            return true;
+        }, 20000));
         for (int channel = 0; channel < channels; ++channel) {
             const std::set<std::pair<int, int>> after = sizesOf(channel);
-            ASSERT_EQ(after.size(), 1u) << channel;
+            ASSERT_EQ(after.size(), 1u) << "channel " << channel << ": " << sizesText(after) << " after the refresh";
             const QSize view = tab->mWidgetList[channel]->geometry().size();
             for (const auto& [w, h] : before[size_t(channel)])
                 EXPECT_EQ(std::make_pair(w, h), *after.begin())
@@ -446,9 +463,10 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
     tab->openFolderItem(1, QPoint(-1, -1), fourChannelFolder(), QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 4,
                         QString());
     ASSERT_EQ(tab->mWidgetList.size(), 4);
-    expectFitting("open", 4);
+    // Nothing was decoded before the open.
+    expectFitting("open", 4, true);
 
     ASSERT_EQ(tab->mSelectedWidgetList.value(0), tab->mWidgetList[0]);
     tab->setScreenMode(1);
-    expectFitting("one screen", 1);
+    expectFitting("one screen", 1, false);
 }

@@ -116,6 +116,27 @@ TEST_F(TileUpload, SecondPictureWithinOneTickIsDroppedButReportsTheItem)
     EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::blue));
 }
 
+TEST_F(TileUpload, TheFirstPictureWithinTheTickOfABlankReplacesIt)
+{
+    // After a seek or an open the blank goes up, and the first picture can come before the tick.
+    for (bool clearTexts : {false, true}) {
+        SCOPED_TRACE(clearTexts);
+        tile->uploadBlank(true);
+        ticks(1);
+        tile->uploadBlank(clearTexts);
+        ASSERT_EQ(upload(Qt::red, 120003), 0);
+        EXPECT_FALSE(tile->isShowingBlank());
+        EXPECT_EQ(tile->picture(0).size(), QSize(8, 6));
+        int date = 0, time = 0;
+        tile->getDateTime(date, time, 0);
+        EXPECT_EQ(time, 120003);
+        // The next one within the tick is not.
+        EXPECT_EQ(upload(Qt::green, 120004), 0);
+        EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
+        ticks(1);
+    }
+}
+
 TEST_F(TileUpload, StopDisplayRefusesPicturesOnceThePictureIsShown)
 {
     ASSERT_EQ(upload(Qt::red), 0);

@@ -183,3 +183,19 @@ TEST(OPGLBehaviour, ConnectsTheGateStatusToItsTab)
     rig.tile->setShowHide(true);
     EXPECT_TRUE(rig.tile->isShow());
 }
+
+TEST(OPGLBehaviour, TheFirstPictureWithinTheTickOfABlankReplacesIt)
+{
+    REQUIRE_GL();
+    Rig rig;
+    ASSERT_TRUE(rig.tile->setSiteInfo(siteKey(0), 2, 0));
+    rig.tile->uploadBlank(true);
+    rig.tile->checkUploadImage();
+    rig.tile->uploadBlank(false);
+    std::vector<unsigned char> red = solid(8, 6, Qt::red);
+    ASSERT_EQ(rig.tile->uploadImage(red.data(), 8, 6, 0, siteKey(0), 2, 20240131, 120003, 8, 6), 0);
+    EXPECT_FALSE(rig.tile->isShowingBlank());
+    int date = 0, time = 0;
+    ASSERT_TRUE(rig.tile->getDateTime(date, time, 0));
+    EXPECT_EQ(time, 120003);
+}
