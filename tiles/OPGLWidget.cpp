@@ -111,9 +111,11 @@ int OPGLWidget::uploadImage(unsigned char* rgba, int width, int height, long lon
     TEXTURE_ITEM* target = findTarget(site, channel, targetIndex);
     if (!target)
         return -1;
-    // As the painter tile: one picture per tick, but the first over a blank passes.
-    if (target->image.updated && !overBlank)
+    // As the painter tile: one picture per tick, and the tile stays blank within a blank's tick.
+    if (target->image.updated && !mShowingBlank) {
+        mShowingBlank = overBlank;
         return targetIndex;
+    }
     // The picture waits in the item's buffer until the next paint makes it the texture, when
     // the tile's context is current.
     storeBuffer(target, rgba, width, height);

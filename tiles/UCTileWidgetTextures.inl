@@ -236,10 +236,12 @@ int UC_TILE::uploadImage(unsigned char* rgba, int width, int height, long long, 
     TEXTURE_ITEM* target = findTarget(site, channel, targetIndex);
     if (!target)
         return -1;
-    // One picture per item between two ticks; blank uploads always pass, and so does the first
-    // picture over a blank (refused, it would leave the blank on a tile no longer blank).
-    if (target->image.updated && !overBlank)
+    // One picture per item between two ticks; blank uploads always pass. A picture within the
+    // tick of a blank was on its way before it (a seek's): the tile stays blank.
+    if (target->image.updated && !mShowingBlank) {
+        mShowingBlank = overBlank;
         return targetIndex;
+    }
 
     if (mDirectPictureMode) {
         QMutexLocker pictures(&mPictureLock);

@@ -116,23 +116,25 @@ TEST_F(TileUpload, SecondPictureWithinOneTickIsDroppedButReportsTheItem)
     EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::blue));
 }
 
-TEST_F(TileUpload, TheFirstPictureWithinTheTickOfABlankReplacesIt)
+TEST_F(TileUpload, APictureWithinTheTickOfABlankLeavesTheTileBlank)
 {
-    // After a seek or an open the blank goes up, and the first picture can come before the tick.
+    // After a seek the blank goes up; a picture within its tick was on its way before the seek.
+    // The tile stays blank, and says so, until a picture after the tick.
+    const QImage blank = tile->blankPicture();
     for (bool clearTexts : {false, true}) {
         SCOPED_TRACE(clearTexts);
         tile->uploadBlank(true);
         ticks(1);
         tile->uploadBlank(clearTexts);
-        ASSERT_EQ(upload(Qt::red, 120003), 0);
+        EXPECT_EQ(upload(Qt::red, 120003), 0);
+        EXPECT_TRUE(tile->isShowingBlank());
+        EXPECT_EQ(tile->picture(0).size(), blank.size());
+        QDateTime when;
+        EXPECT_FALSE(tile->getDateTime(when, 0));
+        ticks(1);
+        ASSERT_EQ(upload(Qt::green, 120004), 0);
         EXPECT_FALSE(tile->isShowingBlank());
-        EXPECT_EQ(tile->picture(0).size(), QSize(8, 6));
-        int date = 0, time = 0;
-        tile->getDateTime(date, time, 0);
-        EXPECT_EQ(time, 120003);
-        // The next one within the tick is not.
-        EXPECT_EQ(upload(Qt::green, 120004), 0);
-        EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::green));
         ticks(1);
     }
 }

@@ -184,18 +184,23 @@ TEST(OPGLBehaviour, ConnectsTheGateStatusToItsTab)
     EXPECT_TRUE(rig.tile->isShow());
 }
 
-TEST(OPGLBehaviour, TheFirstPictureWithinTheTickOfABlankReplacesIt)
+TEST(OPGLBehaviour, APictureWithinTheTickOfABlankLeavesTheTileBlank)
 {
     REQUIRE_GL();
     Rig rig;
     ASSERT_TRUE(rig.tile->setSiteInfo(siteKey(0), 2, 0));
     rig.tile->uploadBlank(true);
     rig.tile->checkUploadImage();
-    rig.tile->uploadBlank(false);
+    rig.tile->uploadBlank(true);
     std::vector<unsigned char> red = solid(8, 6, Qt::red);
-    ASSERT_EQ(rig.tile->uploadImage(red.data(), 8, 6, 0, siteKey(0), 2, 20240131, 120003, 8, 6), 0);
-    EXPECT_FALSE(rig.tile->isShowingBlank());
+    EXPECT_EQ(rig.tile->uploadImage(red.data(), 8, 6, 0, siteKey(0), 2, 20240131, 120003, 8, 6), 0);
+    EXPECT_TRUE(rig.tile->isShowingBlank());
+    QDateTime when;
+    EXPECT_FALSE(rig.tile->getDateTime(when, 0));
     int date = 0, time = 0;
+    rig.tile->checkUploadImage();
+    ASSERT_EQ(rig.tile->uploadImage(red.data(), 8, 6, 0, siteKey(0), 2, 20240131, 120004, 8, 6), 0);
+    EXPECT_FALSE(rig.tile->isShowingBlank());
     ASSERT_TRUE(rig.tile->getDateTime(date, time, 0));
-    EXPECT_EQ(time, 120003);
+    EXPECT_EQ(time, 120004);
 }
