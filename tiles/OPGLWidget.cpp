@@ -106,16 +106,12 @@ int OPGLWidget::uploadImage(unsigned char* rgba, int width, int height, long lon
     if (!mShowingBlank && mStopDisplay)
         return -1;
     QMutexLocker textures(&mTextureLock);
-    const bool overBlank = mShowingBlank;
     int targetIndex = -1;
     TEXTURE_ITEM* target = findTarget(site, channel, targetIndex);
     if (!target)
         return -1;
-    // As the painter tile: one picture per tick, and the tile stays blank within a blank's tick.
-    if (target->image.updated && !mShowingBlank) {
-        mShowingBlank = overBlank;
+    if (!takesPicture(target, site, channel))
         return targetIndex;
-    }
     // The picture waits in the item's buffer until the next paint makes it the texture, when
     // the tile's context is current.
     storeBuffer(target, rgba, width, height);

@@ -238,6 +238,9 @@ protected:
     void placeBottomMenu();
     void placeTopMenu();
     TEXTURE_ITEM* findTarget(ISite* site, int channel, int& index);
+    // Whether an upload to target goes in: one picture per item between two ticks, blank uploads
+    // always, and none within the tick of a blank. A picture of the source ends the blank.
+    bool takesPicture(const TEXTURE_ITEM* target, ISite* site, int channel);
     void storeItemState(TEXTURE_ITEM* item, int width, int height, int date, int time, int sourceWidth,
                         int sourceHeight);
     static void storePicture(QImage& slot, const unsigned char* rgba, int width, int height);

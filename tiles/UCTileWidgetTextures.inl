@@ -166,10 +166,20 @@ TEXTURE_ITEM* UC_TILE::findTarget(ISite* site, int channel, int& index)
         if (items[i]->site == site && items[i]->channel == channel) {
             target = items[i];
             index = i;
-            mShowingBlank = false;
         }
     }
     return target;
+}
+
+UC_TILE_TEMPLATE
+bool UC_TILE::takesPicture(const TEXTURE_ITEM* target, ISite* site, int channel)
+{
+    const bool blank = !site && channel == -1;
+    if (target->image.updated && (!blank || !mShowingBlank))
+        return false;
+    if (!blank)
+        mShowingBlank = false;
+    return true;
 }
 
 UC_TILE_TEMPLATE
@@ -230,18 +240,14 @@ int UC_TILE::uploadImage(unsigned char* rgba, int width, int height, long long, 
         return -1;
 
     QMutexLocker textures(&mTextureLock);
-    // Taken before the target is found, which ends the blank for a picture of the tile's source.
-    const bool overBlank = mShowingBlank;
     int targetIndex = -1;
     TEXTURE_ITEM* target = findTarget(site, channel, targetIndex);
     if (!target)
         return -1;
     // One picture per item between two ticks; blank uploads always pass. A picture within the
     // tick of a blank was on its way before it (a seek's): the tile stays blank.
-    if (target->image.updated && !mShowingBlank) {
-        mShowingBlank = overBlank;
+    if (!takesPicture(target, site, channel))
         return targetIndex;
-    }
 
     if (mDirectPictureMode) {
         QMutexLocker pictures(&mPictureLock);

@@ -22,6 +22,13 @@ using namespace DisplayFrameFixtures;
 
 namespace {
 
+// The picture a painter view holds, read on the GUI thread; none while it shows the blank.
+QImage heldPicture(IDPWidget* view)
+{
+    auto* tile = dynamic_cast<NDWidget*>(view);
+    return tile && !tile->isShowingBlank() ? tile->picture(0) : QImage();
+}
+
 // A recorder site in playback that records what the tab asks of its streams.
 class StreamSite : public ShownSite
 {
@@ -354,10 +361,7 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
     // The size of the picture each view holds, read on the GUI thread: the copy a decode thread
     // hands over belongs to the tab's queued delivery, which may free it before a direct receiver
     // connected after it runs.
-    auto pictureOf = [&](int channel) {
-        auto* tile = dynamic_cast<NDWidget*>(tab->mWidgetList[channel]);
-        return tile && !tile->isShowingBlank() ? tile->picture(0).size() : QSize();
-    };
+    auto pictureOf = [&](int channel) { return heldPicture(tab->mWidgetList[channel]).size(); };
 
     tab->openFolderItem(1, QPoint(-1, -1), fourChannelFolder(), QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 4,
                         QString());
@@ -403,8 +407,7 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         for (int channel = 0; channel < std::min(4, int(tab->mWidgetList.size())); ++channel) {
-            auto* tile = dynamic_cast<NDWidget*>(tab->mWidgetList[channel]);
-            const QImage picture = tile && !tile->isShowingBlank() ? tile->picture(0) : QImage();
+            const QImage picture = heldPicture(tab->mWidgetList[channel]);
             if (picture.isNull() || picture.cacheKey() == lastPicture[size_t(channel)])
                 continue;
             lastPicture[size_t(channel)] = picture.cacheKey();
