@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 const char* const CScheduleUnit::DISK_FULL_MESSAGE = "The disk is full. Please overwrite or delete old files.";
@@ -166,7 +167,9 @@ void CScheduleUnit::runStop()
     m_indexRefusals = 0;
     m_settledDays.clear();
     m_unsettledDays.clear();
-    m_listCursor = {0, -1};
+    m_listCursor = {INT_MAX, -1};
+    m_oldestUnlistedDate = 0;
+    m_listingOldestDate = 0;
     stopTimer(fileIndexTimer);
     stopTimer(fileCopyCheckTimer);
     {
@@ -178,6 +181,8 @@ void CScheduleUnit::runStop()
         doneList.clear();
         copyList.clear();
         m_refusedFiles.clear();
+        m_copiedFiles.clear();
+        m_tooLarge.clear();
     }
     backupSite.close();
     clearAllFileCopy();
@@ -361,8 +366,9 @@ void CScheduleUnit::slotFileIndexTimer()
         if (item.hasChannel(channel))
             channels.append(channel);
 
-    // Day by day, as the copies go: the latest day and the next on every pass, then the earlier
-    // days not yet settled from where the last listing stopped, up to the limit.
+    // The latest day and the next on every pass, then the earlier days not yet settled, the
+    // latest first (the ones a user wants first), from where the last listing stopped, up to
+    // the limit.
     std::vector<std::pair<int, int>> changing, earlier;
     for (; day <= end; day = day.addDays(1)) {
         const int d = dateValue(day);
@@ -375,7 +381,12 @@ void CScheduleUnit::slotFileIndexTimer()
                 earlier.emplace_back(d, channel);
         }
     }
-    const auto from = std::upper_bound(earlier.begin(), earlier.end(), m_listCursor);
+    const auto later = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    };
+    std::sort(earlier.begin(), earlier.end(), later);
+    m_oldestUnlistedDate = earlier.empty() ? 0 : earlier.back().first;
+    const auto from = std::upper_bound(earlier.begin(), earlier.end(), m_listCursor, later);
     std::rotate(earlier.begin(), from, earlier.end());
     const std::size_t budget = std::size_t(std::max(0, m_param.maxEarlierIndexRequests));
     m_listingBacklog = earlier.size() > budget;
@@ -385,7 +396,10 @@ void CScheduleUnit::slotFileIndexTimer()
     m_unsettledDays = earlier;
     std::vector<std::pair<int, int>> asked = earlier;
     asked.insert(asked.end(), changing.begin(), changing.end());
-    std::sort(asked.begin(), asked.end());
+    std::sort(asked.begin(), asked.end(), later);
+    m_listingOldestDate = 0;
+    for (const auto& pair : asked)
+        m_listingOldestDate = m_listingOldestDate == 0 ? pair.first : std::min(m_listingOldestDate, pair.first);
     if (m_listingBacklog)
         fileIndexTimer.start(std::min(m_param.indexCatchUpMs, m_param.fileIndexMs));
 

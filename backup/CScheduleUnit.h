@@ -14,11 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
+#include <climits>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -38,7 +41,16 @@ public:
     static const char* const DISK_FULL_MESSAGE;
 
     // What keeps the unit from copying, as the schedule list shows it.
-    enum FAILURE { NO_FAILURE, CANNOT_CONNECT, LOGIN_REFUSED, CONNECTION_LOST, COPY_REFUSED, COPY_STALLED };
+    enum FAILURE {
+        NO_FAILURE,
+        CANNOT_CONNECT,
+        LOGIN_REFUSED,
+        CONNECTION_LOST,
+        COPY_REFUSED,
+        COPY_STALLED,
+        FOLDER_NOT_WRITABLE, // the site's backup folder: tried again at each check
+        FILE_TOO_LARGE       // a file larger than the free space and all of the site's backups
+    };
 
     CScheduleUnit(unsigned long long siteId, QObject* parent, bool overWrite,
                   const SCHEDULE_ENGINE_PARAM& param = SCHEDULE_ENGINE_PARAM());
@@ -130,9 +142,23 @@ private:
     };
 
     void openSite();
-    QString requestFileCopy(const FILE_INDEX& entry);
+    // cannotWrite: set when the target file could not be made.
+    QString requestFileCopy(const FILE_INDEX& entry, bool* cannotWrite = nullptr);
     QString targetPath(const FILE_INDEX& entry) const;
-    bool autoDelete(long long needed);
+    // This site's day folders, oldest first, with their files by name (earliest first).
+    std::vector<std::pair<QString, QStringList>> backupDays() const;
+    // Bytes autoDelete could free: the files of this site's day folders not being written.
+    long long removableBytes(const QSet<QString>& writing) const;
+    QSet<QString> writingFiles();
+    bool autoDelete(long long needed, const QSet<QString>& writing);
+    // Says once that a queued file cannot fit even with every old backup removed.
+    void reportTooLarge(const FILE_INDEX& entry, long long room);
+    // The failure while a file that cannot fit is still queued; scheduler thread, listMutex held.
+    void updateTooLarge();
+    // Moves the row's last backup to the latest file copied before everything still to come.
+    void advanceLastBackup();
+    // That file, if newer than the row's; both list mutexes held.
+    bool lastBackupDue(FILE_INDEX* recorded);
     // Closes and deletes every partial file; nothing is signalled.
     void clearAllFileCopy();
     // Ends a copy whose file could not be written or kept: the run starts afresh.
@@ -188,10 +214,16 @@ private:
     // listed once a run, settled when every answer of its listing came without a refusal.
     std::set<std::pair<int, int>> m_settledDays;
     std::vector<std::pair<int, int>> m_unsettledDays; // of the last listing, before its answers
-    std::pair<int, int> m_listCursor{0, -1};           // the last earlier pair asked for
+    std::pair<int, int> m_listCursor{INT_MAX, -1};     // the last earlier pair asked for
     std::atomic<int> m_indexRefusals{0};
     bool m_listingBacklog = false; // earlier days were left for the next listing
     QList<FILE_INDEX> m_refusedFiles;      // under listMutex; tried again at the next listing
+    // The oldest day of the listing's backlog (days not yet listed or answered), 0 when none:
+    // no file of it or later may become the last backup yet.
+    int m_oldestUnlistedDate = 0;
+    int m_listingOldestDate = 0;           // of the last listing, while its answers are due
+    QList<FILE_INDEX> m_copiedFiles;       // under listMutex: completed copies of this run
+    QList<FILE_INDEX> m_tooLarge;          // under listMutex: queued files that cannot fit
 
     FAILURE m_failure = NO_FAILURE;
     QDateTime m_failureSince;

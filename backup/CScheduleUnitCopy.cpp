@@ -4,15 +4,19 @@
 
 #include "CBackupPaths.h"
 #include "CScheduleDB.h"
+#include "UCUtility.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTime>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <tuple>
 
 long long CScheduleUnit::checkDiskSpace() const
 {
@@ -40,6 +44,8 @@ QString CScheduleUnit::targetPath(const FILE_INDEX& e) const
 
 bool CScheduleUnit::nextFileCopy()
 {
+    // A day may have been settled since the last completion: its answers came, nothing queued.
+    advanceLastBackup();
     std::lock_guard<std::mutex> indexLock(indexMutex);
     std::lock_guard<std::mutex> listLock(listMutex);
     for (int k = 0; k < indexList.size();) {
@@ -118,29 +124,80 @@ bool CScheduleUnit::nextFileCopy()
             if (!m_overWrite) {
                 m_diskFullShown = true;
                 emit signalStatusMessage(QString::fromLatin1(DISK_FULL_MESSAGE));
+                updateTooLarge();
                 return false;
             }
-            m_diskFullShown = false;
-            emit signalStatusMessage(QString());
-            if (!autoDelete(entry.size)) {
+            if (m_diskFullShown) {
+                m_diskFullShown = false;
+                emit signalStatusMessage(QString());
+            }
+            // Old backups go only where that makes the room: otherwise they would all be lost
+            // and the file still not copied.
+            const QSet<QString> writing = writingFiles();
+            const long long room = checkDiskSpace() + removableBytes(writing);
+            if (room < static_cast<long long>(entry.size)) {
+                reportTooLarge(entry, room);
+                ++k;
+                continue;
+            }
+            if (!autoDelete(entry.size, writing)) {
                 ++k;
                 continue;
             }
         }
-        if (!requestFileCopy(entry).isEmpty()) {
+        m_tooLarge.erase(std::remove_if(m_tooLarge.begin(), m_tooLarge.end(),
+                                        [&](const FILE_INDEX& t) { return sameEntry(t, entry); }),
+                         m_tooLarge.end());
+        bool cannotWrite = false;
+        if (!requestFileCopy(entry, &cannotWrite).isEmpty()) {
             copyList.append(entry);
             if (m_diskFullShown) {
                 m_diskFullShown = false;
                 emit signalStatusMessage(QString());
             }
+            clearFailure({FOLDER_NOT_WRITABLE});
+            updateTooLarge();
             return true;
+        }
+        if (cannotWrite) {
+            // The folder is the same for every file: the next check tries again.
+            setFailure(FOLDER_NOT_WRITABLE);
+            return false;
         }
         ++k;
     }
+    updateTooLarge();
     return false;
 }
 
-QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
+void CScheduleUnit::reportTooLarge(const FILE_INDEX& entry, long long room)
+{
+    if (std::any_of(m_tooLarge.begin(), m_tooLarge.end(), [&](const FILE_INDEX& t) { return sameEntry(t, entry); }))
+        return;
+    m_tooLarge.append(entry);
+    const auto mb = [](long long bytes) { return QString::number(std::max(0LL, bytes) / (1024 * 1024)); };
+    const QString text = tr("%1 (%2 MB) does not fit on the disk, even with all old backups of the site "
+                            "removed (%3 MB): it is skipped and no backup was removed.")
+                             .arg(QDir::toNativeSeparators(targetPath(entry)), mb(entry.size), mb(room));
+    UCUtility::writeLog(text);
+    emit signalStatusMessage(text);
+}
+
+void CScheduleUnit::updateTooLarge()
+{
+    m_tooLarge.erase(std::remove_if(m_tooLarge.begin(), m_tooLarge.end(),
+                                    [&](const FILE_INDEX& t) {
+                                        return std::none_of(indexList.begin(), indexList.end(),
+                                                            [&](const FILE_INDEX& e) { return sameEntry(e, t); });
+                                    }),
+                     m_tooLarge.end());
+    if (!m_tooLarge.isEmpty() && m_failure == NO_FAILURE)
+        setFailure(FILE_TOO_LARGE);
+    else if (m_tooLarge.isEmpty())
+        clearFailure({FILE_TOO_LARGE});
+}
+
+QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry, bool* cannotWrite)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
     if (!backupSite.isOpen() || backupPath.isEmpty() || entry.channel < 0 || entry.channel >= MAX_CHANNELS
@@ -160,6 +217,8 @@ QString CScheduleUnit::requestFileCopy(const FILE_INDEX& entry)
     // Unbuffered, so that a failed write shows in the chunk that failed.
     if (!copy->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         copy->file.remove();
+        if (cannotWrite)
+            *cannotWrite = true;
         return QString();
     }
     noDataCount[entry.channel] = 0;
@@ -266,8 +325,6 @@ void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
     if (!fileKey(_fileName, &key))
         return;
 
-    FILE_INDEX done;
-    bool due = false;
     {
         std::lock_guard<std::mutex> indexLock(indexMutex);
         std::lock_guard<std::mutex> listLock(listMutex);
@@ -275,18 +332,56 @@ void CScheduleUnit::slotFileCopyCompleted(QString _fileName, int _generation)
                                          [&](const FILE_INDEX& c) { return sameFile(c, key); });
         if (copied == copyList.end())
             return; // its run has ended; the file on disk is found complete by the next one
-        done = *copied;
+        const FILE_INDEX done = *copied;
         copyList.erase(copied);
         indexList.erase(std::remove_if(indexList.begin(), indexList.end(),
                                        [&](const FILE_INDEX& e) { return sameEntry(e, done); }),
                         indexList.end());
         doneList.append(done);
-        due = std::none_of(indexList.begin(), indexList.end(),
-                           [&](const FILE_INDEX& e) { return e.date <= done.date; });
+        m_copiedFiles.append(done);
+        // A file written proves the folder; a file too large stays said while it is queued.
+        clearFailure({CANNOT_CONNECT, LOGIN_REFUSED, CONNECTION_LOST, COPY_REFUSED, COPY_STALLED, FOLDER_NOT_WRITABLE});
+        updateTooLarge();
     }
-    setFailure(NO_FAILURE);
-    if (due)
-        recordLastBackup(done, _fileName, done.channel);
+    advanceLastBackup();
+}
+
+void CScheduleUnit::advanceLastBackup()
+{
+    FILE_INDEX recorded;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> indexLock(indexMutex);
+        std::lock_guard<std::mutex> listLock(listMutex);
+        found = lastBackupDue(&recorded);
+    }
+    if (found)
+        recordLastBackup(recorded, targetPath(recorded), recorded.channel);
+}
+
+bool CScheduleUnit::lastBackupDue(FILE_INDEX* recorded)
+{
+    // Nothing of a day that may still bring a file may be passed: not of a day still queued or
+    // being copied, nor of one the listing has yet to ask for or to hear back about.
+    int pending = m_oldestUnlistedDate > 0 ? m_oldestUnlistedDate : INT_MAX;
+    if (m_indexAnswersDue > 0 && m_listingOldestDate > 0)
+        pending = std::min(pending, m_listingOldestDate);
+    for (const FILE_INDEX& e : indexList)
+        pending = std::min(pending, e.date);
+    for (const FILE_INDEX& e : copyList)
+        pending = std::min(pending, e.date);
+    const SCHEDULE_DB_ITEM item = getScheduleItem();
+    bool found = false;
+    for (const FILE_INDEX& c : m_copiedFiles) {
+        if (c.date >= pending
+            || std::tie(c.date, c.time) <= std::tie(item.lastbackupdate, item.lastbackuptime))
+            continue;
+        if (!found || std::tie(c.date, c.time) > std::tie(recorded->date, recorded->time)) {
+            *recorded = c;
+            found = true;
+        }
+    }
+    return found;
 }
 
 void CScheduleUnit::recordLastBackup(const FILE_INDEX& done, const QString& path, int channel)
@@ -331,33 +426,54 @@ void CScheduleUnit::slotFileCopyCheckTimer()
     }
 }
 
-bool CScheduleUnit::autoDelete(long long needed)
+QSet<QString> CScheduleUnit::writingFiles()
 {
-    if (backupPath.isEmpty())
-        return false;
     QSet<QString> writing;
-    {
-        std::lock_guard<std::mutex> lock(fileMutex);
-        for (const auto& entry : copyFiles)
-            writing.insert(entry.second->file.fileName());
-    }
+    std::lock_guard<std::mutex> lock(fileMutex);
+    for (const auto& entry : copyFiles)
+        writing.insert(entry.second->file.fileName());
+    return writing;
+}
+
+std::vector<std::pair<QString, QStringList>> CScheduleUnit::backupDays() const
+{
+    std::vector<std::pair<QString, QStringList>> out;
+    if (backupPath.isEmpty())
+        return out;
     static const QRegularExpression dayName(QStringLiteral("^\\d{8}$"));
     const QDir site(backupPath);
+    for (const QString& day : site.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
+        if (!dayName.match(day).hasMatch())
+            continue; // not a folder of this tool
+        const QString folder = site.filePath(day);
+        QStringList files;
+        for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
+            files.append(folder + QLatin1Char('/') + file);
+        out.emplace_back(folder, files);
+    }
+    return out;
+}
+
+long long CScheduleUnit::removableBytes(const QSet<QString>& writing) const
+{
+    long long total = 0;
+    for (const auto& day : backupDays())
+        for (const QString& file : day.second)
+            if (!writing.contains(file))
+                total += QFileInfo(file).size();
+    return total;
+}
+
+bool CScheduleUnit::autoDelete(long long needed, const QSet<QString>& writing)
+{
     while (checkDiskSpace() < needed) {
         bool removed = false;
-        const QStringList days = site.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-        for (const QString& day : days) {
-            if (!dayName.match(day).hasMatch())
-                continue; // not a folder of this tool
-            const QDir folder(site.filePath(day));
-            const QStringList files =
-                folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-            if (files.isEmpty()) {
-                removed = site.rmdir(day);
+        for (const auto& day : backupDays()) {
+            if (day.second.isEmpty()) {
+                removed = QDir().rmdir(day.first);
             } else {
-                for (const QString& file : files) {
-                    const QString path = folder.filePath(file);
-                    if (!writing.contains(path) && QFile::remove(path)) {
+                for (const QString& file : day.second) {
+                    if (!writing.contains(file) && QFile::remove(file)) {
                         removed = true;
                         break;
                     }

@@ -39,7 +39,10 @@ bool CScheduleUnit::isBackupDate(int date) const
 
 bool CScheduleUnit::sortFILE_INDEX(const FILE_INDEX& a, const FILE_INDEX& b)
 {
-    return std::tie(a.date, a.time, a.channel) < std::tie(b.date, b.time, b.channel);
+    // The latest day first, each day in the order it was recorded.
+    if (a.date != b.date)
+        return a.date > b.date;
+    return std::tie(a.time, a.channel) < std::tie(b.time, b.channel);
 }
 
 bool CScheduleUnit::sameFile(const FILE_INDEX& a, const FILE_INDEX& b)

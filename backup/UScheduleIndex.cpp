@@ -124,6 +124,10 @@ QString UScheduleIndex::failureText(int failure, const QDateTime& since)
         return tr("Copy refused since %1").arg(when);
     case CScheduleUnit::COPY_STALLED:
         return tr("Copy stalled since %1").arg(when);
+    case CScheduleUnit::FOLDER_NOT_WRITABLE:
+        return tr("The backup folder cannot be written since %1").arg(when);
+    case CScheduleUnit::FILE_TOO_LARGE:
+        return tr("A file does not fit on the disk since %1").arg(when);
     default:
         return QString();
     }

@@ -83,6 +83,13 @@
     </message>
 </context>
 <context>
+    <name>CScheduleUnit</name>
+    <message>
+        <source>%1 (%2 MB) does not fit on the disk, even with all old backups of the site removed (%3 MB): it is skipped and no backup was removed.</source>
+        <translation>%1 (%2 MB) does not fit on the disk, even with all old backups of the site removed (%3 MB): it is skipped and no backup was removed.</translation>
+    </message>
+</context>
+<context>
     <name>CloseButton</name>
     <message>
         <source>Close Tab</source>
@@ -917,6 +924,14 @@ The backup is not complete: %2 of %3 files were copied.</translation>
     <message>
         <source>Copy stalled since %1</source>
         <translation>Copy stalled since %1</translation>
+    </message>
+    <message>
+        <source>The backup folder cannot be written since %1</source>
+        <translation>The backup folder cannot be written since %1</translation>
+    </message>
+    <message>
+        <source>A file does not fit on the disk since %1</source>
+        <translation>A file does not fit on the disk since %1</translation>
     </message>
 </context>
 <context>

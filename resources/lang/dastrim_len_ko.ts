@@ -83,6 +83,13 @@
     </message>
 </context>
 <context>
+    <name>CScheduleUnit</name>
+    <message>
+        <source>%1 (%2 MB) does not fit on the disk, even with all old backups of the site removed (%3 MB): it is skipped and no backup was removed.</source>
+        <translation>%1 (%2 MB) 파일은 사이트의 이전 백업을 모두 지워도 (%3 MB) 디스크에 들어가지 않습니다. 이 파일은 건너뛰었고 백업은 지우지 않았습니다.</translation>
+    </message>
+</context>
+<context>
     <name>CloseButton</name>
     <message>
         <source>Close Tab</source>
@@ -917,6 +924,14 @@ The backup is not complete: %2 of %3 files were copied.</source>
     <message>
         <source>Copy stalled since %1</source>
         <translation>%1부터 복사 멈춤</translation>
+    </message>
+    <message>
+        <source>The backup folder cannot be written since %1</source>
+        <translation>%1부터 백업 폴더에 쓸 수 없음</translation>
+    </message>
+    <message>
+        <source>A file does not fit on the disk since %1</source>
+        <translation>%1부터 디스크에 들어가지 않는 파일 있음</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,10 @@
 // Where a scheduled backup writes and what it deletes: a full disk without and with
-// overwriting, the file being written, other sites' backups, and site names that try to lead
-// out of the backup folder. The free space is the test's own figure: a capacity minus what is
+// overwriting, a file no removal can make room for, the file being written, other sites'
+// backups, and site names that try to lead out of the backup folder. The free space is the test's own figure: a capacity minus what is
 // on the test's "disk" folder.
 #include "EngineFixture.h"
+
+#include <QDate>
 
 namespace {
 
@@ -92,16 +94,16 @@ TEST_F(ScheduleDisk, OverwriteRemovesOldDaysButNeverTheFileBeingWritten)
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
 
-    // The copy holds half a MiB when the disk fills up and the recorder lists one more file,
-    // for which the unit now makes room.
+    // The copy holds half a MiB when the disk fills up and the recorder lists one more file;
+    // only removing every old day of this site makes room for it, and the unit does so.
     const QString partial = CBackupPaths::partialName(site + "/" + writing.relativePath(), siteId);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 500000; })) << requestSummary();
-    capacity = 0;
+    const long long oldDays = bytesUnder(site + "/20231230") + bytesUnder(site + "/20231231");
+    capacity = bytesUnder(outside) - oldDays + MIB;
     const Recording& next = addRecording(1, DAY, 83000, true, MIB);
-    ASSERT_TRUE(waitUntil([&] { return !QDir(site + "/20231230").exists() && !QDir(site + "/20231231").exists(); }));
-    // Further checks find nothing more of this site to remove: the copy under way stays.
-    const int before = messages(QString());
-    ASSERT_TRUE(waitUntil([&] { return messages(QString()) >= before + 5; }));
+    ASSERT_TRUE(waitUntil([&] { return copyRequests() >= 2; })) << requestSummary();
+    EXPECT_TRUE(filesUnder(site + "/20231230").empty());
+    EXPECT_TRUE(filesUnder(site + "/20231231").empty());
     EXPECT_TRUE(QFile::exists(partial));
     EXPECT_TRUE(othersIntact());
 
@@ -109,6 +111,57 @@ TEST_F(ScheduleDisk, OverwriteRemovesOldDaysButNeverTheFileBeingWritten)
     sim->setFault({});
     ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&writing, &next}); })) << requestSummary();
     EXPECT_FALSE(QFile::exists(partial));
+    configuration.OVERWRITE = false;
+}
+
+TEST_F(ScheduleDisk, OverwriteRemovesNothingForAFileThatCannotFitSkipsItAndSaysSo)
+{
+    // Two files fill the disk; the next is larger than the free space and every backup of the
+    // site together; the one after it fits once the oldest backup is gone.
+    const Recording& a = addRecording(0, DAY, 80000, true, MIB + MIB / 2);
+    const Recording& b = addRecording(0, DAY, 83000, true, MIB + MIB / 2);
+    const Recording& huge = addRecording(0, DAY, 90000, true, 40 * MIB);
+    const Recording& c = addRecording(0, DAY, 93000, true, MIB);
+    addRecording(3, DAY, 110000, true, MIB); // the latest recording
+    startSimulator();
+    scheduleDock();
+    configuration.OVERWRITE = true;
+    capacity = bytesUnder(outside) + 3 * MIB + MIB / 2;
+    QDir().mkpath(QDir::homePath() + "/" + appName + "/log");
+    std::vector<int> failures;
+    startEngine(fastParam());
+    QObject::connect(manager.get(), &CScheduleManager::signalSiteFailure, receiver.get(),
+                     [&](int, int failure, QDateTime) { failures.push_back(failure); });
+    manager->addScheduleList(int(siteId));
+
+    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&a, &b, &c}); })) << requestSummary();
+    ASSERT_TRUE(waitUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures.back(), int(CScheduleUnit::FILE_TOO_LARGE));
+    // Only what the small file needed went: the oldest backup of the site.
+    EXPECT_FALSE(QFile::exists(site + "/20231230/08000000D.ssf"));
+    EXPECT_TRUE(QFile::exists(site + "/20231230/08000000D.ttx"));
+    EXPECT_TRUE(QFile::exists(site + "/20231231/07000001D.ssf"));
+    EXPECT_TRUE(othersIntact());
+    for (const auto& r : sim->copies())
+        EXPECT_FALSE(r.date == huge.date && r.time == huge.time) << "the file that cannot fit was asked for";
+
+    // Said once in the status line and in the log, with the file's name.
+    const QString name = QDir::toNativeSeparators(site + "/" + huge.relativePath());
+    const auto said = std::count_if(statusMessages.begin(), statusMessages.end(),
+                                    [&](const QString& m) { return m.contains(name) && m.contains("does not fit"); });
+    EXPECT_EQ(said, 1);
+    const QString log = QDir::homePath() + "/" + appName + "/log/" + appName + "_log_"
+        + QDate::currentDate().toString("yyyyMMdd") + ".txt";
+    EXPECT_TRUE(QString::fromUtf8(readFile(log)).contains(name)) << log.toStdString();
+
+    // The file it skipped holds the last backup back: the row never names a file before it.
+    const SCHEDULE_DB_ITEM r = row(siteId);
+    EXPECT_TRUE(r.lastbackupdate == 0 || r.lastbackupdate < DAY) << r.lastbackupdate << " " << r.lastbackuptime;
+
+    // Room made elsewhere: the file is copied and the site is not failing any more.
+    capacity = LLONG_MAX / 4;
+    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&a, &b, &huge, &c}); }, 60000)) << requestSummary();
+    EXPECT_TRUE(waitUntil([&] { return failures.back() == int(CScheduleUnit::NO_FAILURE); }));
     configuration.OVERWRITE = false;
 }
 

@@ -154,7 +154,7 @@ TEST_F(ScheduleManager, RemovingOneSiteWhileItCopiesLeavesTheOtherToFinish)
     EXPECT_EQ(sim->openConnections(), 1);
 }
 
-TEST_F(ScheduleManager, ListingAsksForEveryScheduledChannelAndDayInOrder)
+TEST_F(ScheduleManager, ListingAsksForEveryScheduledChannelAndDayLatestFirst)
 {
     const QDate today = QDate::currentDate();
     auto day = [&](int offset) { return dateValue(today.addDays(offset)); };
@@ -168,12 +168,12 @@ TEST_F(ScheduleManager, ListingAsksForEveryScheduledChannelAndDayInOrder)
     const Case cases[] = {
         {"an open end past its end date runs to today; channel 32 comes from the second mask",
          1u << 5, 1u, day(-2), day(-30), 1, 0,
-         {{5, day(-2)}, {32, day(-2)}, {5, day(-1)}, {32, day(-1)}, {5, day(0)}, {32, day(0)}}},
+         {{5, day(0)}, {32, day(0)}, {5, day(-1)}, {32, day(-1)}, {5, day(-2)}, {32, day(-2)}}},
         {"a closed end in the future asks for the future days too", 1u, 0u, day(-1), day(1), 0, 0,
-         {{0, day(-1)}, {0, day(0)}, {0, day(1)}}},
+         {{0, day(1)}, {0, day(0)}, {0, day(-1)}}},
         {"a closed end far in the future stops at the day after the recorder's latest", 1u, 0u, day(-1), day(30), 0, 0,
-         {{0, day(-1)}, {0, day(0)}, {0, day(1)}}},
-        {"the last backup shortens the walk", 2u, 0u, day(-3), 0, 1, day(-1), {{1, day(-1)}, {1, day(0)}}},
+         {{0, day(1)}, {0, day(0)}, {0, day(-1)}}},
+        {"the last backup shortens the walk", 2u, 0u, day(-3), 0, 1, day(-1), {{1, day(0)}, {1, day(-1)}}},
         {"one day on the last channel", 0u, 1u << 31, day(-5), day(-5), 0, 0, {{63, day(-5)}}},
         {"a start date that is not a date asks nothing", 1u, 0u, 0, 0, 1, 0, {}},
     };

@@ -1,5 +1,6 @@
 // The schedule list while a scheduled backup fails: the row of the site says what is failing
-// and since when, as long as the unit retries, and says nothing again once a copy succeeds.
+// (the recorder, the backup folder or the disk) and since when, as long as the unit retries,
+// and says nothing again once a copy succeeds.
 #include "EngineFixture.h"
 #include "HomeSiteDB.h"
 #include "UScheduleIndex.h"
@@ -109,6 +110,22 @@ TEST_F(ScheduleStatus, RowSaysWhatFailsAndSinceWhenUntilACopySucceeds)
         {"a refused copy", {FAULT::REPLACE_BODY, 0, REQ_FILE_INDEX, listed.take()}, "Copy refused since ", false, away,
          back},
         {"no recorder at the address", {}, "Cannot connect since ", true},
+        // A plain file where the site's folder goes: it cannot be made, not even by root.
+        {"a backup folder that cannot be written", {}, "The backup folder cannot be written since ", false,
+         [&] { writeFile(siteFolder("Gate"), "not a folder"); },
+         [&] { ASSERT_TRUE(QFile::remove(siteFolder("Gate"))); }},
+        // Overwriting, with a MiB free and no old backups to remove for a 3 MiB file.
+        {"a file larger than the disk", {}, "A file does not fit on the disk since ", false,
+         [&] {
+             configuration.OVERWRITE = true;
+             configuration.saveSettings();
+             capacity = bytesUnder(outside) + MIB;
+         },
+         [&] {
+             capacity = LLONG_MAX / 4;
+             configuration.OVERWRITE = false;
+             configuration.saveSettings();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
