@@ -1,6 +1,7 @@
 // What a schedule that reaches far back asks of the recorder: each day before the recorder's
 // latest is listed once a run on each channel, a listing asks for a bounded number of days, and
-// later listings ask only for the days that can still change.
+// later listings ask only for the days that can still change; the latest days come first, and
+// the last backup moves only past days with nothing left to copy.
 #include "EngineFixture.h"
 
 #include "CRequestReader.h"
@@ -83,4 +84,49 @@ TEST_F(ScheduleListingLoad, EarlierDaysAreListedOnceAndEachListingIsBounded)
     // keep-alive's requests besides.
     EXPECT_LE(sim->mostWaitingRequests(), std::size_t(128 + 2 * CHANNELS + 8)) << requestSummary();
     EXPECT_TRUE(waitUntil([&] { return allCopied(siteFolder("Far"), copied); })) << requestSummary();
+}
+
+TEST_F(ScheduleListingLoad, LatestDaysAreListedAndCopiedFirstThenBackInTime)
+{
+    const Recording& old = addRecording(0, OLDEST, 80000, true, MIB + 100);
+    const Recording& recent = addRecording(5, 20230329, 80000, true, MIB + 200);
+    addRecording(0, LATEST, 120000, true, MIB + 300); // the one being recorded
+    CRecorderSimulator::Options o;
+    o.fault = {FAULT::PACED_ANSWERS, 1};
+    startSimulator(o);
+    const long long site = addSite("Far", "127.0.0.1", CHANNELS);
+    SCHEDULE_DB_ITEM s = schedule(site, 20000106, 20000106, 0xFFFF);
+    s.timecontinue = 1;
+    saveSchedule(s);
+    startEngine(fastParam());
+    manager->addScheduleList(int(site));
+
+    const QString folder = siteFolder("Far");
+    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, {&old, &recent}); }, 60000)) << requestSummary();
+
+    // The first listing: the latest day and the next, and the 8 days before them on every channel.
+    const auto pairs = asked(*sim);
+    const std::size_t first = std::size_t(2 + 8) * CHANNELS;
+    ASSERT_GE(pairs.size(), first);
+    for (std::size_t i = 0; i < first; ++i)
+        EXPECT_GE(pairs[i].first, 20230323) << "request " << i << " asked for an old day first";
+    // The days before the latest then go back in time, listing after listing (a pair asked again
+    // because its answer was late does not count).
+    int previous = INT_MAX;
+    std::set<std::pair<int, int>> seen;
+    for (const auto& [date, channel] : pairs) {
+        if (date >= LATEST || !seen.insert({date, channel}).second)
+            continue;
+        EXPECT_LE(date, previous) << date << " channel " << channel << " came after a later day";
+        previous = std::min(previous, date);
+    }
+    // The recent file was copied before the old one was asked for.
+    const auto copies = sim->copies();
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies.front().date, recent.date) << requestSummary();
+
+    // The row moved only once nothing before the recent file was left to copy: the old file
+    // was not passed over, and the row names the recent one.
+    ASSERT_TRUE(waitUntil([&] { return row(site).lastbackupdate == recent.date; })) << row(site).lastbackupdate;
+    EXPECT_EQ(row(site).lastbackuptime, recent.time);
 }
