@@ -354,6 +354,12 @@ void CScheduleUnit::advanceLastBackup()
         std::lock_guard<std::mutex> indexLock(indexMutex);
         std::lock_guard<std::mutex> listLock(listMutex);
         found = lastBackupDue(&recorded);
+        if (found)
+            m_copiedFiles.erase(std::remove_if(m_copiedFiles.begin(), m_copiedFiles.end(),
+                                               [&](const FILE_INDEX& c) {
+                                                   return std::tie(c.date, c.time) < std::tie(recorded.date, recorded.time);
+                                               }),
+                                m_copiedFiles.end());
     }
     if (found)
         recordLastBackup(recorded, targetPath(recorded), recorded.channel);

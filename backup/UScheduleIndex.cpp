@@ -125,9 +125,9 @@ QString UScheduleIndex::failureText(int failure, const QDateTime& since)
     case CScheduleUnit::COPY_STALLED:
         return tr("Copy stalled since %1").arg(when);
     case CScheduleUnit::FOLDER_NOT_WRITABLE:
-        return tr("The backup folder cannot be written since %1").arg(when);
+        return tr("Folder not writable since %1").arg(when);
     case CScheduleUnit::FILE_TOO_LARGE:
-        return tr("A file does not fit on the disk since %1").arg(when);
+        return tr("File too large for the disk since %1").arg(when);
     default:
         return QString();
     }

@@ -926,12 +926,12 @@ The backup is not complete: %2 of %3 files were copied.</translation>
         <translation>Copy stalled since %1</translation>
     </message>
     <message>
-        <source>The backup folder cannot be written since %1</source>
-        <translation>The backup folder cannot be written since %1</translation>
+        <source>Folder not writable since %1</source>
+        <translation>Folder not writable since %1</translation>
     </message>
     <message>
-        <source>A file does not fit on the disk since %1</source>
-        <translation>A file does not fit on the disk since %1</translation>
+        <source>File too large for the disk since %1</source>
+        <translation>File too large for the disk since %1</translation>
     </message>
 </context>
 <context>

@@ -926,11 +926,11 @@ The backup is not complete: %2 of %3 files were copied.</source>
         <translation>%1부터 복사 멈춤</translation>
     </message>
     <message>
-        <source>The backup folder cannot be written since %1</source>
+        <source>Folder not writable since %1</source>
         <translation>%1부터 백업 폴더에 쓸 수 없음</translation>
     </message>
     <message>
-        <source>A file does not fit on the disk since %1</source>
+        <source>File too large for the disk since %1</source>
         <translation>%1부터 디스크에 들어가지 않는 파일 있음</translation>
     </message>
 </context>

@@ -111,11 +111,11 @@ TEST_F(ScheduleStatus, RowSaysWhatFailsAndSinceWhenUntilACopySucceeds)
          back},
         {"no recorder at the address", {}, "Cannot connect since ", true},
         // A plain file where the site's folder goes: it cannot be made, not even by root.
-        {"a backup folder that cannot be written", {}, "The backup folder cannot be written since ", false,
+        {"a backup folder that cannot be written", {}, "Folder not writable since ", false,
          [&] { writeFile(siteFolder("Gate"), "not a folder"); },
          [&] { ASSERT_TRUE(QFile::remove(siteFolder("Gate"))); }},
         // Overwriting, with a MiB free and no old backups to remove for a 3 MiB file.
-        {"a file larger than the disk", {}, "A file does not fit on the disk since ", false,
+        {"a file larger than the disk", {}, "File too large for the disk since ", false,
          [&] {
              configuration.OVERWRITE = true;
              configuration.saveSettings();
