@@ -12,6 +12,28 @@ CFtpClient::CFtpClient(QObject* parent) : QObject(parent)
     connect(m_control, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { onControlError(); });
     connect(m_control, &QTcpSocket::disconnected, this, &CFtpClient::onControlError);
     connect(m_control, &QTcpSocket::connected, this, [this] { setState(Connected); });
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, &CFtpClient::onTimeout);
+}
+
+void CFtpClient::heard()
+{
+    if (m_current && m_timeoutMs > 0)
+        m_watchdog.start(m_timeoutMs);
+    else
+        m_watchdog.stop();
+}
+
+void CFtpClient::onTimeout()
+{
+    if (!m_current)
+        return;
+    m_timedOut = true;
+    m_queue.clear();
+    dropData();
+    m_control->abort();
+    setState(Unconnected);
+    finish(true, tr("The server did not answer"));
 }
 
 CFtpClient::~CFtpClient()
@@ -129,6 +151,7 @@ void CFtpClient::startNext()
         return;
     m_running = m_queue.takeFirst();
     m_current = &m_running;
+    heard();
     emit commandStarted(m_running.id);
     if (m_running.kind != ConnectToHost && m_running.kind != Close && m_state < Connected) {
         finish(true, tr("Not connected"));
@@ -179,6 +202,7 @@ void CFtpClient::finish(bool error, const QString& text)
     const int id = m_current->id;
     m_finishing = m_current->kind;
     m_current = nullptr;
+    m_watchdog.stop();
     dropData();
     emit commandFinished(id, error);
     m_finishing = None;
@@ -195,6 +219,7 @@ void CFtpClient::finish(bool error, const QString& text)
 void CFtpClient::onControlRead()
 {
     m_lineBuffer += m_control->readAll();
+    heard();
     int end;
     while ((end = m_lineBuffer.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(m_lineBuffer.left(end)).trimmed();
@@ -259,7 +284,8 @@ void CFtpClient::onReply(int code, const QString& text)
     case Get:
         if (failed) {
             c.failed = true;
-            finish(true, text);
+            // The reply code says why (550: no such file), so it stays with the text.
+            finish(true, QStringLiteral("%1 %2").arg(code).arg(text));
             return;
         }
         if (c.kind == Get && c.step == 0) { // TYPE I answered
@@ -340,6 +366,7 @@ void CFtpClient::onDataRead()
     if (!m_current || !m_data)
         return;
     const QByteArray bytes = m_data->readAll();
+    heard();
     COMMAND_ITEM& c = *m_current;
     if (c.kind == List) {
         m_listBuffer += bytes;

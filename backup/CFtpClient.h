@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QIODevice;
 class QTcpSocket;
@@ -30,6 +31,13 @@ public:
 
     explicit CFtpClient(QObject* parent = nullptr);
     ~CFtpClient() override;
+
+    // A command that hears nothing from the server for this long ends the session as lost
+    // (0: no limit): a server that vanished without closing its sockets is otherwise never noticed.
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
+    // The session ended because the server did not answer in time.
+    bool timedOut() const { return m_timedOut; }
 
     // Each queues its command and returns its id.
     int connectToHost(const QString& host, quint16 port = 21);
@@ -94,6 +102,8 @@ private:
     void onDataClosed();
     void checkTransferDone();
     void dropData();
+    void heard();
+    void onTimeout();
 
     QTcpSocket* m_control = nullptr;
     QTcpSocket* m_data = nullptr;
@@ -109,4 +119,7 @@ private:
     bool m_failedAny = false;
     bool m_starting = false;
     COMMAND m_finishing = None;
+    QTimer m_watchdog;
+    int m_timeoutMs = 0;
+    bool m_timedOut = false;
 };
