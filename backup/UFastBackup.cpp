@@ -98,14 +98,16 @@ void UFastBackup::showEvent(QShowEvent* event)
 
 void UFastBackup::setBackupCompletClear()
 {
-    if (m_copying || ui.progressBar2->value() != ui.progressBar2->maximum())
+    if (m_copying || !m_runEnded)
         return;
     lockGui(true);
     clearJobDisplay();
+    ui.statusLabel->setText(m_runNote);
 }
 
 void UFastBackup::clearJobDisplay()
 {
+    m_runEnded = false;
     ui.btnBackupStop->setText(tr("Stop"));
     ui.progressBar1->setMaximum(1);
     ui.progressBar1->setValue(0);
@@ -231,6 +233,7 @@ void UFastBackup::selectSite(SITE_DB_ITEM* siteItem)
 void UFastBackup::slotConnect()
 {
     m_ftpNote.clear();
+    m_runNote.clear();
     if (!ui.cbNvrFtp->isChecked()) {
         connectDevice();
         return;
@@ -288,6 +291,7 @@ void UFastBackup::slotDisconnect()
     ui.pbDisconnect->setEnabled(true);
     ui.cbNvrFtp->setEnabled(true);
     m_ftpNote.clear();
+    m_runNote.clear();
     m_keepChoice = false;
     disConnectDevice();
     ftpDisconnect();
@@ -366,8 +370,8 @@ void UFastBackup::slotServerOpen(int)
     ui.pbDisconnect->setEnabled(true);
     ui.cbNvrFtp->setEnabled(false);
     // That FTP is not used stays in sight while this connection lasts; the message said why.
-    ui.statusLabel->setText(m_ftpNote.isEmpty() ? tr("Connection completed.")
-                                                : tr("Connected by the recorder protocol: FTP could not be switched on."));
+    ui.statusLabel->setText(connectedStatus(m_ftpNote.isEmpty() ? tr("Connection completed.")
+                                                                : tr("Connected by the recorder protocol: FTP could not be switched on.")));
     const QDate d = ui.cwCalendar->selectedDate();
     slotChangeCalenderPage(d.year(), d.month());
 }
@@ -455,7 +459,10 @@ void UFastBackup::slotRefused(int generation, quint32 replyCode, quint32 status,
     // The refused file is left out; the run goes on with the next one.
     closeOpenFiles();
     ++m_failedFiles;
-    emit signalStatusInfo(tr("The recorder refused to copy %1 (%2).").arg(localFileName(m_currentCopy), code));
+    const QString refusal = tr("The recorder refused to copy %1 (%2).").arg(localFileName(m_currentCopy), code);
+    if (m_runCause.isEmpty())
+        m_runCause = refusal; // the run's report names the first
+    emit signalStatusInfo(refusal);
     continueCopyRun();
 }
 

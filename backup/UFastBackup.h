@@ -48,6 +48,9 @@ public:
     static constexpr int CHANNEL_BOXES = 64;
     static constexpr int FTP_PORT = 9050;
     static constexpr int NOOP_INTERVAL_MS = 5000;
+    // An FTP command (listing, download, keep-alive) that hears nothing for this long ends the
+    // FTP session as lost.
+    static constexpr int FTP_TIMEOUT_MS = 60000;
 
     // reconnectDelayMs: how long after Stop the page connects again; keepAliveMs: the keep-alive
     // cycle of the recorder connection.
@@ -69,6 +72,8 @@ public:
     // The folder dialog of the export path; returns the chosen folder or an empty text.
     // The recorder's FTP port (the recorder's own unless replaced).
     void setFtpPort(int port) { m_ftpPort = port; }
+    // Applies from the next FTP connection on.
+    void setFtpTimeout(int ms) { m_ftpTimeoutMs = ms; }
     void setFolderChooser(std::function<QString(const QString& start)> chooser) { m_chooseFolder = std::move(chooser); }
 
     Ui_UFastBackup& form() { return ui; }
@@ -189,9 +194,15 @@ private:
     // The recorder protocol takes over; reason says why FTP could not be used.
     void fallBack(const QString& reason);
     bool ftpPasses(const QString& name) const;
-    // Ends every open download as failed, removing its partial file; false when none was open.
-    bool failOpenDownloads();
+    // The FTP session ended after its login (server gone or silent): the road is torn down.
+    void ftpLost();
+    // A cause that ends the FTP run: nothing more is queued; with dropQueued the downloads
+    // still waiting are dropped too.
+    void ftpRunFailed(const QString& cause, bool dropQueued);
     void endFtpRunWhenDone();
+    // The status of a connection just made: a failed run's report stays in sight over it.
+    QString connectedStatus(const QString& connected) const;
+    void showRunOutcome();
 
     // Callbacks of the recorder site, on the network thread.
     void receiveLoginResult(LOGIN_RESULT* result);
@@ -254,6 +265,12 @@ private:
     FILE_INDEX m_currentCopy;         // the file being copied on the recorder road
     QString m_ftpNote;                // why FTP is not used, shown until the next connect
     QString m_ftpFailReason;          // the switch-on answer's refusal
+    int m_ftpTimeoutMs = FTP_TIMEOUT_MS;
+    QString m_runCause;               // why files of the run were not copied (the first cause)
+    bool m_runCutShort = false;       // m_runCause ended the run before every file was tried
+    qint64 m_queuedBytes = 0;         // bytes of the FTP downloads queued in this run
+    QString m_runNote;                // a failed run's status, kept until a new run or the user's connect
+    bool m_runEnded = false;          // a run's outcome is on display (bars and "Reset")
     // The user's channels and hours, kept over the reconnect after Stop or Reset.
     bool m_keepChoice = false;
     quint64 m_savedMask = 0;

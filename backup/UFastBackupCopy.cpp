@@ -68,9 +68,18 @@ void UFastBackup::slotDownloadStart()
     m_runFiles = passing.size();
     m_copiedFiles = 0;
     m_failedFiles = 0;
+    m_runCause.clear();
+    m_runCutShort = false;
+    m_runNote.clear();
+    m_queuedBytes = 0;
     m_copying = true;
-    for (const FILE_INDEX& f : passing)
-        requestDownloadFile(f);
+    for (int i = 0; i < passing.size(); ++i) {
+        requestDownloadFile(passing[i]);
+        if (m_runCutShort) {
+            m_failedFiles += passing.size() - i - 1; // not tried: they would fail the same way
+            break;
+        }
+    }
     if (ftpMode) {
         int open = 0;
         {
@@ -80,13 +89,8 @@ void UFastBackup::slotDownloadStart()
         ui.progressBar2->setMaximum(std::max(1, open));
         ui.progressBar2->setValue(0);
         singleFileProgress = open < 2;
-        if (open == 0) {
-            // Every file was already there, or none could be opened for writing.
-            lockGui(true);
-            ui.progressBar2->setValue(1);
-            m_failedFiles = m_runFiles - m_copiedFiles;
-            endFtpRunWhenDone();
-        }
+        // Ends at once when every file was already there or none could be written.
+        endFtpRunWhenDone();
         return;
     }
     int queued = 0;
@@ -142,17 +146,41 @@ void UFastBackup::finishCopyRun()
     m_copying = false;
     stallTimer.stop();
     ui.btnBackupStop->setText(tr("Reset"));
-    ui.progressBar1->setValue(ui.progressBar1->maximum());
-    ui.progressBar2->setValue(ui.progressBar2->maximum());
+    showRunOutcome();
     if (m_failedFiles == 0) {
         ui.statusLabel->setText(tr("File copy completed."));
         emit signalAutoCloseMessage(tr(PAGE_TITLE), tr("Backup completed"), MESSAGE_SECONDS, QString());
         return;
     }
-    const QString text = tr("The backup is not complete: %1 of %2 files could not be copied.")
-                             .arg(m_failedFiles).arg(m_runFiles);
-    ui.statusLabel->setText(text);
-    emit signalAutoCloseMessage(tr(PAGE_TITLE), text, MESSAGE_SECONDS, QString());
+    if (m_runCutShort) {
+        m_runNote = m_runCause;
+        emit signalAutoCloseMessage(tr(PAGE_TITLE),
+                                    tr("%1\nThe backup is not complete: %2 of %3 files were copied.")
+                                        .arg(m_runCause).arg(m_copiedFiles).arg(m_runFiles),
+                                    MESSAGE_SECONDS, QString());
+    } else {
+        const QString summary = tr("The backup is not complete: %1 of %2 files could not be copied.")
+                                    .arg(m_failedFiles).arg(m_runFiles);
+        m_runNote = m_runCause.isEmpty() ? summary : m_runCause + QLatin1Char(' ') + summary;
+        emit signalAutoCloseMessage(tr(PAGE_TITLE), m_runCause.isEmpty() ? summary : m_runCause + QLatin1Char('\n') + summary,
+                                    MESSAGE_SECONDS, QString());
+    }
+    ui.statusLabel->setText(m_runNote);
+}
+
+void UFastBackup::showRunOutcome()
+{
+    // Both bars count the files copied: a run where every file failed does not look done.
+    m_runEnded = true;
+    for (QProgressBar* bar : {ui.progressBar1, ui.progressBar2}) {
+        bar->setMaximum(std::max(1, m_runFiles));
+        bar->setValue(m_copiedFiles);
+    }
+}
+
+QString UFastBackup::connectedStatus(const QString& connected) const
+{
+    return m_runNote.isEmpty() ? connected : m_runNote;
 }
 
 bool UFastBackup::nextFileCopy()
@@ -312,6 +340,8 @@ void UFastBackup::slotCopyFailed(QString text)
     const int all = m_runFiles;
     // Chunks of the failed copy may still be under way; a new connection carries none.
     slotDownloadStop();
+    showRunOutcome();
+    m_runNote = text;
     ui.statusLabel->setText(text);
     emit signalAutoCloseMessage(tr(PAGE_TITLE),
                                 tr("%1\nThe backup is not complete: %2 of %3 files were copied.").arg(text).arg(done).arg(all),

@@ -64,6 +64,7 @@ void UFastBackup::ftpConnect(BACKUPSITEPARAM param)
     ftpState = 1;
     ftpCommandId = -1;
     ftp = new CFtpClient(this);
+    ftp->setTimeout(m_ftpTimeoutMs);
     httpSource = CreateHTTPSource(IHTTPSOCKET::MODEL_AUTHENTICATE, this);
     connect(ftp, &CFtpClient::stateChanged, this, &UFastBackup::slotStateChanged);
     connect(ftp, &CFtpClient::commandFinished, this, &UFastBackup::slotCommandFinished);
@@ -178,6 +179,9 @@ void UFastBackup::slotStateChanged(int state)
             // Torn down from inside the client's own signal: it is deleted later.
             ftpDisconnect();
             fallBack(tr("the FTP service could not be reached"));
+        } else if (ftpMode && ftpState != 2) {
+            ftpLost();
+            return;
         }
         if (ftpState == 2)
             ftpState = 0;
@@ -207,31 +211,47 @@ void UFastBackup::slotCommandFinished(int id, bool error)
         break;
     case CFtpClient::Get: {
         bool had = false;
+        bool kept = false;
+        QString writeFailure;
+        QString name;
         {
             QMutexLocker lock(&fileMutex);
             auto it = openFiles.find(quint64(id));
             if (it != openFiles.end()) {
                 had = true;
                 QFile* f = it->file;
+                // A failed write's error is gone once a close has nothing left to flush.
+                QFileDevice::FileError writeError = f->error();
                 f->close();
+                if (writeError == QFileDevice::NoError)
+                    writeError = f->error();
+                name = QFileInfo(it->finalPath).fileName();
                 // Only a whole download gets the final name; a failed one leaves nothing.
-                bool kept = !error && f->error() == QFileDevice::NoError;
+                kept = !error && writeError == QFileDevice::NoError;
                 if (kept) {
                     QFile::remove(it->finalPath);
                     kept = f->rename(it->finalPath);
                 }
+                if (!kept && (!error || writeError != QFileDevice::NoError))
+                    writeFailure = writeError == QFileDevice::ResourceError
+                        ? tr("The disk is full. Please delete old files or choose another folder.")
+                        : tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(it->finalPath));
                 if (!kept)
                     f->remove();
-                if (!kept)
-                    ++m_failedFiles;
-                else
-                    ++m_copiedFiles;
                 delete f;
                 openFiles.erase(it);
             }
         }
         if (had) {
-            ui.progressBar2->setValue(ui.progressBar2->value() + 1);
+            if (kept)
+                ++m_copiedFiles;
+            else
+                ++m_failedFiles;
+            if (!writeFailure.isEmpty())
+                ftpRunFailed(writeFailure, true); // the next files would fail the same way
+            else if (!kept && m_runCause.isEmpty())
+                m_runCause = tr("The recorder refused to copy %1 (%2).").arg(name, ftp->errorString());
+            ui.progressBar2->setValue(std::min(ui.progressBar2->maximum(), ui.progressBar2->value() + 1));
             noopTimer.start(NOOP_INTERVAL_MS);
             endFtpRunWhenDone();
         }
@@ -244,30 +264,56 @@ void UFastBackup::slotCommandFinished(int id, bool error)
             if (was == 6)
                 slotCalendarSelChanged();
             calcTotalCount();
+            if (id == ftpCommandId) {
+                // The day is listed: the page is ready, as after a recorder login.
+                lockGui(true);
+                ftpCommandId = -1;
+                ui.statusLabel->setText(connectedStatus(tr("FTP connection completed.")));
+            }
         }
-        break;
+        return;
     default:
         break;
     }
-    // A lost control connection: the client has dropped its queue, so no download still open
-    // or queued will ever finish by itself.
-    if (error && ftp && ftp->state() == CFtpClient::Unconnected && failOpenDownloads())
-        id = ftpCommandId;
     if (id == ftpCommandId) {
         lockGui(true);
         ftpCommandId = -1;
     }
 }
 
-bool UFastBackup::failOpenDownloads()
+void UFastBackup::ftpLost()
 {
-    const int failed = closeOpenFiles();
-    if (failed == 0)
-        return false;
-    m_failedFiles += failed;
-    ui.progressBar2->setValue(std::min(ui.progressBar2->maximum(), ui.progressBar2->value() + failed));
-    endFtpRunWhenDone();
-    return true;
+    const QString text = ftp && ftp->timedOut()
+        ? tr("The recorder sent no data for %1 seconds.").arg((m_ftpTimeoutMs + 999) / 1000)
+        : tr("The FTP connection to the recorder was lost.");
+    const bool wasCopying = m_copying;
+    const int done = m_copiedFiles;
+    const int all = m_runFiles;
+    closeOpenFiles();
+    // Lists, channels and counts go with the session: nothing is left to start. "NVR FTP" stays
+    // as chosen for the next Connect.
+    ftpDisconnect();
+    if (wasCopying)
+        endCopyRun();
+    else
+        lockGui(true);
+    ui.statusLabel->setText(text);
+    emit signalAutoCloseMessage(tr(PAGE_TITLE),
+                                wasCopying ? tr("%1\nThe backup is not complete: %2 of %3 files were copied.").arg(text).arg(done).arg(all)
+                                           : text,
+                                MESSAGE_SECONDS, QString());
+}
+
+void UFastBackup::ftpRunFailed(const QString& cause, bool dropQueued)
+{
+    if (!m_runCutShort)
+        m_runCause = cause;
+    m_runCutShort = true;
+    if (dropQueued) {
+        if (ftp)
+            ftp->clearPendingCommands();
+        m_failedFiles += closeOpenFiles();
+    }
 }
 
 void UFastBackup::endFtpRunWhenDone()
@@ -355,9 +401,10 @@ void UFastBackup::requestDownloadFile(const FILE_INDEX& file)
         return;
     const QString folder = QStringLiteral("%1%2/%3").arg(exportPath, siteFolderName).arg(file.date);
     const QString name = QString::fromUtf8(file.name);
+    // The causes and texts are those of the recorder protocol's copy.
     if (siteFolderName.isEmpty() || !QDir().mkpath(folder)) {
         ++m_failedFiles;
-        emit signalStatusInfo(tr("Unable to save the file %1: %2.").arg(folder, tr("the folder could not be made")));
+        ftpRunFailed(tr("The folder %1 could not be made.").arg(QDir::toNativeSeparators(folder)), false);
         return;
     }
     const QString path = folder + QLatin1Char('/') + name;
@@ -366,23 +413,32 @@ void UFastBackup::requestDownloadFile(const FILE_INDEX& file)
         ++m_copiedFiles; // already downloaded
         return;
     }
+    // Downloads run one after another: each needs room beside those queued before it.
+    const qint64 old = existing.isFile() ? existing.size() : 0;
+    if (freeSpace(folder) + old - m_queuedBytes < qint64(file.size)) {
+        ++m_failedFiles;
+        ftpRunFailed(tr("The disk is full. Please delete old files or choose another folder."), false);
+        return;
+    }
     auto* f = new QFile(CBackupPaths::partialName(path, siteParam.siteId));
     if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         ++m_failedFiles;
-        emit signalStatusInfo(tr("Unable to save the file %1: %2.").arg(path, f->errorString()));
+        ftpRunFailed(tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path)), false);
         delete f;
         return;
     }
-    ftpCommandId = ftp->get(QString::fromUtf8(file.path) + name, f);
+    m_queuedBytes += file.size;
+    // Not the page's command id: a download's end must not unlock the page as a listing's does.
+    const int id = ftp->get(QString::fromUtf8(file.path) + name, f);
     {
         QMutexLocker lock(&fileMutex);
-        auto it = openFiles.find(quint64(ftpCommandId));
+        auto it = openFiles.find(quint64(id));
         if (it != openFiles.end()) {
             it->file->close();
             it->file->remove();
             delete it->file;
         }
-        openFiles.insert(quint64(ftpCommandId), OPEN_FILE{f, path});
+        openFiles.insert(quint64(id), OPEN_FILE{f, path});
     }
     noopTimer.stop();
 }

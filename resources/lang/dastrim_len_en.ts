@@ -81,6 +81,10 @@
         <source>The transfer ended early</source>
         <translation>The transfer ended early</translation>
     </message>
+    <message>
+        <source>The server did not answer</source>
+        <translation>The server did not answer</translation>
+    </message>
 </context>
 <context>
     <name>CScheduleUnit</name>
@@ -467,11 +471,11 @@ The backup is not complete: %2 of %3 files were copied.</translation>
     </message>
     <message>
         <source>Unable to save the file %1: %2.</source>
-        <translation>Unable to save the file %1: %2.</translation>
+        <translation type="vanished">Unable to save the file %1: %2.</translation>
     </message>
     <message>
         <source>the folder could not be made</source>
-        <translation>the folder could not be made</translation>
+        <translation type="vanished">the folder could not be made</translation>
     </message>
     <message>
         <source>The connection to the recorder was lost.</source>
@@ -528,6 +532,10 @@ The backup is not complete: %2 of %3 files were copied.</translation>
     <message>
         <source>FTP could not be switched on.</source>
         <translation>FTP could not be switched on.</translation>
+    </message>
+    <message>
+        <source>The FTP connection to the recorder was lost.</source>
+        <translation>The FTP connection to the recorder was lost.</translation>
     </message>
 </context>
 <context>

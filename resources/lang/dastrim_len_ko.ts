@@ -81,6 +81,10 @@
         <source>The transfer ended early</source>
         <translation>전송이 도중에 끝났습니다</translation>
     </message>
+    <message>
+        <source>The server did not answer</source>
+        <translation>서버가 응답하지 않았습니다</translation>
+    </message>
 </context>
 <context>
     <name>CScheduleUnit</name>
@@ -467,11 +471,11 @@ The backup is not complete: %2 of %3 files were copied.</source>
     </message>
     <message>
         <source>Unable to save the file %1: %2.</source>
-        <translation>파일 %1을(를) 저장할 수 없습니다: %2.</translation>
+        <translation type="vanished">파일 %1을(를) 저장할 수 없습니다: %2.</translation>
     </message>
     <message>
         <source>the folder could not be made</source>
-        <translation>폴더를 만들 수 없습니다</translation>
+        <translation type="vanished">폴더를 만들 수 없습니다</translation>
     </message>
     <message>
         <source>The connection to the recorder was lost.</source>
@@ -528,6 +532,10 @@ The backup is not complete: %2 of %3 files were copied.</source>
     <message>
         <source>FTP could not be switched on.</source>
         <translation>FTP를 켜지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>The FTP connection to the recorder was lost.</source>
+        <translation>녹화기와의 FTP 연결이 끊겼습니다.</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "CBackupStartUp.h"
 #include "FastBackupFixture.h"
 
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -129,7 +130,8 @@ TEST_F(FastBackupFaults, LostConnectionLeavesNothingToStart)
 }
 
 // A copy the recorder refuses (its file is gone) is told at once and skipped; the run copies the
-// others and ends by counting the file not copied. With every copy refused nothing is claimed.
+// others and ends by counting the file not copied, with the recorder's refusal code. With every
+// copy refused nothing is claimed, and the bars stay empty.
 TEST_F(FastBackupFaults, RefusedCopyIsToldAndTheRunGoesOn)
 {
     struct Case
@@ -167,8 +169,60 @@ TEST_F(FastBackupFaults, RefusedCopyIsToldAndTheRunGoesOn)
         for (int i : c.copied)
             EXPECT_EQ(readFile(localPath(THREE_FILES[std::size_t(i)])), bytesOf(THREE_FILES[std::size_t(i)]));
         EXPECT_TRUE(hasMessage(c.summary)) << messageText().toStdString();
+        EXPECT_TRUE(hasMessage("The recorder refused to copy")) << messageText().toStdString();
+        EXPECT_TRUE(messages.back().text.contains(QRegularExpression("\\(0x[0-9A-F]{8}\\)"))) << messageText().toStdString();
         EXPECT_FALSE(hasMessage("Backup completed"));
         EXPECT_EQ(sim->requests(REQ_FILE_COPY).size(), 3u);
+        for (QProgressBar* bar : {f().progressBar1, f().progressBar2}) {
+            EXPECT_EQ(bar->maximum(), 3) << bar->objectName().toStdString();
+            EXPECT_EQ(bar->value(), int(c.copied.size())) << bar->objectName().toStdString();
+        }
+    }
+}
+
+// After a failed run the page connects again (by itself after a full disk, by Reset after
+// refused copies); the status line still says what failed once the day is listed again.
+TEST_F(FastBackupFaults, FailureStaysInTheStatusOverTheReconnect)
+{
+    addRecordings(THREE_FILES);
+    struct Case
+    {
+        const char* name;
+        std::function<void(FastBackupFaults*)> prepare;
+        bool reset;
+        QString status;
+    };
+    const Case cases[] = {
+        {"full disk", [](FastBackupFaults* t) { t->page->setFreeSpaceProbe([](const QString&) { return 150LL * KIB; }); },
+         false, "The disk is full. Please delete old files or choose another folder."},
+        {"refused copy", [](FastBackupFaults* t) { QFile::remove(t->simRoot + "/" + THREE_FILES[1].relativePath()); }, true,
+         "The recorder refused to copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Rec& r : THREE_FILES)
+            writeFile(simRoot + "/" + r.relativePath(), bytesOf(r));
+        ASSERT_NO_FATAL_FAILURE(reopen({}));
+        c.prepare(this);
+        start();
+        ASSERT_TRUE(waitFor([&] { return !page->isCopying() && !messages.empty(); }));
+        const QString failure = f().statusLabel->text();
+        ASSERT_TRUE(failure.startsWith(c.status)) << failure.toStdString();
+        const int logins = sim->connectionCount();
+        if (c.reset) {
+            ASSERT_EQ(f().btnBackupStop->text(), "Reset");
+            QTest::mouseClick(f().btnBackupStop, Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor([&] { return page->isLoggedIn() && sim->connectionCount() > logins; }));
+        const std::size_t listings = sim->requests(REQ_FILE_INDEX).size();
+        ASSERT_TRUE(waitFor([&] { return sim->requests(REQ_FILE_INDEX).size() >= listings + 4 || f().totalFileCount->text() != "0"; }));
+        QTest::qWait(200);
+        EXPECT_EQ(f().statusLabel->text(), failure);
+        // The user's own Connect is a new beginning.
+        f().pbDisconnect->click();
+        f().pbConnect->click();
+        ASSERT_TRUE(waitFor([&] { return page->isLoggedIn() && f().statusLabel->text() == "Connection completed."; }))
+            << f().statusLabel->text().toStdString();
     }
 }
 
@@ -299,13 +353,7 @@ TEST_F(FastBackupFtpFaults, FailedSwitchOnIsToldAndKeptInSight)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page.reset();
-        if (sim)
-            sim->stop();
-        messages.clear();
-        ftpServer = std::make_unique<FtpServer>();
-        home.db->execDML("delete from sites;");
-        home.db->execDML("delete from groups;");
+        resetFtp();
         CRecorderSimulator::Options o;
         o.httpStatus = c.httpStatus;
         if (std::string(c.name) == "ERROR reply")

@@ -233,6 +233,20 @@ public:
 
     void putFtp(const QString& relative, const QByteArray& bytes) { writeFile(ftpRoot + "/" + relative, bytes); }
 
+    // A new recorder, FTP server, site row and export folder for the next case of a table.
+    void resetFtp()
+    {
+        page.reset();
+        if (sim)
+            sim->stop();
+        messages.clear();
+        ftpServer = std::make_unique<FtpServer>();
+        home.db->execDML("delete from sites;");
+        home.db->execDML("delete from groups;");
+        QDir(exportRoot).removeRecursively();
+        QDir().mkpath(exportRoot);
+    }
+
     void openFtp(CRecorderSimulator::Options o)
     {
         ASSERT_TRUE(ftpServer->start(ftpRoot));

@@ -384,12 +384,7 @@ TEST_F(FastBackupFtp, RefusedOrUnreachableSwitchFallsBackToTheRecorderProtocol)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page.reset();
-        if (sim)
-            sim->stop();
-        ftpServer = std::make_unique<FtpServer>();
-        home.db->execDML("delete from sites;");
-        home.db->execDML("delete from groups;");
+        resetFtp();
         CRecorderSimulator::Options o;
         o.httpBody = c.body;
         ASSERT_NO_FATAL_FAILURE(openFtp(o));
@@ -416,7 +411,7 @@ TEST_F(FastBackupFtp, RefusedOrUnreachableSwitchFallsBackToTheRecorderProtocol)
 }
 
 // The server is lost during the first of several downloads: the queued ones fail with it, no
-// partial file stays and the page is free for the next Start.
+// partial file stays, the loss is said and nothing is left to start on the lost session.
 TEST_F(FastBackupFtp, LostServerFailsEveryOpenDownloadAndEndsTheRun)
 {
     // The first disk's files are fetched first.
@@ -430,10 +425,12 @@ TEST_F(FastBackupFtp, LostServerFailsEveryOpenDownloadAndEndsTheRun)
     ftpServer->process.kill();
     ASSERT_TRUE(finished());
     EXPECT_TRUE(exported().empty());
-    EXPECT_TRUE(hasMessage("not complete: 3 of 3")) << messageText().toStdString();
+    EXPECT_TRUE(hasMessage("The FTP connection to the recorder was lost.")) << messageText().toStdString();
+    EXPECT_TRUE(hasMessage("not complete: 0 of 3 files were copied")) << messageText().toStdString();
     EXPECT_FALSE(hasMessage("Backup completed"));
-    EXPECT_NE(f().statusLabel->text(), "File copy in progress.");
-    EXPECT_TRUE(f().btnBackupStart->isEnabled());
+    EXPECT_EQ(f().statusLabel->text(), "The FTP connection to the recorder was lost.");
+    EXPECT_FALSE(f().btnBackupStart->isEnabled());
+    EXPECT_TRUE(f().pbConnect->isEnabled());
     EXPECT_TRUE(f().siteListDB->isEnabled());
 }
 
