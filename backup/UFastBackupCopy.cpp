@@ -161,7 +161,9 @@ void UFastBackup::finishCopyRun()
     } else {
         const QString summary = tr("The backup is not complete: %1 of %2 files could not be copied.")
                                     .arg(m_failedFiles).arg(m_runFiles);
-        m_runNote = m_runCause.isEmpty() ? summary : m_runCause + QLatin1Char(' ') + summary;
+        // The status line has room for one line: the cause and a short count.
+        m_runNote = m_runCause.isEmpty() ? summary
+                                         : tr("%1 %2 of %3 files could not be copied.").arg(m_runCause).arg(m_failedFiles).arg(m_runFiles);
         emit signalAutoCloseMessage(tr(PAGE_TITLE), m_runCause.isEmpty() ? summary : m_runCause + QLatin1Char('\n') + summary,
                                     MESSAGE_SECONDS, QString());
     }

@@ -249,8 +249,13 @@ void UFastBackup::slotCommandFinished(int id, bool error)
                 ++m_failedFiles;
             if (!writeFailure.isEmpty())
                 ftpRunFailed(writeFailure, true); // the next files would fail the same way
-            else if (!kept && m_runCause.isEmpty())
-                m_runCause = tr("The recorder refused to copy %1 (%2).").arg(name, ftp->errorString());
+            else if (!kept && m_runCause.isEmpty()) {
+                // The reply code says it; the server's text only repeats the path.
+                const QString reply = ftp->errorString();
+                const QString code = reply.section(QLatin1Char(' '), 0, 0);
+                m_runCause = tr("The recorder refused to copy %1 (%2).")
+                                 .arg(name, code.size() == 3 && code.toInt() >= 400 ? QStringLiteral("FTP ") + code : reply);
+            }
             ui.progressBar2->setValue(std::min(ui.progressBar2->maximum(), ui.progressBar2->value() + 1));
             noopTimer.start(NOOP_INTERVAL_MS);
             endFtpRunWhenDone();

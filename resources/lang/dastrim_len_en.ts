@@ -537,6 +537,10 @@ The backup is not complete: %2 of %3 files were copied.</translation>
         <source>The FTP connection to the recorder was lost.</source>
         <translation>The FTP connection to the recorder was lost.</translation>
     </message>
+    <message>
+        <source>%1 %2 of %3 files could not be copied.</source>
+        <translation>%1 %2 of %3 files could not be copied.</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>

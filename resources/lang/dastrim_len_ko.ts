@@ -537,6 +537,10 @@ The backup is not complete: %2 of %3 files were copied.</source>
         <source>The FTP connection to the recorder was lost.</source>
         <translation>녹화기와의 FTP 연결이 끊겼습니다.</translation>
     </message>
+    <message>
+        <source>%1 %2 of %3 files could not be copied.</source>
+        <translation>%1 파일 %3개 중 %2개를 복사하지 못했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>UFileConvert</name>

@@ -98,7 +98,7 @@ TEST_F(FastBackupFtpRun, FailedRunNamesItsCauseAndShowsWhatWasCopied)
              QFile::remove(t->ftpRoot + "/" + FIRST);
              QFile::remove(t->ftpRoot + "/" + THIRD);
          },
-         {"The recorder refused to copy 01000000.ssf (550", "2 of 3 files could not be copied"},
+         {"The recorder refused to copy 01000000.ssf (FTP 550).", "2 of 3 files could not be copied"},
          {SECOND}},
     };
     for (const Case& c : cases) {
