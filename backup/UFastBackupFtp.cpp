@@ -298,10 +298,13 @@ void UFastBackup::ftpLost()
     // Lists, channels and counts go with the session: nothing is left to start. "NVR FTP" stays
     // as chosen for the next Connect.
     ftpDisconnect();
-    if (wasCopying)
+    if (wasCopying) {
         endCopyRun();
-    else
+    } else {
+        // A finished run's "Reset" would reconnect a session that is gone.
         lockGui(true);
+        clearJobDisplay();
+    }
     ui.statusLabel->setText(text);
     emit signalAutoCloseMessage(tr(PAGE_TITLE),
                                 wasCopying ? tr("%1\nThe backup is not complete: %2 of %3 files were copied.").arg(text).arg(done).arg(all)

@@ -150,6 +150,15 @@ TEST_F(FastBackupFtpRun, LostOrSilentServerIsNoticed)
     const Case cases[] = {
         {"server stopped while idle", [](FastBackupFtpRun* t) { t->ftpServer->process.kill(); },
          "The FTP connection to the recorder was lost.", false},
+        {"server stopped after a finished run",
+         [](FastBackupFtpRun* t) {
+             t->start();
+             ASSERT_TRUE(t->finished());
+             ASSERT_EQ(t->f().btnBackupStop->text(), "Reset");
+             t->messages.clear();
+             t->ftpServer->process.kill();
+         },
+         "The FTP connection to the recorder was lost.", false},
         {"no answer to a listing",
          [](FastBackupFtpRun* t) {
              t->signalServer(SIGSTOP);
@@ -180,6 +189,8 @@ TEST_F(FastBackupFtpRun, LostOrSilentServerIsNoticed)
         EXPECT_EQ(f().totalFileCount->text(), "0");
         EXPECT_FALSE(f().btnBackupStart->isEnabled());
         EXPECT_FALSE(f().btnBackupStop->isEnabled());
+        EXPECT_EQ(f().btnBackupStop->text(), "Stop");
+        expectBars(0, 1);
         EXPECT_TRUE(f().cbNvrFtp->isChecked());
         EXPECT_TRUE(f().cbNvrFtp->isEnabled());
         EXPECT_TRUE(f().pbConnect->isEnabled());
