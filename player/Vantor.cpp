@@ -526,8 +526,8 @@ void Vantor::setupConnect()
     if (f->wgTimeTable->mShowHideButton)
         connect(f->wgTimeTable->mShowHideButton, &QPushButton::clicked, this, [this] { slotShowHideBottombar(); });
     connect(f->pbHelp, &QPushButton::clicked, this, &Vantor::slotHelp);
-    connect(f->pbClose, &QPushButton::clicked, this, &Vantor::signalLoadingDialogOpen);
-    connect(f->pbClose, &QPushButton::clicked, this, &Vantor::slotCloseDlg, Qt::QueuedConnection);
+    // No wait dialog before the question: it stood behind the question as an empty frame.
+    connect(f->pbClose, &QPushButton::clicked, this, &Vantor::slotCloseDlg);
     connect(f->trDriveList, &QTreeView::doubleClicked, this, &Vantor::slotFolderListClicked);
     connect(f->trFileList, &QTreeWidget::doubleClicked, this, &Vantor::signalLoadingDialogOpen);
     connect(f->trFileList, &QTreeWidget::doubleClicked, this, &Vantor::slotFileListDbClicked);
@@ -562,6 +562,13 @@ void Vantor::showEvent(QShowEvent* event)
 
 void Vantor::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close (Alt+F4, its menu) asks what the window's own close button asks;
+    // a close of the program itself (the question's OK) goes on.
+    if (event->spontaneous() && !configuration.CLOSE_ASK) {
+        event->ignore();
+        QMetaObject::invokeMethod(this, &Vantor::slotCloseDlg, Qt::QueuedConnection);
+        return;
+    }
     ui->wgTimeTable->removeThumb();
     ui->timetableView->destroy();
     for (QTimer* t : {&mOneSecTimer, &mSeekFollowTimer, &mTenSecTimer, &mFocusTimer, &mResizeEndTimer, &mMsgTimer, &mSequenceTimer,

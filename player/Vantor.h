@@ -525,6 +525,16 @@ private:
 
     bool mBottomToggleShown = false;
     bool mConfigBusy = false;
+    bool mCloseAsking = false;
+    // The bars and the maximized state of the window when the full layout began.
+    struct BarsBeforeFullLayout {
+        bool left = false;
+        bool right = false;
+        bool bottom = false;
+        bool maximized = false;
+        bool valid = false;
+    };
+    BarsBeforeFullLayout mBeforeFullLayout;
     QTranslator* mTranslator = nullptr;
     QString mProgramFolder;
 };

@@ -150,10 +150,14 @@ void Vantor::slotCloseDlg()
         close();
         return;
     }
+    // One question at a time, however many closes the window manager sends meanwhile.
+    if (mCloseAsking)
+        return;
+    mCloseAsking = true;
     // On acceptance the dialog stores its option and closes this window itself.
     UCDlgClose ask(&configuration, this, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
-    if (runDialog(&ask) != QDialog::Accepted)
-        emit signalLoadingDialogClose();
+    runDialog(&ask);
+    mCloseAsking = false;
 }
 
 void Vantor::toggleBottomText(int position)

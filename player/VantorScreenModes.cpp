@@ -89,6 +89,8 @@ void Vantor::slotLayoutFullMode(bool _checked)
     const QPoint corner(geometry().right() - 50, geometry().top());
     if (_checked) {
         mFullScreenTimer.start(5000);
+        // Kept for the way back: the user's bars and window size, not all of them hidden.
+        mBeforeFullLayout = {mLeftBarVisible, mRightBarVisible, mBottomBarVisible, mMaximized, true};
         mLeftBarVisible = mRightBarVisible = mBottomBarVisible = false;
         mCalendarVisible = mFileTreeVisible = false;
         ui->pbShowHideLeftBar->setIcon(QIcon(barIcon("hidden_bt_left_p.png", true)));
@@ -98,11 +100,25 @@ void Vantor::slotLayoutFullMode(bool _checked)
     } else {
         mFullScreenTimer.stop();
         endCursorOverride();
-        // Toggles back from the maximized state, also when it was maximized before.
-        if (mMaximized)
+        const BarsBeforeFullLayout before = mBeforeFullLayout;
+        mBeforeFullLayout = {};
+        if (mMaximized && !(before.valid && before.maximized))
             slotShowMaximize(corner, false);
         if (ui->wgTopBar->isHidden())
             ui->wgTopBar->show();
+        if (before.valid) {
+            mLeftBarVisible = before.left;
+            mRightBarVisible = before.right;
+            mBottomBarVisible = before.bottom;
+            ui->pbShowHideLeftBar->setIcon(QIcon(barIcon(mLeftBarVisible ? "hidden_bt_left_nor.png" : "hidden_bt_left_p.png", !mLeftBarVisible)));
+            ui->pbShowHideRightBar->setIcon(QIcon(barIcon(mRightBarVisible ? "rignt_menu.png" : "rignt_menu_hid.png", !mRightBarVisible)));
+            if (mBottomBarVisible) {
+                ui->pbShowHideBottomBar->setVisible(mBottomToggleShown);
+                ui->pbShowHideBottomBar->setIcon(QIcon(barIcon("hidden_bt_bottom_nor.png", false)));
+            }
+            // The bars come back at once when the window keeps its size (no resize to place them).
+            reArrangeUi();
+        }
     }
     if (mCurrentDisplay)
         mCurrentDisplay->setFullLayout(_checked);

@@ -369,6 +369,10 @@ TEST_F(MainWindowLayoutTest, TheFullLayoutHidesEveryBarAndEscapeEndsIt)
     QApplication::sendEvent(window.get(), &escape);
     EXPECT_FALSE(window->isMaximizedByButton());
     EXPECT_TRUE(window->slotLeftBarVisible());
+    // The user's layout: file browser and play controls shown.
+    f->pbShowHideBottomBar->click();
+    finishAnimations();
+    ASSERT_TRUE(window->slotBottomBarVisible());
 
     f->pbLayoutFull->click();
     EXPECT_TRUE(f->pbLayoutFull->isChecked());
@@ -399,10 +403,25 @@ TEST_F(MainWindowLayoutTest, TheFullLayoutHidesEveryBarAndEscapeEndsIt)
     EXPECT_FALSE(window->isMaximizedByButton());
     EXPECT_FALSE(f->wgTopBar->isHidden());
     EXPECT_FALSE(tab->layout()->getFullScreen());
-    // The bars stay hidden until toggled.
+    // The layout the user had comes back: file browser and play controls, not the right bar.
+    ASSERT_TRUE(playertest::waitUntil([&] { return !window->isMaximized(); }, 5000));
     QMetaObject::invokeMethod(window->resizeEndTimer(), "timeout");
-    EXPECT_FALSE(window->slotLeftBarVisible());
-    EXPECT_LT(f->wgLeftBar->x(), 0);
+    EXPECT_TRUE(window->slotLeftBarVisible());
+    EXPECT_TRUE(window->slotBottomBarVisible());
+    EXPECT_FALSE(window->slotRightBarVisible());
+    EXPECT_EQ(f->wgLeftBar->x(), 0);
+    EXPECT_EQ(f->wgBottomBar->geometry().bottom(), window->height() - 1);
+    EXPECT_EQ(f->wgRightBar->x(), window->width() - 13);
+
+    // A window maximized before the full layout stays maximized after it.
+    window->slotShowMaximize();
+    ASSERT_TRUE(window->isMaximizedByButton());
+    f->pbLayoutFull->click();
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_TRUE(window->isMaximizedByButton());
+    EXPECT_FALSE(f->wgTopBar->isHidden());
+    EXPECT_TRUE(window->slotLeftBarVisible());
+    EXPECT_TRUE(window->slotBottomBarVisible());
 }
 
 TEST_F(MainWindowLayoutTest, TheSequencesPageTheTabOrStepThroughTheTabsAndExcludeEachOther)

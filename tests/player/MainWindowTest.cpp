@@ -19,6 +19,10 @@
 #include <QTabBar>
 #include <QTreeView>
 #include <QTextCharFormat>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 using playertest::MainWindowTest;
 
@@ -459,25 +463,62 @@ TEST_F(MainWindowTest, CloseAllChannelsShowsTheWaitDialogBeforeItsWork)
     EXPECT_FALSE(cleared.isEmpty());
 }
 
-TEST_F(MainWindowTest, CloseButtonAsksUnlessToldNotTo)
+TEST_F(MainWindowTest, TheCloseButtonAndTheWindowManagersCloseAskTheSameQuestionUnlessToldNotTo)
 {
-    window->show();
-    // Asked and refused: the window stays and the wait dialog goes.
-    f->pbClose->click();
-    EXPECT_TRUE(window->waitDialog()->isVisible());
-    ASSERT_TRUE(playertest::waitUntil([&] { return !dialogs.empty(); }));
-    EXPECT_EQ(dialogs.back(), "UCDlgClose");
-    EXPECT_FALSE(window->waitDialog()->isVisible());
-    EXPECT_TRUE(window->isVisible());
+    // The window manager's close (Alt+F4) reaches the window as the platform's close request.
+    const struct {
+        const char* how;
+        std::function<void(Vantor&)> close;
+    } roads[] = {
+        {"close button", [](Vantor& w) { w.form()->pbClose->click(); }},
+        {"window manager", [](Vantor& w) { w.windowHandle()->close(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.how);
+        build();
+        configuration.CLOSE_ASK = false;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The start-up's progress goes by itself first.
+        ASSERT_TRUE(playertest::waitUntil([&] { return !window->waitDialog()->isVisible(); }, 20000));
+        // The question stands alone: no wait dialog behind it.
+        bool waitShown = true;
+        int answer = QDialog::Rejected;
+        window->setDialogRunner([&](QDialog* dialog) {
+            dialogs.push_back(dialog->metaObject()->className());
+            waitShown = window->waitDialog()->isVisible();
+            if (answer == QDialog::Accepted)
+                dialog->accept();
+            return answer;
+        });
+        dialogs.clear();
+        road.close(*window);
+        ASSERT_TRUE(playertest::waitUntil([&] { return !dialogs.empty(); }, 10000));
+        EXPECT_EQ(dialogs.back(), "UCDlgClose");
+        EXPECT_FALSE(waitShown);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isVisible()) << "refused, yet closed";
+        EXPECT_EQ(dialogs.size(), 1u);
 
-    configuration.CLOSE_ASK = true;
-    dialogs.clear();
-    f->pbClose->click();
-    ASSERT_TRUE(playertest::waitUntil([&] { return !window->isVisible(); }));
-    EXPECT_TRUE(dialogs.empty());
-    EXPECT_FALSE(window->waitDialog()->isVisible());
-    // The closed tabs free themselves and leave the list.
-    EXPECT_TRUE(playertest::waitUntil([&] { return window->displayFrames().isEmpty(); }));
+        answer = QDialog::Accepted;
+        dialogs.clear();
+        road.close(*window);
+        ASSERT_TRUE(playertest::waitUntil([&] { return !window->isVisible(); }, 10000));
+        EXPECT_EQ(dialogs.size(), 1u);
+
+        // Told not to ask: closed at once.
+        build();
+        configuration.CLOSE_ASK = true;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        dialogs.clear();
+        road.close(*window);
+        ASSERT_TRUE(playertest::waitUntil([&] { return !window->isVisible(); }, 10000));
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_FALSE(window->waitDialog()->isVisible());
+        // The closed tabs free themselves and leave the list.
+        EXPECT_TRUE(playertest::waitUntil([&] { return window->displayFrames().isEmpty(); }));
+    }
 }
 
 TEST_F(MainWindowTest, HelpOpensTheDriveTreeAtItsTopAndRunsTheAboutDialog)
