@@ -39,6 +39,9 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
 
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A click on the pictures takes the keyboard from the last button pressed, which a key meant
+    // for the pictures would press again.
+    setFocusPolicy(Qt::ClickFocus);
 
     mLayout = new UCDisplayLayout(this);
     mLayout->setGeometry(geometry());

@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSizeGrip>
+#include <QTest>
 #include <QTranslator>
 
 #include <functional>
@@ -422,6 +423,48 @@ TEST_F(MainWindowLayoutTest, TheFullLayoutHidesEveryBarAndEscapeEndsIt)
     EXPECT_FALSE(f->wgTopBar->isHidden());
     EXPECT_TRUE(window->slotLeftBarVisible());
     EXPECT_TRUE(window->slotBottomBarVisible());
+}
+
+TEST_F(MainWindowLayoutTest, AClickOnTheDisplayTakesTheKeysFromTheLastButtonClicked)
+{
+    const QList<IDPWidget*> views = openViews(2);
+    ASSERT_FALSE(views.isEmpty());
+    auto* tile = dynamic_cast<QWidget*>(views.first());
+    ASSERT_NE(tile, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // A point of the tab that no view covers.
+    QPoint empty;
+    for (int y = tab->height() - 2; y > 0 && empty.isNull(); y -= 7)
+        for (int x = tab->width() - 2; x > 0 && empty.isNull(); x -= 7)
+            if (!tab->childAt(x, y))
+                empty = QPoint(x, y);
+    ASSERT_FALSE(empty.isNull());
+    const struct {
+        const char* what;
+        QWidget* target;
+        QPoint at;
+    } clicks[] = {
+        {"a tile", tile, tile->rect().center()},
+        {"the display between the tiles", tab, empty},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.what);
+        QSignalSpy added(f->pbTabAdd, &QPushButton::clicked);
+        QTest::mouseClick(f->pbTabAdd, Qt::LeftButton);
+        ASSERT_EQ(added.count(), 1);
+        // Back to the tab with the pictures, by the tab header.
+        f->tabbar->setCurrentIndex(0);
+        const int tabs = f->tabbar->count();
+        QTest::mouseClick(click.target, Qt::LeftButton, Qt::NoModifier, click.at);
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_TRUE(keys == tab || tab->isAncestorOf(keys)) << keys->metaObject()->className();
+        QTest::keyClick(keys, Qt::Key_Space);
+        QTest::keyClick(keys, Qt::Key_Return);
+        EXPECT_EQ(added.count(), 1);
+        EXPECT_EQ(f->tabbar->count(), tabs);
+    }
 }
 
 TEST_F(MainWindowLayoutTest, TheSequencesPageTheTabOrStepThroughTheTabsAndExcludeEachOther)
