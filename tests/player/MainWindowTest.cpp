@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTreeView>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QTest>
 #include <QWindow>
 
@@ -245,6 +246,44 @@ TEST_F(MainWindowTest, AddedTabsAreNamedByTheNumberOfTabsAndActivatedTogether)
     f->tabbar->setCurrentIndex(0);
     EXPECT_EQ(f->twDisplay->currentIndex(), 0);
     EXPECT_EQ(window->currentDisplay(), window->displayFrames()[0]);
+}
+
+TEST_F(MainWindowTest, TabHeadersTakeTheTopBarsFreeRoomBeforeTheirNamesAreShortened)
+{
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        build();
+        window->setProgramFolder(QStringLiteral(VANTOR_PLAYER_DIR));
+        window->changeLanguage(language);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        window->resize(1300, 877);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        f->pbTabAdd->click();
+        f->pbTabAdd->click();
+        QTabBar* headers = f->tabbar->tabBar();
+        ASSERT_EQ(headers->count(), 3);
+        // Room for the whole name beside the close button, and inside the bar.
+        auto needed = [&](int i) {
+            const QWidget* close = headers->tabButton(i, QTabBar::RightSide);
+            return headers->fontMetrics().horizontalAdvance(headers->tabText(i)) + (close ? close->width() : 0);
+        };
+        auto whole = [&] {
+            for (int i = 0; i < headers->count(); ++i) {
+                const QRect r = headers->tabRect(i);
+                if (r.width() < needed(i) || !headers->rect().contains(r))
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(playertest::waitUntil(whole, 5000))
+            << "headers " << headers->width() << " px wide in a strip of " << f->tabbar->width() << ", first "
+            << headers->tabRect(0).width() << " of " << needed(0) << " px";
+        for (QToolButton* arrow : headers->findChildren<QToolButton*>())
+            EXPECT_FALSE(arrow->isVisible()) << "scroll arrows over the headers";
+        // The move area keeps the rest of the top bar.
+        EXPECT_GT(f->wgMoveArea->width(), 200);
+    }
 }
 
 TEST_F(MainWindowTest, ClosingATabAfterTheWaitDialogShowsTheFirstTab)
