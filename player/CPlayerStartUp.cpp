@@ -8,6 +8,7 @@
 #include "CConfiguration.h"
 #include "UCDlgLogin.h"
 #include "UCWidgetUtility.h"
+#include "Vantor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -182,6 +183,9 @@ void CPlayerStartUp::showWindow(QWidget& window)
     // everywhere but on macOS, and the window would get a frame.
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowMaximizeButtonHint);
+    // The form is taller than common screens (1366 x 768): it opens inside the screen's area.
+    if (auto* player = qobject_cast<Vantor*>(&window))
+        player->fitIntoScreen();
     window.show();
     configuration.loadSettings();
     configuration.PRE_OSTREL_RECT = window.geometry();

@@ -23,12 +23,15 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QTabBar>
 #include <QTextCharFormat>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 const int Vantor::mPBSpeedValue[15] = {-64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32, 64};
 
@@ -57,6 +60,7 @@ Vantor::Vantor(QWidget* parent)
     qRegisterMetaType<UCDisplayFrame*>("UCDisplayFrame*");
     qRegisterMetaType<IDPWidget*>("IDPWidget*");
     ui->setupUi(this);
+    mFormMinimum = minimumSize();
     configuration.loadSettings();
 
     if (configuration.LANGUAGE == 1)
@@ -553,8 +557,46 @@ void Vantor::modifyCalendar()
     }
 }
 
+void Vantor::fitIntoScreen()
+{
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // A screen lower than the form (1366 x 768, 1280 x 800) still holds the whole window: the bars
+    // give way as they do at any size.
+    setMinimumSize(mFormMinimum.boundedTo(area.size()));
+    if (isMaximized() || isFullScreen())
+        return;
+    QRect g = geometry();
+    g.setSize(g.size().boundedTo(area.size()));
+    g.moveLeft(qBound(area.left(), g.left(), area.right() - g.width() + 1));
+    g.moveTop(qBound(area.top(), g.top(), area.bottom() - g.height() + 1));
+    if (g != geometry())
+        setGeometry(g);
+}
+
+void Vantor::followScreen(QScreen* screen)
+{
+    if (mFollowedScreen)
+        disconnect(mFollowedScreen, &QScreen::availableGeometryChanged, this, nullptr);
+    mFollowedScreen = screen;
+    if (screen)
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { fitIntoScreen(); });
+}
+
 void Vantor::showEvent(QShowEvent* event)
 {
+    // Moved to another screen, or its screen changed: the window keeps to the screen it is on.
+    if (QWindow* handle = windowHandle(); handle && !mFollowedScreen) {
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+            followScreen(screen);
+            fitIntoScreen();
+        }, Qt::UniqueConnection);
+        followScreen(handle->screen());
+    }
     emit signalLoadingDialogOpen();
     mMsgTimer.start(100);
     QMainWindow::showEvent(event);

@@ -38,6 +38,7 @@ class QMenu;
 class QPropertyAnimation;
 class QTranslator;
 class QPrinter;
+class QScreen;
 class QSizeGrip;
 class QThread;
 class ReadFileThread;
@@ -63,6 +64,10 @@ public:
     ~Vantor() override;
 
     bool eventFilter(QObject* object, QEvent* event) override;
+
+    // Keeps the window within the available area of its screen: the form's minimum size bounded
+    // by that area, and a window that is not maximized no larger than it and inside it.
+    void fitIntoScreen();
 
     // Removes a tab from the list of tabs (the last entry that is it).
     void closeDisplay(UCDisplayFrame* tab);
@@ -526,6 +531,11 @@ private:
     bool mBottomToggleShown = false;
     bool mConfigBusy = false;
     bool mCloseAsking = false;
+    // The form's minimum size, for screens that hold it.
+    QSize mFormMinimum;
+    // The screen whose available area the window follows.
+    QPointer<QScreen> mFollowedScreen;
+    void followScreen(QScreen* screen);
     // The bars and the maximized state of the window when the full layout began.
     struct BarsBeforeFullLayout {
         bool left = false;
