@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, AFreshStartShowsOneTabWithTheLeftBarOpen)
 TEST_F(MainWindowTest, TheFormHoldsEveryWidgetByItsName)
 {
     const std::pair<const char*, const char*> widgets[] = {
-        {"centralWidget", "QWidget"}, {"wgTopBar", "QWidget"}, {"labelTopLogo", "QLabel"}, {"tabbar", "QTabWidget"},
+        {"centralWidget", "QWidget"}, {"wgTopBar", "QWidget"}, {"labelTopLogo", "QLabel"}, {"tabbar", "UCTabStrip"},
         {"widget_3", "QWidget"}, {"pbTabAdd", "QPushButton"}, {"pbTabSequence", "QPushButton"},
         {"wgMoveArea", "QWidget"}, {"widget_4", "QWidget"}, {"hsAudio", "QSlider"}, {"pbAudio", "QPushButton"},
         {"pbConfig", "QPushButton"}, {"pbHelp", "QPushButton"}, {"pbMinimize", "QPushButton"},
