@@ -7,10 +7,12 @@ UCTabStrip::UCTabStrip(QWidget* parent) : QTabWidget(parent) {}
 
 QSize UCTabStrip::sizeHint() const
 {
-    // Qt caps the hint of a tab widget with scroll buttons at 200 pixels of headers.
+    // Qt caps the hint of a tab widget with scroll buttons at 200 pixels of headers; what the hint
+    // has beyond those is the frame, kept around the whole headers.
     QSize hint = QTabWidget::sizeHint();
-    const QSize headers = tabBar()->sizeHint();
-    hint.setWidth(qMax(hint.width(), headers.width() + (hint.width() - qMin(headers.width(), 200))));
+    const int headers = tabBar()->sizeHint().width();
+    const int frame = hint.width() - qMin(headers, 200);
+    hint.setWidth(qMax(hint.width(), headers + frame));
     return hint;
 }
 
