@@ -412,6 +412,9 @@ QString UFastBackup::siteErrorText(int code, bool wasLoggedIn) const
         return tr("The user name or password is incorrect.");
     case SiteStatus::NO_PERMISSION:
         return tr("The account may not log in to the recorder.");
+    case SiteStatus::DEVICE_INFO_REFUSED:
+        // No login was sent: the recorder's first answer was already not what it should be.
+        return tr("The recorder did not answer as expected: its device information could not be read.");
     default:
         return tr("The recorder refused the login.");
     }

@@ -22,7 +22,9 @@ constexpr int INDEX_MISSING = 11; // a file source found no usable day index
 constexpr int LINK_DROPPED = 12;  // from a network source
 constexpr int UNREADABLE = 12;    // from a file source: no frame of a data file could be read
 constexpr int REOPEN_CHANNEL = 13; // a stream frame came before its header: reopen that channel
-constexpr int LAST = 13;
+// The recorder's device information was refused or not readable, so no login was sent.
+constexpr int DEVICE_INFO_REFUSED = 14;
+constexpr int LAST = 14;
 
 // The codes the recorder sends for a login it refused.
 constexpr bool isLoginRefused(int code)

@@ -199,6 +199,7 @@ private:
     // Reply handlers (CBackupSource_KeswinReplies.cpp).
     void handleLogin(quint32 status, const char* body, std::size_t size);
     void loginFailed(int code, const char* text);
+    void deviceInfoRefused(const char* text);
     void loginFollowUps();
     void handleDeviceInfo(quint32 status, const char* body, std::size_t size);
     void handleDynamicInfo(quint32 status, const char* body, std::size_t size);

@@ -109,6 +109,10 @@ void CBackupSource_Keswin::bypassParse(const QString& text)
     if (wide)
         m_mode64 = true; // never cleared
 
-    if (header && !m_loggedIn)
+    if (m_loggedIn)
+        return;
+    if (header)
         requestLogin();
+    else
+        deviceInfoRefused("Error  Device information unreadable");
 }

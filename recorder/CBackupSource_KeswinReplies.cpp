@@ -181,6 +181,13 @@ void CBackupSource_Keswin::loginFailed(int code, const char* text)
     reportError(m_param.channelsForCallbacks(), code, text);
 }
 
+void CBackupSource_Keswin::deviceInfoRefused(const char* text)
+{
+    if (m_loginSettled.exchange(true))
+        return;
+    loginFailed(SiteStatus::DEVICE_INFO_REFUSED, text);
+}
+
 void CBackupSource_Keswin::loginFollowUps()
 {
     switch (m_type) {
@@ -242,8 +249,11 @@ void CBackupSource_Keswin::handleDeviceInfo(quint32 status, const char* body, st
         requestLogin();
         return;
     }
-    if (status != STATUS_SUCCESS)
+    if (status != STATUS_SUCCESS) {
+        // No login follows: waiting out the login limit would only hide the cause.
+        deviceInfoRefused("Error  Device information refused");
         return;
+    }
     AnsBypass answer;
     answer.parse(body, size);
     bypassParse(answer.text);

@@ -396,6 +396,10 @@
         <translation>The recorder refused the login.</translation>
     </message>
     <message>
+        <source>The recorder did not answer as expected: its device information could not be read.</source>
+        <translation>The recorder did not answer as expected: its device information could not be read.</translation>
+    </message>
+    <message>
         <source>File copy completed.</source>
         <translation>File copy completed.</translation>
     </message>

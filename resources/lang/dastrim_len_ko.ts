@@ -396,6 +396,10 @@
         <translation>녹화기가 로그인을 거부했습니다.</translation>
     </message>
     <message>
+        <source>The recorder did not answer as expected: its device information could not be read.</source>
+        <translation>녹화기가 예상한 대로 응답하지 않았습니다. 장치 정보를 읽을 수 없습니다.</translation>
+    </message>
+    <message>
         <source>File copy completed.</source>
         <translation>파일 복사를 마쳤습니다.</translation>
     </message>

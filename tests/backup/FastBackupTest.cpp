@@ -2,6 +2,8 @@
 // temporary export folder checked byte for byte, the channel and hour filters, files already on
 // disk, a dropped connection, a full disk or unwritable folder, Stop, and the page's texts.
 #include "FastBackupFixture.h"
+#include "IBackupSource.h"
+#include "KeswinCodes.h"
 
 using namespace FastBackupFixture;
 
@@ -175,6 +177,20 @@ TEST_F(FastBackup, RefusedConnectionIsReported)
     ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
     EXPECT_TRUE(hasMessage("connection to the recorder failed")) << messageText().toStdString();
     EXPECT_NE(f().statusLabel->text(), "Try connection....");
+    EXPECT_TRUE(f().pbConnect->isEnabled());
+}
+
+TEST_F(FastBackup, UnreadableDeviceTextIsToldAtOnceNotAsARefusedLogin)
+{
+    CRecorderSimulator::Options o;
+    o.deviceInfoText = "CAM_MAX=4\n"; // no header line: the client sends no login
+    launch(o);
+    // Well within the login limit, which a wait for a login answer would run into.
+    ASSERT_TRUE(waitFor([&] { return !messages.empty(); }, IBackupSource::DEFAULT_LOGIN_LIMIT_MS / 2));
+    EXPECT_TRUE(hasMessage("did not answer as expected")) << messageText().toStdString();
+    EXPECT_FALSE(hasMessage("refused the login")) << messageText().toStdString();
+    EXPECT_TRUE(f().statusLabel->text().contains("did not answer as expected")) << f().statusLabel->text().toStdString();
+    EXPECT_TRUE(sim->requests(KESWIN::REQ_LOGIN).empty() && sim->requests(KESWIN::REQ_LOGIN64).empty()) << "a login was sent";
     EXPECT_TRUE(f().pbConnect->isEnabled());
 }
 

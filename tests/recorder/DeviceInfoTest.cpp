@@ -5,6 +5,7 @@
 #include "KeswinCodes.h"
 #include "ReplyBytes.h"
 #include "SiteFixture.h"
+#include "SiteStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -168,38 +169,56 @@ class DeviceInfoLogin : public SiteFixture
 {
 };
 
-TEST_F(DeviceInfoLogin, LoginFollowsOnlyATextWithItsHeaderLine)
+TEST_F(DeviceInfoLogin, LoginFollowsOnlyATextWithItsHeaderLineOthersAreToldAtOnce)
 {
+    using FAULT = CRecorderSimulator::FAULT;
     const struct
     {
-        const char* text;
+        const char* name;
+        const char* text;   // nullptr: the simulator's own text
+        uint32_t refusal;   // not 0: the device information is answered with this status
         bool login;
     } cases[] = {
-        {"[DEVICE_INFO]\n", true},
-        {"[DEVICE_INFO]", true},
-        {"CAM_MAX=16\n[DEVICE_INFO]\n", true},
-        {"[DEVICE_INFO]\r\nCAM_MAX=16\r\n", false},
-        {"[DEVICE_INFO ]\nCAM_MAX=16\n", false},
-        {"CAM_MAX=16\n", false},
+        {"header and line end", "[DEVICE_INFO]\n", 0, true},
+        {"header alone", "[DEVICE_INFO]", 0, true},
+        {"header after a key", "CAM_MAX=16\n[DEVICE_INFO]\n", 0, true},
+        {"line ends of two bytes", "[DEVICE_INFO]\r\nCAM_MAX=16\r\n", 0, false},
+        {"header with a blank", "[DEVICE_INFO ]\nCAM_MAX=16\n", 0, false},
+        {"no header", "CAM_MAX=16\n", 0, false},
+        {"refused: no permission", nullptr, 0xF0010001, false},
+        {"refused: other status", nullptr, 0xF0990007, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.name);
         CRecorderSimulator::Options o;
-        o.deviceInfoText = c.text;
+        if (c.text)
+            o.deviceInfoText = c.text;
+        if (c.refusal)
+            o.fault = CRecorderSimulator::Fault(FAULT::REPLACE_BODY, c.refusal, KESWIN::REQ_DEVICE_INFO);
         startSimulator(o);
         openSite();
         if (c.login) {
             ASSERT_TRUE(waitForLogin());
         } else {
-            // Several keep-alive cycles pass without a login request.
+            // Told at once and as what it is, not as a refused login after the login limit.
+            ASSERT_TRUE(events.waitFor([](RecorderEvents& e) { return !e.errors.empty(); },
+                                       IBackupSource::DEFAULT_LOGIN_LIMIT_MS / 2));
             ASSERT_TRUE(sim->waitForRequests(KESWIN::REQ_ALIVE, 3));
             EXPECT_TRUE(sim->requests(KESWIN::REQ_LOGIN).empty());
-            EXPECT_TRUE(events.read([](RecorderEvents& e) { return e.logins.empty() && e.errors.empty(); }));
+            events.read([](RecorderEvents& e) {
+                ASSERT_EQ(e.errors.size(), 1u);
+                EXPECT_EQ(e.errors[0].code, SiteStatus::DEVICE_INFO_REFUSED);
+                EXPECT_FALSE(SiteStatus::isLoginRefused(e.errors[0].code));
+                EXPECT_TRUE(e.logins.empty());
+            });
         }
         closeSite();
         EXPECT_TRUE(sim->violations().empty());
         sim->stop();
         events.unseal();
-        events.read([](RecorderEvents& e) { e.logins.clear(); });
+        events.read([](RecorderEvents& e) {
+            e.logins.clear();
+            e.errors.clear();
+        });
     }
 }
