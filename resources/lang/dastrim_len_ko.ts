@@ -377,7 +377,7 @@
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation>연결이 끊겼습니다.</translation>
+        <translation>연결을 종료했습니다.</translation>
     </message>
     <message>
         <source>Connection completed.</source>

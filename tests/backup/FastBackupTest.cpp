@@ -1,9 +1,13 @@
 // The immediate backup page against the recorder simulator on 127.0.0.1: real copies into a
 // temporary export folder checked byte for byte, the channel and hour filters, files already on
 // disk, a dropped connection, a full disk or unwritable folder, Stop, and the page's texts.
+#include "CBackupStartUp.h"
 #include "FastBackupFixture.h"
 #include "IBackupSource.h"
 #include "KeswinCodes.h"
+
+#include <QTest>
+#include <QTranslator>
 
 using namespace FastBackupFixture;
 
@@ -192,6 +196,30 @@ TEST_F(FastBackup, UnreadableDeviceTextIsToldAtOnceNotAsARefusedLogin)
     EXPECT_TRUE(f().statusLabel->text().contains("did not answer as expected")) << f().statusLabel->text().toStdString();
     EXPECT_TRUE(sim->requests(KESWIN::REQ_LOGIN).empty() && sim->requests(KESWIN::REQ_LOGIN64).empty()) << "a login was sent";
     EXPECT_TRUE(f().pbConnect->isEnabled());
+}
+
+TEST_F(FastBackup, OwnDisconnectReadsAsTheUsersNotAsALostConnection)
+{
+    QTranslator korean;
+    const QString name = CBackupStartUp::translationName(1);
+    ASSERT_TRUE(korean.load(name, CBackupStartUp::translationFolder(QStringLiteral(VANTOR_BACKUP_DIR), name)));
+    QCoreApplication::installTranslator(&korean);
+    struct Remove
+    {
+        QTranslator* t;
+        ~Remove() { QCoreApplication::removeTranslator(t); }
+    } remove{&korean};
+
+    open();
+    QTest::mouseClick(f().pbDisconnect, Qt::LeftButton);
+    const QString shown = f().statusLabel->text();
+    const QString lost = QCoreApplication::translate("UFastBackup", "The connection to the recorder was lost.");
+    ASSERT_NE(lost, "The connection to the recorder was lost.") << "no Korean loaded";
+    EXPECT_EQ(shown, QStringLiteral("연결을 종료했습니다.")); // "the connection was ended"
+    // "끊겼" is how a lost connection reads; the user's own Disconnect is no loss.
+    EXPECT_FALSE(shown.contains(QStringLiteral("끊"))) << shown.toStdString();
+    EXPECT_TRUE(lost.contains(QStringLiteral("끊"))) << lost.toStdString();
+    EXPECT_FALSE(page->isLoggedIn());
 }
 
 struct WriteFault
