@@ -134,6 +134,8 @@ Brellin::Brellin(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags
 
 Brellin::~Brellin()
 {
+    for (QWidget* button : {ui.pbMinimize, ui.pbMaximize, ui.pbClose})
+        button->removeEventFilter(this);
     if (m_trayIcon)
         m_trayIcon->hide();
     m_resizeTimer.stop();
@@ -222,14 +224,46 @@ void Brellin::createSizeGrip()
         m_grips[g]->setStyleSheet(kClearGrip);
     m_grips[GRIP_BOTTOM_LEFT]->setStyleSheet("QSizeGrip { background-color: rgba(0, 255, 0, 0);}");
     m_grips[GRIP_BOTTOM_RIGHT]->setStyleSheet("QSizeGrip { background-color: rgba(0, 0, 255, 0);}");
+    // The body keeps the border free for the grips: the check box below the tabs would
+    // otherwise lie under the bottom and left ones.
+    const QRect bottomLeft = gripRect(GRIP_BOTTOM_LEFT, width(), height());
+    const QRect left = gripRect(GRIP_LEFT, width(), height());
+    const QRect right = gripRect(GRIP_RIGHT, width(), height());
+    ui.verticalLayout->setContentsMargins(left.width(), 0, right.width(), bottomLeft.height());
+    ui.horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
+    // The title buttons are laid out after the window's own resize: the grips follow them.
+    for (QWidget* button : {ui.pbMinimize, ui.pbMaximize, ui.pbClose})
+        button->installEventFilter(this);
     placeGrips();
+}
+
+bool Brellin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        placeGrips();
+    return QDialog::eventFilter(watched, event);
 }
 
 void Brellin::placeGrips()
 {
-    for (int g = 0; g < GRIP_COUNT; ++g)
-        if (m_grips[g])
-            m_grips[g]->setGeometry(gripRect(GRIP(g), width(), height()));
+    // The title bar's buttons reach into the top border: the grips there end beside them, so
+    // that a press on a button is never taken for a resize.
+    QRect buttons;
+    for (QWidget* button : {ui.pbMinimize, ui.pbMaximize, ui.pbClose})
+        if (button->isVisibleTo(this))
+            buttons |= QRect(button->mapTo(this, QPoint(0, 0)), button->size());
+    for (int g = 0; g < GRIP_COUNT; ++g) {
+        if (!m_grips[g])
+            continue;
+        QRect r = gripRect(GRIP(g), width(), height());
+        if (r.intersects(buttons)) {
+            if (r.center().x() < buttons.left())
+                r.setRight(buttons.left() - 1);
+            else
+                r.setLeft(buttons.right() + 1);
+        }
+        m_grips[g]->setGeometry(r);
+    }
 }
 
 void Brellin::setGripCursors()

@@ -8,7 +8,15 @@
 #include "UScheduleBackup.h"
 #include "UScheduleIndex.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
@@ -291,8 +299,17 @@ TEST_F(MainWindow, GripsCoverTheBorderAndResizeEndsOnce)
     for (int step = 0; step < 5; ++step)
         w->resize(700 + step * 20, 500 + step * 10);
     QCoreApplication::processEvents();
-    for (int g = 0; g < Brellin::GRIP_COUNT; ++g)
-        EXPECT_EQ(w->grip(Brellin::GRIP(g))->geometry(), Brellin::gripRect(Brellin::GRIP(g), w->width(), w->height())) << g;
+    // The top grips end beside the title bar's buttons.
+    const QRect minimize(w->form().pbMinimize->mapTo(w, QPoint(0, 0)), w->form().pbMinimize->size());
+    const QRect closeButton(w->form().pbClose->mapTo(w, QPoint(0, 0)), w->form().pbClose->size());
+    for (int g = 0; g < Brellin::GRIP_COUNT; ++g) {
+        QRect want = Brellin::gripRect(Brellin::GRIP(g), w->width(), w->height());
+        if (g == Brellin::GRIP_TOP)
+            want.setRight(minimize.left() - 1);
+        if (g == Brellin::GRIP_TOP_RIGHT)
+            want.setLeft(closeButton.right() + 1);
+        EXPECT_EQ(w->grip(Brellin::GRIP(g))->geometry(), want) << g;
+    }
     EXPECT_EQ(resizeEnd.count(), 0);
     ASSERT_TRUE(resizeEnd.wait(5000));
     QTest::qWait(Brellin::RESIZE_END_MS + 300);
@@ -306,6 +323,52 @@ TEST_F(MainWindow, GripsCoverTheBorderAndResizeEndsOnce)
         EXPECT_EQ(w->grip(Brellin::GRIP(g))->cursor().shape(), cursors[g]) << g;
     // The edge grips lie above the pages.
     EXPECT_EQ(w->childAt(w->width() / 2, 3), w->grip(Brellin::GRIP_TOP));
+}
+
+// Every control of every page answers a press anywhere on it: the invisible grips along the
+// border lie beside the controls, never over them.
+TEST_F(MainWindow, GripsLieBesideTheControlsNotOverThem)
+{
+    Brellin* w = make();
+    w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    for (const QSize size : {QSize(800, 600), QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        w->resize(size);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->slotResizeEndTimer(); // the grips raised, as a second after the last resize
+        for (int tab = 0; tab < w->form().tabWidget->count(); ++tab) {
+            w->form().tabWidget->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            for (QWidget* control : w->findChildren<QWidget*>()) {
+                const bool interactive = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)
+                                      || qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)
+                                      || qobject_cast<QAbstractItemView*>(control);
+                if (!interactive || !control->isVisibleTo(w) || !control->isVisible() || control->window() != w)
+                    continue;
+                const QRect r(control->mapTo(w, QPoint(0, 0)), control->size());
+                for (const QPoint p : {r.center(), r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+                    QWidget* under = w->childAt(p);
+                    EXPECT_FALSE(qobject_cast<QSizeGrip*>(under))
+                        << control->metaObject()->className() << " " << control->objectName().toStdString() << " at "
+                        << p.x() << "," << p.y() << " lies under a grip";
+                }
+            }
+        }
+    }
+    // A press on the auto-start box's square, at its centre and at its corners, through the
+    // window as the pointer gives it.
+    w->form().tabWidget->setCurrentIndex(0);
+    QCheckBox* box = w->form().ckAutoStart;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    for (const QPoint p : {square.center(), square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()}) {
+        const bool was = box->isChecked();
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, box->mapTo(w, p));
+        EXPECT_NE(box->isChecked(), was) << "at " << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(w->size(), QSize(1920, 1080)) << "a press there resized the window";
 }
 
 TEST_F(MainWindow, MaximizeToggleAndItsLook)
