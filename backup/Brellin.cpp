@@ -120,8 +120,7 @@ Brellin::Brellin(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags
 
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &Brellin::slotIconActivated);
     connect(ui.pbMinimize, &QPushButton::clicked, this, &QWidget::showMinimized);
-    // The close button only minimizes: the tray menu's Quit alone ends the tool.
-    connect(ui.pbClose, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(ui.pbClose, &QPushButton::clicked, this, &Brellin::slotCloseClicked);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Brellin::slotResizeEndTimer);
 
     m_maximized = false;
@@ -403,6 +402,16 @@ void Brellin::slotClose()
         return;
     }
     emit signalFinished();
+}
+
+void Brellin::slotCloseClicked()
+{
+    // With a tray the close button only minimizes and the tray menu's Quit ends the tool;
+    // without one a minimized frameless window could not be found again, so close quits.
+    if (isTrayIconShown())
+        showMinimized();
+    else
+        slotClose();
 }
 
 void Brellin::closeEvent(QCloseEvent* event)

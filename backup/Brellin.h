@@ -75,6 +75,7 @@ public slots:
     void slotShowMaximize(QPoint _mousePos = QPoint());
     void slotResizeEndTimer();
     void slotClose();
+    void slotCloseClicked();
 
 protected:
     // Whether the tray icon is there for the user to bring the window back; without a system

@@ -181,9 +181,9 @@ TEST_F(MainWindow, CloseHidesToTheTrayAndTrayBringsItBack)
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(MainWindow, ButtonsAndEscapeNeverQuit)
+TEST_F(MainWindow, ButtonsAndEscapeNeverQuitWithATray)
 {
-    Brellin* w = make();
+    TrayBrellin* w = make<TrayBrellin>();
     QSignalSpy finished(w, &Brellin::signalFinished);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -198,6 +198,22 @@ TEST_F(MainWindow, ButtonsAndEscapeNeverQuit)
         EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
     }
     EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(MainWindow, CloseButtonQuitsWithoutATray)
+{
+    // Minimized, a frameless window without a tray could not be brought back.
+    TrayBrellin* w = make<TrayBrellin>();
+    w->tray = false;
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QSignalSpy finished(w, &Brellin::signalFinished);
+    QSignalSpy engine(w->scheduleIndexPage(), &UScheduleIndex::signalSchedulFinished);
+    QTest::mouseClick(w->form().pbClose, Qt::LeftButton);
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(20000));
+    EXPECT_EQ(engine.count(), 1) << "the schedule engine stops before the tool ends";
+    window.reset();
 }
 
 TEST_F(MainWindow, QuitStopsTheEngineFirst)
