@@ -110,6 +110,7 @@ void CSiteTree::addGroups(QTreeWidget* tree, int parentGroupId, QTreeWidgetItem*
             continue;
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, QString::fromUtf8(group->name));
+        item->setToolTip(0, item->text(0)); // whole where the tree elides it
         item->setIcon(0, QIcon(GROUP_ICON));
         item->setData(0, Qt::UserRole, QVariant::fromValue(group));
         if (checkable)
@@ -136,6 +137,7 @@ void CSiteTree::addSiteTreeItems(QTreeWidgetItem* groupItem, const QVector<SITE_
             continue;
         auto* item = new QTreeWidgetItem(groupItem);
         item->setText(0, QString::fromUtf8(site->name));
+        item->setToolTip(0, item->text(0));
         item->setIcon(0, QIcon(SITE_ICON));
         item->setData(0, Qt::UserRole, QVariant::fromValue(site));
         if (checkable)
@@ -168,6 +170,7 @@ void CSiteTree::addChannelTreeItems(QTreeWidgetItem* siteItem, const QVector<CHA
             continue;
         auto* item = new QTreeWidgetItem(siteItem);
         item->setText(0, QStringLiteral("[%1] ").arg(number, 2, 10, QLatin1Char('0')) + QString::fromUtf8(channel->name));
+        item->setToolTip(0, item->text(0));
         item->setIcon(0, QIcon(CHANNEL_ICON));
         item->setData(0, Qt::UserRole, QVariant::fromValue(channel));
     }

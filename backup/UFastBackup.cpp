@@ -221,8 +221,8 @@ void UFastBackup::selectSite(SITE_DB_ITEM* siteItem)
 {
     ui.wgTop->setEnabled(true);
     ui.wgBottom->setEnabled(true);
-    ui.leDeviceName->setText(QString::fromUtf8(siteItem->name));
-    ui.leIPAddress->setText(QString::fromUtf8(siteItem->ip));
+    UCWidgetUtility::setTextFromStart(ui.leDeviceName, QString::fromUtf8(siteItem->name));
+    UCWidgetUtility::setTextFromStart(ui.leIPAddress, QString::fromUtf8(siteItem->ip));
     ui.leMaxCH->setText(QStringLiteral("1 ~ %1").arg(siteItem->totalcamera));
     ui.lePath->setText(configuration.FASTPATH);
     exportPath = UCUtility::addLastSlash(configuration.FASTPATH);

@@ -4,6 +4,7 @@
 #include "CConfiguration.h"
 #include "CScheduleDB.h"
 #include "CSiteTree.h"
+#include "UCWidgetUtility.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -203,8 +204,8 @@ void UScheduleBackup::selectSiteid(SITE_DB_ITEM* site)
     }
     ui.pbSave->setEnabled(true);
     currentSiteId = static_cast<int>(site->id);
-    ui.leDeviceName->setText(QString::fromUtf8(site->name));
-    ui.leIPAddress->setText(QString::fromUtf8(site->ip));
+    UCWidgetUtility::setTextFromStart(ui.leDeviceName, QString::fromUtf8(site->name));
+    UCWidgetUtility::setTextFromStart(ui.leIPAddress, QString::fromUtf8(site->ip));
     ui.leMaxCH->setText(QStringLiteral("1 ~ %1").arg(site->totalcamera));
     ui.lePath->setText(configuration.SCHEDULEPATH);
 

@@ -175,10 +175,11 @@ void UScheduleIndex::addTableRow(const SCHEDULE_DB_ITEM& row, const SITE_DB_ITEM
     for (int c = 0; c < 5; ++c)
         table->setItem(r, c + 1, new QTableWidgetItem(cells[c]));
     const auto failing = m_failures.find(row.siteid);
-    table->setItem(r, STATUS_COLUMN,
-                   new QTableWidgetItem(failing == m_failures.end()
+    auto* status = new QTableWidgetItem(failing == m_failures.end()
                                             ? QString()
-                                            : failureText(failing->second.first, failing->second.second)));
+                                            : failureText(failing->second.first, failing->second.second));
+    status->setToolTip(status->text()); // whole where the column cuts it
+    table->setItem(r, STATUS_COLUMN, status);
     for (int c = 0; c <= STATUS_COLUMN; ++c)
         table->item(r, c)->setTextAlignment(Qt::AlignCenter);
 }
@@ -299,16 +300,21 @@ void UScheduleIndex::slotSiteFailure(int _siteId, int _failure, QDateTime _since
         m_failures[_siteId] = {_failure, _since};
     for (int r = 0; r < ui->listSchedule->rowCount(); ++r)
         if (getSiteIdByListRow(r) == _siteId)
-            if (QTableWidgetItem* cell = ui->listSchedule->item(r, STATUS_COLUMN))
+            if (QTableWidgetItem* cell = ui->listSchedule->item(r, STATUS_COLUMN)) {
                 cell->setText(failureText(_failure, _since));
+                cell->setToolTip(cell->text()); // whole where the column cuts it
+            }
     fitColumns();
 }
 
 void UScheduleIndex::fitColumns()
 {
     // Each column as wide as its texts, the status taking what is left: names and dates are not
-    // cut while there is room.
-    ui->listSchedule->resizeColumnsToContents();
+    // cut while there is room. Sized to its own text, the status would leave a bare strip.
+    QHeaderView* header = ui->listSchedule->horizontalHeader();
+    header->setSectionResizeMode(STATUS_COLUMN, QHeaderView::Stretch);
+    for (int c = 0; c < STATUS_COLUMN; ++c)
+        ui->listSchedule->resizeColumnToContents(c);
 }
 
 void UScheduleIndex::slotManagerFinished()

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -98,4 +99,13 @@ bool UCWidgetUtility::isScreenRect(QRect rect)
         if (s->availableGeometry().contains(rect.topRight()))
             return true;
     return false;
+}
+
+void UCWidgetUtility::setTextFromStart(QLineEdit* field, const QString& text)
+{
+    if (!field)
+        return;
+    field->setText(text);
+    field->setCursorPosition(0); // setText leaves the cursor, and so the view, at the end
+    field->setToolTip(text);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 class UCWidgetUtility
@@ -16,6 +17,8 @@ public:
     // nothing and give 0. Returns the button code.
     static int showDialog(QString title, QString text, int type);
     static void addImgToQLable(QLabel* label, QString path);
+    // A read-only field that shows the beginning of a long text, and all of it as its tool tip.
+    static void setTextFromStart(QLineEdit* field, const QString& text);
 
     static QRect getCurrentScreenRect(QWidget* widget, bool full);
     static QRect getCurrentScreenRect(QPoint point, bool full);

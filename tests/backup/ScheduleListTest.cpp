@@ -3,10 +3,12 @@
 // the engine's stop when the tool closes.
 #include "HomeSiteDB.h"
 #include "CBackupPaths.h"
+#include "CScheduleUnit.h"
 #include "UScheduleIndex.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -278,4 +280,35 @@ TEST_F(ScheduleList, TextsAreWholeWhereThereIsRoom)
         total += table()->columnWidth(c);
     }
     EXPECT_LE(total, table()->viewport()->width()) << "the texts would have had room";
+}
+
+// The status column fills the width to the table's right edge before and after the engine's
+// failure texts come and go.
+TEST_F(ScheduleList, StatusColumnKeepsFillingTheWidth)
+{
+    home.saveSchedule(row(siteA, HOUR_13));
+    home.saveSchedule(row(siteB, HOUR_13));
+    makePage();
+    page->resize(1100, 500);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->loadScheduleIndex();
+    QHeaderView* header = table()->horizontalHeader();
+    auto reachesTheEdge = [&] {
+        const int last = UScheduleIndex::STATUS_COLUMN;
+        return header->sectionViewportPosition(last) + header->sectionSize(last) >= table()->viewport()->width();
+    };
+    EXPECT_TRUE(reachesTheEdge());
+    const QDateTime since(QDate(2024, 5, 20), QTime(10, 2));
+    for (const int failure : {int(CScheduleUnit::LOGIN_REFUSED), int(CScheduleUnit::CONNECTION_LOST),
+                              int(CScheduleUnit::NO_FAILURE)}) {
+        SCOPED_TRACE(failure);
+        page->slotSiteFailure(int(siteA), failure, since);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(reachesTheEdge()) << "status ends at " << header->sectionViewportPosition(UScheduleIndex::STATUS_COLUMN)
+                                                                  + header->sectionSize(UScheduleIndex::STATUS_COLUMN)
+                                      << " of " << table()->viewport()->width();
+        page->loadScheduleIndex();
+        EXPECT_TRUE(reachesTheEdge()) << "after a reload";
+    }
 }

@@ -1,7 +1,11 @@
 // The site tree of the backup pages: what the readers load (order, channels, automatically
 // registered sites) and the shape of the tree built from it, including broken group rows.
 #include "HomeSiteDB.h"
+#include "UFastBackup.h"
+#include "UScheduleBackup.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -241,5 +245,42 @@ TEST_F(SiteTree, CheckableAndChannelOptions)
             EXPECT_TRUE(siteItem->flags() & Qt::ItemIsUserCheckable);
             EXPECT_NE(CSiteTree::channelOf(siteItem->child(0)), nullptr);
         }
+    }
+}
+
+// A site name longer than the tree and the name field: the tree gives it whole as a tool tip,
+// and the field of either page, picked by a click in its tree, shows its beginning.
+TEST_F(SiteTree, LongNamesAreWholeInTheTipAndStartInTheField)
+{
+    const QString name = QStringLiteral("Head office, loading bay north, second floor, recorder number 12");
+    home.addSite(home.addGroup("Warehouses and loading bays of the northern district"), name, 8);
+    auto check = [&](QWidget* page, QTreeWidget* pageTree, QLineEdit* field) {
+        page->resize(900, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        QTreeWidgetItem* site = nullptr;
+        pageTree->expandAll();
+        for (QTreeWidgetItemIterator it(pageTree); *it; ++it)
+            if (CSiteTree::siteOf(*it))
+                site = *it;
+        ASSERT_NE(site, nullptr);
+        EXPECT_EQ(site->toolTip(0), name);
+        EXPECT_EQ(site->parent()->toolTip(0), site->parent()->text(0));
+        pageTree->scrollToItem(site);
+        QTest::mouseClick(pageTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pageTree->visualItemRect(site).center());
+        ASSERT_EQ(field->text(), name);
+        EXPECT_LT(field->fontMetrics().horizontalAdvance(name), field->width() * 4) << "a long name";
+        EXPECT_GT(field->fontMetrics().horizontalAdvance(name), field->width()) << "the name fits: nothing shown";
+        EXPECT_EQ(field->cursorPosition(), 0) << "the field shows the name's end";
+        EXPECT_EQ(field->toolTip(), name);
+    };
+    {
+        UScheduleBackup editor;
+        check(&editor, editor.form().siteListDB, editor.form().leDeviceName);
+    }
+    {
+        UFastBackup fast;
+        check(&fast, fast.form().siteListDB, fast.form().leDeviceName);
     }
 }
