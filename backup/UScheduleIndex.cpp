@@ -169,7 +169,7 @@ void UScheduleIndex::addTableRow(const SCHEDULE_DB_ITEM& row, const SITE_DB_ITEM
     run->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(
                                    static_cast<qulonglong>(static_cast<long long>(row.siteid))));
     const QString cells[] = {QString::fromUtf8(site.name), QString::fromUtf8(site.ip), dateText(row.startdate),
-                             row.timecontinue != 0 ? QStringLiteral("Continue ~") : dateText(row.enddate),
+                             row.timecontinue != 0 ? tr("Continue ~") : dateText(row.enddate),
                              dateTimeText(row.lastbackupdate, row.lastbackuptime)};
     table->setItem(r, 0, run);
     for (int c = 0; c < 5; ++c)
@@ -289,6 +289,9 @@ void UScheduleIndex::slotFileCopyCompleted(CScheduleUnit*, int)
 
 void UScheduleIndex::slotStatusMessage(QString _msg)
 {
+    // The engine's text is plain English; it is shown in the window's language.
+    if (_msg == QLatin1String(CScheduleUnit::DISK_FULL_MESSAGE))
+        _msg = tr("The disk is full. Please overwrite or delete old files.");
     ui->statusLabel->setText(_msg);
 }
 

@@ -866,6 +866,14 @@ The backup is not complete: %2 of %3 files were copied.</translation>
 <context>
     <name>UScheduleIndex</name>
     <message>
+        <source>Continue ~</source>
+        <translation>Continue ~</translation>
+    </message>
+    <message>
+        <source>The disk is full. Please overwrite or delete old files.</source>
+        <translation>The disk is full. Please overwrite or delete old files.</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Form</translation>
     </message>

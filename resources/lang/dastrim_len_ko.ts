@@ -866,6 +866,14 @@ The backup is not complete: %2 of %3 files were copied.</source>
 <context>
     <name>UScheduleIndex</name>
     <message>
+        <source>Continue ~</source>
+        <translation>계속 ~</translation>
+    </message>
+    <message>
+        <source>The disk is full. Please overwrite or delete old files.</source>
+        <translation>디스크가 가득 찼습니다. 덮어쓰기를 켜거나 오래된 파일을 삭제하십시오.</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>예약 백업 목록</translation>
     </message>

@@ -4,21 +4,25 @@
 #include "Brellin.h"
 #include "CBackupStartUp.h"
 #include "CConfiguration.h"
+#include "CScheduleUnit.h"
 #include "HomeSiteDB.h"
 #include "TextWalker.h"
 #include "UCMsgBox.h"
 #include "UCWidgetUtility.h"
 #include "UFileConvert.h"
+#include "UScheduleIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -66,6 +70,45 @@ TEST_F(KoreanBackup, WindowPagesAndTrayMenuAreKorean)
     const QStringList tray = englishLeft(window->trayMenu());
     EXPECT_TRUE(tray.isEmpty()) << TextWalker::lines(tray);
     EXPECT_EQ(window->restoreAction()->text(), QStringLiteral("복원(&R)"));
+
+    QSignalSpy finished(window.get(), &Brellin::signalFinished);
+    window->slotClose();
+    EXPECT_TRUE(finished.count() > 0 || finished.wait(20000));
+}
+
+// Texts the schedule list shows from its rows and from the engine, which the walk over the
+// widgets does not reach.
+TEST_F(KoreanBackup, ScheduleListRowsAndEngineNoticesAreKorean)
+{
+    SCHEDULE_DB_ITEM continuing;
+    continuing.siteid = int32_t(home.addSite(home.addGroup("G"), "Front", 4));
+    continuing.enable = 1;
+    continuing.startdate = 20240105;
+    continuing.timecontinue = 1;
+    home.saveSchedule(continuing);
+    auto window = std::make_unique<Brellin>();
+    QObject::disconnect(window.get(), &Brellin::signalFinished, qApp, nullptr);
+    UScheduleIndex* list = window->scheduleIndexPage();
+    QTableWidget* table = list->form()->listSchedule;
+    ASSERT_EQ(table->rowCount(), 1);
+    list->slotStatusMessage(QString::fromLatin1(CScheduleUnit::DISK_FULL_MESSAGE));
+
+    const struct
+    {
+        const char* what;
+        QString shown;
+        QString english;
+    } cases[] = {
+        {"end of a continuing schedule", table->item(0, 4)->text(), QStringLiteral("Continue ~")},
+        {"the engine's disk-full notice", list->form()->statusLabel->text(),
+         QString::fromLatin1(CScheduleUnit::DISK_FULL_MESSAGE)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.shown.toStdString(), c.english.toStdString());
+        EXPECT_TRUE(std::any_of(c.shown.begin(), c.shown.end(), [](QChar ch) { return ch.script() == QChar::Script_Hangul; }))
+            << c.shown.toStdString();
+    }
 
     QSignalSpy finished(window.get(), &Brellin::signalFinished);
     window->slotClose();

@@ -8,6 +8,7 @@
 #include "HomeSiteDB.h"
 #include "UScheduleBackup.h"
 #include "UScheduleIndex.h"
+#include "WcagContrast.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -19,22 +20,11 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
-double luminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using WcagContrast::contrast;
 
 class ScheduleEditorLook : public ::testing::TestWithParam<int>
 {
