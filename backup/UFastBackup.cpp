@@ -12,6 +12,7 @@
 #include "SiteStatus.h"
 #include "UCUtility.h"
 #include "UCWidgetUtility.h"
+#include "WeekendColours.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -22,14 +23,6 @@
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// Read at 5.5:1 and more on the calendar of every look (its lightest is #24272a).
-const QColor SATURDAY_TEXT(110, 160, 255);
-const QColor SUNDAY_TEXT(255, 110, 110);
-
-} // namespace
 
 const char* const UFastBackup::PAGE_TITLE = QT_TRANSLATE_NOOP("UFastBackup", "Schedule Backup");
 
@@ -47,8 +40,8 @@ UFastBackup::UFastBackup(QWidget* parent, Qt::WindowFlags flags, int reconnectDe
         networkService->start();
     ui.cwCalendar->setLocale(configuration.LANGUAGE == 1 ? QLocale(QLocale::Korean) : QLocale(QLocale::English));
     // The weekend in light tones: pure red reads at 3.8:1 on the calendar of the lighter looks.
-    for (const auto& [day, colour] : {std::pair<Qt::DayOfWeek, QColor>{Qt::Saturday, SATURDAY_TEXT},
-                                      std::pair<Qt::DayOfWeek, QColor>{Qt::Sunday, SUNDAY_TEXT}}) {
+    for (const auto& [day, colour] : {std::pair<Qt::DayOfWeek, QColor>{Qt::Saturday, WeekendColours::SATURDAY},
+                                      std::pair<Qt::DayOfWeek, QColor>{Qt::Sunday, WeekendColours::SUNDAY}}) {
         QTextCharFormat weekend = ui.cwCalendar->weekdayTextFormat(day);
         weekend.setForeground(colour);
         ui.cwCalendar->setWeekdayTextFormat(day, weekend);

@@ -5,6 +5,7 @@
 #include "CScheduleDB.h"
 #include "CSiteTree.h"
 #include "UCWidgetUtility.h"
+#include "WeekendColours.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int HOURS = 24;
 constexpr int WEEKDAYS = 7;
-// Reads at 5.7:1 on the black header of every look; pure blue reads at 2.4:1 there.
-const QColor SATURDAY_COLOR(64, 128, 255);
 
 int dateToInt(const QDate& date)
 {
@@ -105,7 +104,9 @@ void UScheduleBackup::setupGrids()
         if (!header)
             continue;
         header->setTextAlignment(Qt::AlignCenter);
-        header->setForeground(r == 5 ? SATURDAY_COLOR : r == 6 ? QColor(255, 0, 0) : QColor(Qt::white));
+        header->setForeground(r == 5   ? WeekendColours::SATURDAY
+                              : r == 6 ? WeekendColours::SUNDAY
+                                       : QColor(Qt::white));
     }
     if (QTableWidgetItem* header = ui.twRuntime->verticalHeaderItem(0)) {
         header->setTextAlignment(Qt::AlignCenter);

@@ -1,6 +1,6 @@
 // The schedule editor as the tool shows it: in its main window with the style sheet of the
 // start-up, in English and in Korean, at a few window sizes. Every hour of both grids is there
-// whole and a click lands on its own hour, the Saturday header reads on the header's colour, and
+// whole and a click lands on its own hour, the weekend headers read on the header's colour, and
 // the date range reads and edits as the schedule means it.
 #include "Brellin.h"
 #include "CBackupStartUp.h"
@@ -125,7 +125,7 @@ TEST_P(ScheduleEditorLook, EveryHourIsWholeAndAClickLandsOnItsHour)
     }
 }
 
-TEST_P(ScheduleEditorLook, SaturdayReadsOnTheHeaderAndTheDateRangeReadsAlike)
+TEST_P(ScheduleEditorLook, WeekendReadsOnTheHeaderAndTheDateRangeReadsAlike)
 {
     QTableWidget* days = page->form().twServerSchedule;
     QHeaderView* weekdays = days->verticalHeader();
@@ -137,6 +137,15 @@ TEST_P(ScheduleEditorLook, SaturdayReadsOnTheHeaderAndTheDateRangeReadsAlike)
         const QColor text = days->verticalHeaderItem(r)->foreground().color();
         EXPECT_GE(contrast(text, background), 4.5) << text.name().toStdString() << " on "
                                                     << background.name().toStdString();
+        // As drawn: the thin strokes of a small glyph never reach the full colour.
+        QColor drawn = background;
+        const int rowTop = weekdays->sectionViewportPosition(r);
+        for (int y = rowTop + 1; y < rowTop + weekdays->sectionSize(r) - 1; ++y)
+            for (int x = 1; x < shot.width() - 1; ++x)
+                if (contrast(shot.pixelColor(x, y), background) > contrast(drawn, background))
+                    drawn = shot.pixelColor(x, y);
+        EXPECT_GE(contrast(drawn, background), 4.5) << "drawn at best " << drawn.name().toStdString() << " on "
+                                                     << background.name().toStdString();
     }
 
     QDateEdit* start = page->form().deStartDate;
