@@ -241,7 +241,9 @@ void CScheduleUnit::slotConnectionLost(int _generation, int _code)
     runStop();
     if (_code != WRITE_FAILED)
         setFailure(SiteStatus::isLoginRefused(_code) ? LOGIN_REFUSED : wasLoggedIn ? CONNECTION_LOST : CANNOT_CONNECT);
-    if (!SiteStatus::isLoginRefused(_code))
+    // A recorder that refuses the login, or answers its device information as none of the family
+    // does, will answer the same at the next check: wait before asking again.
+    if (!SiteStatus::isLoginRefused(_code) && _code != SiteStatus::DEVICE_INFO_REFUSED)
         return;
     const int base = std::max(1, m_param.downloadCheckMs);
     const int ceiling = std::max(base, m_param.loginBackOffCeilingMs);

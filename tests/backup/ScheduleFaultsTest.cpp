@@ -205,6 +205,34 @@ TEST_F(ScheduleFaults, RefusedLoginsBackOffUntilALoginOrAChangedSiteRow)
         << "the back-off outlived the changed row";
 }
 
+// A recorder that does not answer its device information as one of the family does will not
+// change between checks: it is tried after the same doubling wait as a refused login, never
+// once a check.
+TEST_F(ScheduleFaults, ARecorderThatAnswersItsDeviceInformationUnexpectedlyIsTriedAfterADoublingWait)
+{
+    constexpr int CHECK_MS = 50, CEILING_MS = 800;
+    constexpr uint32_t REQ_DEVICE_INFO = 0x0AF00000;
+    CRecorderSimulator::Options o;
+    o.deviceInfoText = "CAM_MAX=16\n"; // no header: not a text of the family
+    startSimulator(o);
+    schedule();
+    SCHEDULE_ENGINE_PARAM p = fastParam();
+    p.downloadCheckMs = CHECK_MS;
+    p.loginBackOffCeilingMs = CEILING_MS;
+    startEngine(p);
+    manager->addScheduleList(int(siteId));
+
+    ASSERT_TRUE(sim->waitForRequests(REQ_DEVICE_INFO, 4, 30000)) << requestSummary();
+    const auto asked = sim->requests(REQ_DEVICE_INFO);
+    const long long expected[] = {100, 200, 400};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(asked.at(k + 1).at - asked.at(k).at);
+        EXPECT_GE(gap.count(), expected[k] * 9 / 10);
+    }
+    EXPECT_EQ(sim->requests(KESWIN_REQ_LOGIN).size(), 0u) << "a login was sent after the device information failed";
+}
+
 // A login answer cut short before the whole one: the unit logs in once and backs the site up.
 TEST_F(ScheduleFaults, LoginAnswerCutShortBeforeTheWholeOneStillBacksUp)
 {
