@@ -1,6 +1,7 @@
 #include "IndexCache.h"
 
 #include "CConfiguration.h"
+#include "KESWIN_STRUCTURE.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -48,12 +49,14 @@ QString IndexCache::cachedPathFor(const QString& dataPath)
 
 bool IndexCache::isCurrent(const QFileInfo& index, const QFileInfo& data)
 {
-    return index.isFile() && data.isFile() && index.lastModified() >= data.lastModified();
+    return index.isFile() && data.isFile() && index.lastModified() >= data.lastModified()
+        && KESWIN_STRUCTURE::OSTREL_TTXFILE::hasEntries(index.filePath());
 }
 
 bool IndexCache::isCurrentCached(const QFileInfo& cached, const QFileInfo& data)
 {
-    return cached.isFile() && data.isFile() && cached.lastModified() == data.lastModified();
+    return cached.isFile() && data.isFile() && cached.lastModified() == data.lastModified()
+        && KESWIN_STRUCTURE::OSTREL_TTXFILE::hasEntries(cached.filePath());
 }
 
 bool IndexCache::stamp(const QString& cachedPath, const QFileInfo& data)

@@ -24,6 +24,7 @@ public:
     // An index beside its data file is current unless it is older than the data file (the data
     // file grew or was replaced after the index was built). A cached one carries the data file's
     // own modification time: another file at the same path (other media) does not match it.
+    // Neither is current when it cannot be read or holds no entries (a damaged one).
     static bool isCurrent(const QFileInfo& index, const QFileInfo& data);
     static bool isCurrentCached(const QFileInfo& cached, const QFileInfo& data);
     // Gives a cached index the data file's modification time.

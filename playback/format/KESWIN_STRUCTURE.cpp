@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace KESWIN_STRUCTURE {
@@ -56,14 +57,10 @@ QByteArray HEADERUNIT::serialize() const
 quint32 OSTREL_TTXFILE::parse(const char* data, size_t size)
 {
     *this = OSTREL_TTXFILE();
-    if (!data || size < 6)
+    const quint32 c = claimedEntries(data, size, size);
+    if (c == REJECTED)
         return REJECTED;
     const quint32 l = static_cast<quint8>(data[5]);
-    if (size < 1483 + l)
-        return REJECTED;
-    const quint32 c = qFromLittleEndian<quint32>(data + 1479 + l);
-    if (c > MAX_ENTRIES || size < 1483 + l + 8 * static_cast<size_t>(c))
-        return REJECTED;
 
     date = qFromLittleEndian<qint32>(data);
     channel = static_cast<quint8>(data[4]);
@@ -81,6 +78,30 @@ quint32 OSTREL_TTXFILE::parse(const char* data, size_t size)
         times[i] = qFromLittleEndian<quint32>(entry + 4);
     }
     return 1483 + l + 8 * c;
+}
+
+quint32 OSTREL_TTXFILE::claimedEntries(const char* data, size_t available, quint64 size)
+{
+    if (!data || available < 6)
+        return REJECTED;
+    const quint32 l = static_cast<quint8>(data[5]);
+    if (available < 1483 + l)
+        return REJECTED;
+    const quint32 c = qFromLittleEndian<quint32>(data + 1479 + l);
+    if (c > MAX_ENTRIES || size < 1483 + l + 8 * quint64(c))
+        return REJECTED;
+    return c;
+}
+
+bool OSTREL_TTXFILE::hasEntries(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(1483 + 255);
+    const quint64 size = static_cast<quint64>(std::min<qint64>(file.size(), MAX_FILE_SIZE));
+    const quint32 c = claimedEntries(head.constData(), static_cast<size_t>(head.size()), size);
+    return c != REJECTED && c > 0;
 }
 
 bool OSTREL_TTXFILE::readFile(const QString& path)

@@ -89,8 +89,15 @@ public:
 
     // Reads the file whole (up to MAX_FILE_SIZE bytes) and parses it; true when it has entries.
     bool readFile(const QString& path);
+    // Whether readFile would find entries, from the file's head and size only.
+    static bool hasEntries(const QString& path);
 
     bool readable() const { return count > 0; }
+
+private:
+    // The entry count a file of size bytes claims from its first available bytes, or REJECTED
+    // when the claim does not fit in the file.
+    static quint32 claimedEntries(const char* data, size_t available, quint64 size);
 };
 
 } // namespace KESWIN_STRUCTURE

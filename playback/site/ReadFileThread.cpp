@@ -62,8 +62,8 @@ void ReadFileThread::slotCheckBackupFile()
     const QStringList indexFiles = IndexCache::filesOf(m_folder, QStringLiteral("*.ttx"));
     if (dataFiles.isEmpty())
         return;
-    // Each data file needs a current index, beside it or in the cache; more indexes than data
-    // files also ask for a build, as they always did.
+    // Each data file needs a current, readable index, beside it or in the cache; more indexes
+    // than data files also ask for a build, as they always did.
     bool build = indexFiles.size() > dataFiles.size();
     QHash<QString, QString> besideByStem;
     for (const QString& name : indexFiles)

@@ -1,7 +1,8 @@
 // Lists the recordings of a backup folder off the GUI thread: asks for an index build when data
-// and index files differ in number or an index is older than its data file, brings index
-// password fields into step with their data files, and reports one item per readable index file
-// (beside the data files or in the user's index cache). Moved to a QThread of its own.
+// and index files differ in number or an index is older than its data file or cannot be read,
+// brings index password fields into step with their data files, and reports one item per
+// readable index file (beside the data files or in the user's index cache). Moved to a QThread
+// of its own.
 #pragma once
 
 #include <QObject>

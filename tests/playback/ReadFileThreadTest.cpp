@@ -260,8 +260,12 @@ TEST(ReadFileThread, ListsReadableIndexesWithTheirLabels)
     ASSERT_TRUE(writeAll(dir + "/e-short.ttx", big.left(1000)));
 
     Reader r(dir);
+    // Such an index is no index of its data file: the check asks for a build first.
     r.reader.slotCheckBackupFile();
-    ASSERT_EQ(r.check.count(), 0);
+    ASSERT_EQ(r.check.count(), 1);
+    EXPECT_EQ(r.check[0][0].toInt(), 5);
+    EXPECT_EQ(r.added.count(), 0);
+    r.reader.slotReadFile(false);
     const auto listed = items(r.added);
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0].label, "[CH:1] Gate (23:59:59)");

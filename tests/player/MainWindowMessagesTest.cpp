@@ -9,6 +9,7 @@
 #include "CTimeoutMsg.h"
 #include "DamagedRecordings.h"
 #include "FileBytes.h"
+#include "KESWIN_STRUCTURE.h"
 #include "TextWalker.h"
 #include "UCDisplayFrame.h"
 #include "UCMsgBox.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 using playertest::MainWindowTest;
@@ -315,6 +317,74 @@ TEST_F(UnreadableFilesTest, AGoodRecordingBesideADamagedOnePlaysWithoutAMessage)
         if (inKorean) {
             QCoreApplication::removeTranslator(korean.get());
             korean.reset();
+        }
+    }
+}
+
+// An index that cannot be read beside its data file: a good recording gets a new one and is
+// listed without a word; a damaged recording beside it is named, as one without an index is.
+TEST_F(UnreadableFilesTest, AnIndexThatCannotBeReadIsBuiltAgainOrItsDataFileNamed)
+{
+    QByteArray noise(3000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 104729 + 7) % 253);
+    enum Spoilt { Random, CutShort, Empty };
+    const struct {
+        const char* name;
+        bool goodData;
+        Spoilt index;
+    } cases[] = {
+        {"good data, index of random bytes", true, Random},
+        {"good data, index cut short", true, CutShort},
+        {"good data, empty index", true, Empty},
+        {"random data, index of random bytes", false, Random},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        playertest::BrowserFolder b;
+        b.channels = 1;
+        b.seconds = 10;
+        const QString folder = playertest::writeFolder(b);
+        ASSERT_FALSE(folder.isEmpty());
+        QString data = folder + "/" + QDir(folder).entryList({"*.ssf"}).value(0);
+        QString indexPath = BackupFileStatus_Keswin::indexPathFor(data);
+        const QByteArray goodIndex = FileBytes::readAll(indexPath);
+        const QByteArray spoilt = c.index == Random ? noise : c.index == CutShort ? goodIndex.left(goodIndex.size() / 2) : QByteArray();
+        if (!c.goodData) {
+            const auto damaged = DamagedRecordings::from(FileBytes::readAll(data));
+            const auto noisy = std::find_if(damaged.begin(), damaged.end(),
+                                            [](const auto& d) { return QByteArray(d.name) == "noise.ssf"; });
+            ASSERT_NE(noisy, damaged.end());
+            QFile::remove(data);
+            QFile::remove(indexPath);
+            data = folder + "/noise.ssf";
+            indexPath = BackupFileStatus_Keswin::indexPathFor(data);
+            playertest::writeFile(data, noisy->bytes);
+        }
+        // Written after its data file: newer, so only its bytes are wrong.
+        playertest::writeFile(indexPath, spoilt);
+        ASSERT_FALSE(KESWIN_STRUCTURE::OSTREL_TTXFILE::hasEntries(indexPath));
+
+        QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+        browser.list(folder);
+        if (c.goodData) {
+            ASSERT_TRUE(listed(folder, 1));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(browser.count(), 1);
+            EXPECT_EQ(browser.text(0), "[CH:1] CAM 1 (09:30:00)");
+            EXPECT_EQ(FileBytes::readAll(indexPath), goodIndex);
+            for (const QList<QVariant>& m : messages)
+                ADD_FAILURE() << m[0].toString().toStdString() << ": " << m[1].toString().toStdString();
+        } else {
+            ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty() && !window->isBuilding(); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(browser.count(), 0);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0][0].toString(), "Invalid file");
+            const auto status = DamagedRecordings::statusOf(FileBytes::readAll(data));
+            const QString reason = translated("BackupFileStatus_Keswin", BackupFileStatus_Keswin::statusText(status));
+            const QString text = messages[0][1].toString();
+            EXPECT_TRUE(text.contains("noise.ssf: " + reason)) << text.toStdString();
         }
     }
 }
