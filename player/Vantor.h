@@ -422,13 +422,15 @@ private:
         QPointer<QWidget> view;
         int fileType = 0;
         QList<int> channels;
+        bool wrote = false; // a channel already ended stored a picture
     };
     QList<ExportRun> mExports;
     QTimer* mExportWatch = nullptr;
     void watchExport(IDPWidget* view, int fileType, const QList<int>& channels);
     void slotExportWatch();
-    // Tells the user how the export of a view ended and takes its "Recording" mark away.
-    void reportExportEnd(IDPWidget* view, int fileType, const QStringList& failures);
+    // Tells the user how the export of a view ended (wrote: a file holds a picture) and takes
+    // its "Recording" mark away.
+    void reportExportEnd(IDPWidget* view, int fileType, const QStringList& failures, bool wrote);
 
     // The file browser's folders.
     QString mRootPath;

@@ -47,8 +47,13 @@ void Vantor::slotMp4ExportClicked(QWidget*, IDPWidget* view, int _fileType)
     auto run = std::find_if(mExports.begin(), mExports.end(), [&](const ExportRun& r) { return r.view == widget; });
     const bool stopping = run != mExports.end();
     QList<int> watched;
+    // A stop names the format that ran, whichever command stopped it.
+    int fileType = _fileType;
+    bool wrote = false;
     if (stopping) {
         watched = run->channels;
+        fileType = run->fileType;
+        wrote = run->wrote;
         mExports.erase(run);
     }
 
@@ -62,11 +67,12 @@ void Vantor::slotMp4ExportClicked(QWidget*, IDPWidget* view, int _fileType)
         int date = 0;
         int time = 0;
         view->getDateTime(date, time, i);
-        const QString file = exportFileName(date, time, channel, _fileType);
+        const QString file = exportFileName(date, time, channel, fileType);
         if (!site)
             continue;
         if (site->isStartExport(channel)) {
             site->stopExport(channel);
+            wrote = wrote || site->exportWroteFile(channel);
             // Finishing the file can fail too (its last part does not fit).
             const QString error = siteError(site, channel);
             if (!error.isEmpty())
@@ -78,7 +84,7 @@ void Vantor::slotMp4ExportClicked(QWidget*, IDPWidget* view, int _fileType)
         } else if (!folderThere) {
             failures << tr("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(configuration.CAPTUREPATH));
         } else {
-            site->startExport(file.toStdWString(), channel, _fileType, false);
+            site->startExport(file.toStdWString(), channel, fileType, false);
             if (site->isStartExport(channel)) {
                 started << channel;
             } else {
@@ -92,23 +98,28 @@ void Vantor::slotMp4ExportClicked(QWidget*, IDPWidget* view, int _fileType)
     view->setBottomTextVisible(UCScreenBottomMenu::POSITION(2), !started.isEmpty());
     if (!started.isEmpty()) {
         view->setBottomText(UCScreenBottomMenu::POSITION(2), tr("Recording"));
-        watchExport(view, _fileType, started);
+        watchExport(view, fileType, started);
         if (!failures.isEmpty())
-            reportExportEnd(view, _fileType, failures);
+            reportExportEnd(view, fileType, failures, true);
         return;
     }
-    reportExportEnd(view, _fileType, failures);
+    reportExportEnd(view, fileType, failures, wrote);
 }
 
-void Vantor::reportExportEnd(IDPWidget* view, int fileType, const QStringList& failures)
+void Vantor::reportExportEnd(IDPWidget* view, int fileType, const QStringList& failures, bool wrote)
 {
     const bool stillRecording = std::any_of(mExports.begin(), mExports.end(), [&](const ExportRun& r) {
         return r.view == dynamic_cast<QWidget*>(view);
     });
     if (!stillRecording)
         view->setBottomTextVisible(UCScreenBottomMenu::POSITION(2), false);
-    if (failures.isEmpty())
+    if (failures.isEmpty() && wrote)
         emit signalAutoCloseMessage(tr("Export"), tr("%1 export success").arg(kindName(fileType)), 3, QString());
+    else if (failures.isEmpty())
+        emit signalAutoCloseMessage(
+            tr("Export"),
+            tr("%1 export: no picture was played while recording, so no file was written.").arg(kindName(fileType)), 5,
+            QString());
     else
         emit signalAutoCloseMessage(tr("Export"),
                                     tr("%1 export failed.\r\n%2").arg(kindName(fileType), failures.join(QStringLiteral("\r\n"))),
@@ -151,6 +162,7 @@ void Vantor::slotExportWatch()
                 running << channel;
                 continue;
             }
+            current->wrote = current->wrote || (site && site->exportWroteFile(channel));
             const QString error = siteError(site, channel);
             if (!error.isEmpty())
                 failures << error;
@@ -158,6 +170,7 @@ void Vantor::slotExportWatch()
         if (running == r.channels)
             continue;
         const int fileType = r.fileType;
+        const bool wrote = current->wrote;
         if (running.isEmpty())
             mExports.erase(current);
         else
@@ -165,7 +178,7 @@ void Vantor::slotExportWatch()
         // A channel that ended without a failure is told at the end, with the others.
         if (!failures.isEmpty() || running.isEmpty()) {
             failures.removeDuplicates();
-            reportExportEnd(view, fileType, failures);
+            reportExportEnd(view, fileType, failures, wrote || !running.isEmpty());
         }
     }
     if (mExports.isEmpty() && mExportWatch)

@@ -134,6 +134,10 @@ public:
     // the next startExport.
     bool exportHasError();
     QString exportErrorText();
+    // Whether the current or last export stored a picture, so that a file holds it.
+    bool exportWroteFile();
+    // The date and time burnt into AVI pictures, written as the tiles write a picture's time.
+    static std::string exportStamp(const Time& t);
     void setDetectionArea(int channel, std::string area, int rows, int columns);
     void setTrackingArea(int channel, int a, int b, int c, int d);
     // Asks the decode thread to leave; Destroy joins it and frees codec, writer and queue.
@@ -272,9 +276,11 @@ private:
     bool decodeResize = true;
     int resizeWidth = 0;
     int resizeHeight = 0;
-    IExport* exporter = nullptr;    // exporter, exportTime, exportError, exportPicture: exportMutex
+    // exporter, exportTime, exportError, exportWrote, exportPicture: exportMutex
+    IExport* exporter = nullptr;
     Time exportTime;
     QString exportError;
+    bool exportWrote = false;
     std::vector<unsigned char> exportPicture;
     std::atomic<bool> exporting{false}; // a writer exists: decode at the frame's own size
     std::atomic<int> frameThreadPixels{0};

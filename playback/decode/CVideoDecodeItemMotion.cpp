@@ -119,8 +119,8 @@ void CVideoDecodeItem::putExport(VIDEOSTREAM* stream, bool ownSize)
             cv::Mat image(height, width, CV_8UC4, stream->outData[0], static_cast<size_t>(stride));
             const cv::Scalar yellow(255, 255, 0, 255); // RGBA
             cv::putText(image, videoTitle, cv::Point(20, 30), cv::FONT_HERSHEY_DUPLEX, 0.6, yellow, 1, cv::LINE_8);
-            cv::putText(image, boost::posix_time::to_simple_string(t), cv::Point(20, 60), cv::FONT_HERSHEY_DUPLEX,
-                        0.6, yellow, 1, cv::LINE_8);
+            cv::putText(image, exportStamp(t), cv::Point(20, 60), cv::FONT_HERSHEY_DUPLEX, 0.6, yellow, 1,
+                        cv::LINE_8);
         }
         // The writer takes a packed picture.
         if (stride != packed) {
@@ -146,6 +146,7 @@ void CVideoDecodeItem::putExport(VIDEOSTREAM* stream, bool ownSize)
 
     const bool first = exportTime.is_special();
     const bool written = exporter->write(record);
+    exportWrote = exportWrote || written;
     if (exporter->hasError()) {
         // The writer has closed itself on a failed write; the export ends here and the reason
         // stays with the item for the caller.
@@ -179,6 +180,7 @@ void CVideoDecodeItem::startExport(std::wstring path, int fileType, bool freeRun
     std::lock_guard<std::mutex> lock(exportMutex);
     releaseExporter();
     exportError.clear();
+    exportWrote = false;
     CreateExport(&exporter, fileType == 1 ? IExport::AVI : IExport::MP4);
     this->freeRun.store(freeRun);
     if (!exporter)
@@ -219,4 +221,29 @@ QString CVideoDecodeItem::exportErrorText()
 {
     std::lock_guard<std::mutex> lock(exportMutex);
     return exportError;
+}
+
+bool CVideoDecodeItem::exportWroteFile()
+{
+    std::lock_guard<std::mutex> lock(exportMutex);
+    return exportWrote;
+}
+
+std::string CVideoDecodeItem::exportStamp(const Time& t)
+{
+    if (t.is_special())
+        return {};
+    const auto day = t.date();
+    const auto clock = t.time_of_day();
+    const int year = day.year();
+    const int month = day.month();
+    const int date = day.day();
+    const int h = static_cast<int>(clock.hours());
+    const int m = static_cast<int>(clock.minutes());
+    const int s = static_cast<int>(clock.seconds());
+    // The tiles' order of the date setting: month first for 1, year first otherwise.
+    const QString text = configuration.DATE_FORMAT == 1
+                             ? QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", month, date, year, h, m, s)
+                             : QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", year, month, date, h, m, s);
+    return text.toStdString();
 }

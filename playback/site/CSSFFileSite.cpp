@@ -246,6 +246,15 @@ std::wstring CSSFFileSite::exportErrorText(int channel)
     return item ? item->exportErrorText().toStdWString() : std::wstring();
 }
 
+bool CSSFFileSite::exportWroteFile(int channel)
+{
+    if (closing.load() || channel < 0 || channel >= MAX_CHANNELS)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+    const ItemPtr& item = decodeItems[channel];
+    return item && item->exportWroteFile();
+}
+
 bool CSSFFileSite::isDisconnected()
 {
     return mediaSource ? mediaSource->isDisconnected() : true;

@@ -113,6 +113,7 @@ public:
     void stopExport(int channel) override;
     bool isStartExport(int channel) override;
     std::wstring exportErrorText(int channel) override;
+    bool exportWroteFile(int channel) override;
     void requestStream(unsigned long long mask, unsigned long long option, int date, int time) override;
     bool isDisconnected() override;
     int getRelayInfo() override;

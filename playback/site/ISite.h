@@ -85,6 +85,9 @@ public:
     // Why the channel's current or last export failed (its file could not be created, written or
     // finished); empty while it goes well. Kept until the next startExport of the channel.
     virtual std::wstring exportErrorText(int channel) = 0;
+    // Whether the channel's current or last export stored a picture (an export that met none,
+    // past the end of the data, leaves no file). Kept until the next startExport of the channel.
+    virtual bool exportWroteFile(int channel) = 0;
     virtual void requestStream(unsigned long long mask, unsigned long long option, int date, int time) = 0;
     virtual bool isDisconnected() = 0;
     virtual int getRelayInfo() = 0;

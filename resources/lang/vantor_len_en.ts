@@ -1602,6 +1602,10 @@
         <translation>%1 export success</translation>
     </message>
     <message>
+        <source>%1 export: no picture was played while recording, so no file was written.</source>
+        <translation>%1 export: no picture was played while recording, so no file was written.</translation>
+    </message>
+    <message>
         <source>Player Capture Masking</source>
         <translation>Player Capture Masking</translation>
     </message>

@@ -1602,6 +1602,10 @@
         <translation>%1 내보내기 완료</translation>
     </message>
     <message>
+        <source>%1 export: no picture was played while recording, so no file was written.</source>
+        <translation>%1 내보내기: 녹화하는 동안 재생된 영상이 없어 파일을 만들지 않았습니다.</translation>
+    </message>
+    <message>
         <source>Player Capture Masking</source>
         <translation>플레이어 캡처 마스킹</translation>
     </message>

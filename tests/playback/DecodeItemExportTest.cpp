@@ -1,8 +1,10 @@
 // Export of what a decode item plays: MP4 and AVI files of a written recording that FFmpeg opens
 // and decodes from the first frame to the last, a start in the middle of a group of pictures, stop
 // and teardown finishing the file, a size change starting a numbered file, non-ASCII folders, the
-// export frame rate, and write failures that the caller can see.
+// export frame rate, write failures that the caller can see, whether a file holds a picture, and
+// the time burnt into AVI pictures.
 #include "CodecTestEncoder.h"
+#include "CConfiguration.h"
 #include "DecodeFixtures.h"
 
 #include <gtest/gtest.h>
@@ -440,4 +442,56 @@ TEST_F(DecodeItemExport, HevcRecordingGoesToAviAndIsRefusedByMp4WithAReason)
             EXPECT_EQ(probeFile(path).decoded, static_cast<int>(n));
         }
     }
+}
+
+// Whether a file holds a picture: not for an export that met none, and not after the next start
+// until a picture comes; for each format.
+TEST_F(DecodeItemExport, WroteFileTellsWhetherAPictureWasStored)
+{
+    const Recording& rec = recording();
+    for (int fileType : {0, 1}) {
+        SCOPED_TRACE(fileType);
+        const QString dir = exportDir();
+        VideoProbe probe;
+        ItemPtr item = makeItem(probe, clock);
+        item->startExport((dir + "/none" + extension(fileType)).toStdWString(), fileType, false);
+        item->stopExport();
+        EXPECT_FALSE(item->exportWroteFile());
+        EXPECT_FALSE(QFileInfo::exists(dir + "/none" + extension(fileType)));
+
+        item->startExport((dir + "/some" + extension(fileType)).toStdWString(), fileType, false);
+        for (size_t i = 0; i < rec.frames.size(); ++i)
+            item->readStreamNoSkip(frameAt(rec, i, kStart + kStep * static_cast<int>(i)).release());
+        ASSERT_TRUE(probe.waitPictures(rec.frames.size()));
+        item->stopExport();
+        EXPECT_TRUE(item->exportWroteFile());
+        EXPECT_TRUE(QFileInfo::exists(dir + "/some" + extension(fileType)));
+
+        item->startExport((dir + "/again" + extension(fileType)).toStdWString(), fileType, false);
+        EXPECT_FALSE(item->exportWroteFile());
+        item->stopExport();
+    }
+}
+
+// AVI pictures carry the picture's date and time as the tiles write it, in the order the date
+// setting gives.
+TEST(DecodeItemExportStamp, WrittenAsTheTilesWriteATime)
+{
+    const int saved = configuration.DATE_FORMAT;
+    const pt::ptime t(boost::gregorian::date(2024, 5, 20), pt::hours(11) + pt::minutes(11) + pt::seconds(5) + pt::milliseconds(80));
+    const struct {
+        int dateFormat;
+        pt::ptime time;
+        const char* expected;
+    } cases[] = {
+        {0, t, "2024/05/20 11:11:05"},
+        {0, pt::ptime(boost::gregorian::date(2024, 1, 2)), "2024/01/02 00:00:00"},
+        {1, t, "05/20/2024 11:11:05"},
+        {0, pt::ptime(pt::not_a_date_time), ""},
+    };
+    for (const auto& c : cases) {
+        configuration.DATE_FORMAT = c.dateFormat;
+        EXPECT_EQ(CVideoDecodeItem::exportStamp(c.time), c.expected);
+    }
+    configuration.DATE_FORMAT = saved;
 }

@@ -7,6 +7,8 @@
 #include "PlayerRecording.h"
 #include "Unprivileged.h"
 
+#include <QAction>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <thread>
@@ -25,6 +27,11 @@ const char* extension(int fileType)
 const char* kindName(int fileType)
 {
     return fileType == 1 ? "Avi" : "Mp4";
+}
+
+QString nothingWritten(int fileType)
+{
+    return QString("%1 export: no picture was played while recording, so no file was written.").arg(kindName(fileType));
 }
 
 std::vector<std::string> lastPictures(const std::vector<std::string>& all, size_t count, size_t end)
@@ -76,6 +83,87 @@ TEST_F(MainWindowExportTest, NewParameterSetsAtEveryKeyFrameExportToAnMp4ThatPla
     EXPECT_GE(d.frames, 2 * rec.gop);
     EXPECT_EQ(d.frames % rec.gop, 0) << d.frames;
     EXPECT_EQ(d.md5, lastPictures(rec.md5, size_t(d.frames), rec.md5.size()));
+}
+
+namespace {
+
+// The user's two ways to the export command: the display menu's actions (the MP4 or the AVI one)
+// and the tile's own recording button, which starts AVI.
+enum class Command { Mp4Action, AviAction, TileButton };
+
+void give(Vantor* window, IDPWidget* view, Command c)
+{
+    if (c == Command::TileButton) {
+        auto* button = dynamic_cast<QWidget*>(view)->findChild<QPushButton*>("pbSubExportVideo");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        return;
+    }
+    QAction* action = window->action(c == Command::Mp4Action ? "Original image recording (MP4)" : "Image recording (AVI)");
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+}
+
+} // namespace
+
+// Started by one command and stopped by the other: the message and the file are of the format
+// that ran.
+TEST_F(MainWindowExportTest, AStopByTheOtherCommandNamesTheFormatThatRan)
+{
+    const struct {
+        const char* name;
+        Command start;
+        Command stop;
+        int fileType; // of what ran
+    } cases[] = {
+        {"MP4 from the menu, stopped with the tile's button", Command::Mp4Action, Command::TileButton, 0},
+        {"AVI from the tile's button, stopped from the MP4 action", Command::TileButton, Command::Mp4Action, 1},
+        {"AVI from the menu, stopped from the MP4 action", Command::AviAction, Command::Mp4Action, 1},
+    };
+    const OutputRecording& rec = newParameterSetsRecording();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : outputs())
+            QFile::remove(output(f));
+        window->currentDisplay()->closeAll();
+        IDPWidget* view = openOutputRecording(window->currentDisplay(), rec);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(window->currentDisplay()->getFocusedDPWidget(), view);
+        QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+        give(window.get(), view, c.start);
+        ASSERT_TRUE(view->isBottomTextVisible(kRecordingText));
+        ASSERT_TRUE(playedTo(view->getISitePtr(0), rec.lastFrame));
+        give(window.get(), view, c.stop);
+        EXPECT_FALSE(view->isBottomTextVisible(kRecordingText));
+        EXPECT_EQ(window->watchedExportCount(), 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0][1].toString().toStdString(), QString("%1 export success").arg(kindName(c.fileType)).toStdString());
+        const QStringList files = outputs();
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        EXPECT_TRUE(files[0].endsWith(extension(c.fileType))) << files[0].toStdString();
+    }
+}
+
+// Started after the last picture of the recording had been played: no picture reaches the
+// export, and the user is told that nothing was written instead of a success.
+TEST_F(MainWindowExportTest, AnExportThatMetNoPictureSaysNothingWasWritten)
+{
+    const OutputRecording& rec = oneSecondRecording();
+    IDPWidget* view = openOutputRecording(window->currentDisplay(), rec);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(playedTo(view->getISitePtr(0), rec.lastFrame));
+    for (int fileType : {0, 1}) {
+        SCOPED_TRACE(kindName(fileType));
+        QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
+        window->slotMp4ExportClicked(nullptr, view, fileType);
+        ASSERT_TRUE(view->isBottomTextVisible(kRecordingText));
+        window->slotMp4ExportClicked(nullptr, view, fileType);
+        EXPECT_FALSE(view->isBottomTextVisible(kRecordingText));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0][0].toString(), "Export");
+        EXPECT_EQ(messages[0][1].toString().toStdString(), nothingWritten(fileType).toStdString());
+        EXPECT_TRUE(outputs().isEmpty()) << outputs().join(' ').toStdString();
+    }
 }
 
 class MainWindowExportSizeChange : public MainWindowExportTest, public ::testing::WithParamInterface<int> {};
@@ -247,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"AviDiskFullStoppedByUser", 1, Place::DiskFull, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-// A view with nothing in it: the command reports at once and marks nothing.
+// A view with nothing in it: the command says at once that nothing was written and marks nothing.
 TEST_F(MainWindowExportTest, AViewWithoutAnItemIsReportedAtOnce)
 {
     IDPWidget* empty = nullptr;
@@ -257,8 +345,8 @@ TEST_F(MainWindowExportTest, AViewWithoutAnItemIsReportedAtOnce)
     for (int fileType : {0, 1})
         window->slotMp4ExportClicked(nullptr, empty, fileType);
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0][1].toString(), "Mp4 export success");
-    EXPECT_EQ(messages[1][1].toString(), "Avi export success");
+    EXPECT_EQ(messages[0][1].toString().toStdString(), nothingWritten(0).toStdString());
+    EXPECT_EQ(messages[1][1].toString().toStdString(), nothingWritten(1).toStdString());
     EXPECT_FALSE(empty->isBottomTextVisible(kRecordingText));
     EXPECT_EQ(window->watchedExportCount(), 0);
     EXPECT_TRUE(outputs().isEmpty());

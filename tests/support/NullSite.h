@@ -47,6 +47,7 @@ public:
     void stopExport(int) override {}
     bool isStartExport(int) override { return {}; }
     std::wstring exportErrorText(int) override { return {}; }
+    bool exportWroteFile(int) override { return {}; }
     void requestStream(unsigned long long, unsigned long long, int, int) override {}
     bool isDisconnected() override { return {}; }
     int getRelayInfo() override { return {}; }
