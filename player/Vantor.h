@@ -8,12 +8,14 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -391,6 +393,10 @@ private:
     QIcon mPauseIcon;
     QString mMaskingPath;
     QPointer<QWidget> mPrintTarget;
+    // The view's picture when Print was pressed, drawn at the page's scale, and the view's size
+    // then: the preview and the printout show the same moment of a playing view.
+    QImage mPrintPicture;
+    QSize mPrintSize;
     // The file browser: the folder listed, the folder last double-clicked in the tree, the folder
     // and password of the last open, and the mode of a double click on a listed item.
     QFileSystemModel* mFileSystemModel = nullptr;

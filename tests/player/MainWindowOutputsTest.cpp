@@ -77,6 +77,14 @@ protected:
     // its views their size once the window is on screen and animates them there), paused.
     IDPWidget* pausedGridView()
     {
+        IDPWidget* view = playingGridView();
+        if (view)
+            view->getISitePtr(0)->requestPBPause();
+        return view;
+    }
+    // The same, playing.
+    IDPWidget* playingGridView()
+    {
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
@@ -91,10 +99,7 @@ protected:
             size = now;
             return same && !window->waitDialog()->isVisible();
         });
-        if (!settled)
-            return nullptr;
-        views[0]->getISitePtr(0)->requestPBPause();
-        return views[0];
+        return settled ? views[0] : nullptr;
     }
     // What the widget shows once its paused picture stands still; null when it does not. Two
     // equal grabs a few milliseconds apart prove nothing on a loaded machine, where pictures
@@ -221,6 +226,55 @@ TEST_F(MainWindowOutputsTest, PrintingAViewPutsItsPictureOnOnePage)
         EXPECT_LT(meanDifference(onPage, shown.scaled(ink.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), 12.0);
     }
     DestroyDPWidget(&wide);
+}
+
+// A playing view: the preview shows the picture of the moment Print was pressed, and the printout
+// made from the preview later, while the view has gone on to other pictures, is that picture.
+TEST_F(MainWindowOutputsTest, ThePrintoutIsThePictureThePreviewShowed)
+{
+    skipWithoutPdfTools();
+    ASSERT_FALSE(playertest::recording().isEmpty());
+    IDPWidget* view = playingGridView();
+    ASSERT_NE(view, nullptr);
+    auto* widget = dynamic_cast<QWidget*>(view);
+
+    // The preview's own drawing, then the print from it once the view shows another picture.
+    QString pdfs[2];
+    int dpi = 0;
+    bool moved = false;
+    window->setDialogRunner([&](QDialog* dialog) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return 0;
+        QImage previewed;
+        for (int i = 0; i < 2; ++i) {
+            if (i == 0) {
+                previewed = widget->grab().toImage();
+            } else {
+                moved = waitUntil([&] { return widget->grab().toImage() != previewed; });
+            }
+            pdfs[i] = TestEnvironment::makeTempDir(QStringLiteral("print")) + "/view.pdf";
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfs[i]);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            dpi = printer.resolution();
+            emit preview->paintRequested(&printer);
+        }
+        return 0;
+    });
+    window->slotPrintClicked(nullptr, view);
+    ASSERT_TRUE(moved) << "the view stood still";
+    const PdfFile previewed = readPdf(pdfs[0], dpi);
+    const PdfFile printed = readPdf(pdfs[1], dpi);
+    ASSERT_TRUE(previewed.error.isEmpty() && printed.error.isEmpty())
+        << previewed.error.toStdString() << printed.error.toStdString();
+    ASSERT_EQ(printed.firstPage.size(), previewed.firstPage.size());
+    const QRect ink = inkBounds(previewed.firstPage);
+    ASSERT_GT(ink.width(), 100);
+    EXPECT_EQ(inkBounds(printed.firstPage), ink);
+    EXPECT_LT(meanDifference(printed.firstPage, previewed.firstPage), 0.5);
 }
 
 // The print command is on the tile's own strip, so the pointer is over the tile and its controls
