@@ -541,6 +541,9 @@ void Vantor::setupConnect()
     connect(f->pbCancelInxFile, &QPushButton::clicked, this, &Vantor::slotCancelInxFile);
     connect(f->cbFileFormat, qOverload<int>(&QComboBox::currentIndexChanged), this, &Vantor::slotFileFormatSelected);
     connect(f->pbSSFPassword, &QPushButton::toggled, this, &Vantor::slotSSFPasswordClick);
+    // The field takes a password at once; typing one puts it to use.
+    f->leSSFPassword->setEnabled(true);
+    connect(f->leSSFPassword, &QLineEdit::textEdited, f->pbSSFPassword, [f] { f->pbSSFPassword->setChecked(true); });
     connect(f->pbFileOneChannel, &QPushButton::released, this, &Vantor::slotFileChannelSelectClicked);
     connect(f->pbFileMultiChannel, &QPushButton::released, this, &Vantor::slotFileChannelSelectClicked);
 }

@@ -343,6 +343,8 @@ private:
     // The data file an index file of the current folder belongs to, found without regard to
     // letter case; the lowered name when the folder holds none.
     QString dataFileOf(const QString& lowered) const;
+    // A protected recording asked for without a password: says where to type it and goes there.
+    void askForPassword();
 
     // Play controls.
     // The slider to index without a speed request going out.

@@ -241,11 +241,17 @@ void Vantor::slotFileListClicked(QModelIndex)
     const QList<QTreeWidgetItem*> selected = ui->trFileList->selectedItems();
     if (selected.isEmpty())
         return;
-    if (selected.first()->data(kProtectedColumn, Qt::UserRole).toBool() && !ui->pbSSFPassword->isChecked()) {
-        emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
-                                    QString());
-    }
+    if (selected.first()->data(kProtectedColumn, Qt::UserRole).toBool() && !ui->pbSSFPassword->isChecked())
+        askForPassword();
+}
+
+void Vantor::askForPassword()
+{
+    emit signalLoadingDialogClose();
+    emit signalAutoCloseMessage(tr("Player"),
+                                tr("It is an encrypted file. Please type its password in the \"File Password\" field."),
+                                5, QString());
+    ui->leSSFPassword->setFocus(Qt::OtherFocusReason);
 }
 
 QString Vantor::dataFileOf(const QString& lowered) const
@@ -271,9 +277,7 @@ void Vantor::slotFileListDbClicked(QModelIndex)
         item->data(kFileColumn, Qt::UserRole).toString().toLower().replace(QLatin1String(".ttx"), QLatin1String(".ssf"));
     const bool isProtected = item->data(kProtectedColumn, Qt::UserRole).toBool();
     if (isProtected && !ui->pbSSFPassword->isChecked()) {
-        emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
-                                    QString());
+        askForPassword();
         return;
     }
 
@@ -377,7 +381,9 @@ void Vantor::slotFileChannelSelectClicked()
 
 void Vantor::slotSSFPasswordClick(bool on)
 {
-    ui->leSSFPassword->setEnabled(on);
+    // The field stays editable either way; off, its text is not used.
+    if (on)
+        ui->leSSFPassword->setFocus(Qt::OtherFocusReason);
 }
 
 // Empty by design: no menu shows the action.

@@ -1628,8 +1628,8 @@
 %2</translation>
     </message>
     <message>
-        <source>It is an encrypted file. Please enter your password.</source>
-        <translation>It is an encrypted file. Please enter your password.</translation>
+        <source>It is an encrypted file. Please type its password in the &quot;File Password&quot; field.</source>
+        <translation>It is an encrypted file. Please type its password in the &quot;File Password&quot; field.</translation>
     </message>
     <message>
         <source>First Play</source>

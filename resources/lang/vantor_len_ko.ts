@@ -1628,8 +1628,8 @@
 %2</translation>
     </message>
     <message>
-        <source>It is an encrypted file. Please enter your password.</source>
-        <translation>암호화된 파일입니다. 비밀번호를 입력하세요.</translation>
+        <source>It is an encrypted file. Please type its password in the &quot;File Password&quot; field.</source>
+        <translation>암호화된 파일입니다. &quot;파일 비밀번호&quot; 칸에 비밀번호를 입력하세요.</translation>
     </message>
     <message>
         <source>First Play</source>

@@ -8,8 +8,10 @@
 #include "UCDisplayFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <set>
 
@@ -271,24 +273,32 @@ TEST_F(FileBrowserTest, AProtectedRecordingAsksForItsPasswordAndSaysWhenItIsWron
     ASSERT_TRUE(browser.waitForItems(2));
     EXPECT_TRUE(f->trFileList->topLevelItem(0)->data(2, Qt::UserRole).toBool());
 
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
     QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
-    // Without the password button: a reminder on a click and on a double click, and no open.
+    // Without a password: a reminder on a click and on a double click that says where to type
+    // it, and no open.
     f->trFileList->setCurrentItem(f->trFileList->topLevelItem(0));
     window->slotFileListClicked(f->trFileList->currentIndex());
     browser.open(0);
     ASSERT_EQ(messages.size(), 2);
     for (const QList<QVariant>& m : messages) {
         EXPECT_EQ(m[0].toString(), "Player");
-        EXPECT_EQ(m[1].toString(), "It is an encrypted file. Please enter your password.");
-        EXPECT_EQ(m[2].toInt(), 3);
+        EXPECT_EQ(m[1].toString().toStdString(),
+                  "It is an encrypted file. Please type its password in the \"File Password\" field.");
+        EXPECT_EQ(m[2].toInt(), 5);
     }
     EXPECT_TRUE(views().isEmpty());
     EXPECT_FALSE(window->waitDialog()->isVisible());
 
-    // A wrong password opens the view and the site says so; the right one then plays.
+    // The field takes the typing at once, without its button, and puts the password to use. A
+    // wrong one opens the view and the site says so; the right one then plays.
     messages.clear();
-    browser.password(QStringLiteral("1111"));
-    EXPECT_TRUE(f->leSSFPassword->isEnabled());
+    EXPECT_TRUE(f->leSSFPassword->hasFocus());
+    QTest::keyClicks(f->leSSFPassword, QStringLiteral("1111"));
+    EXPECT_EQ(f->leSSFPassword->text(), "1111");
+    EXPECT_TRUE(f->pbSSFPassword->isChecked());
     browser.open(0);
     ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0][0].toString(), "File password");
@@ -296,8 +306,10 @@ TEST_F(FileBrowserTest, AProtectedRecordingAsksForItsPasswordAndSaysWhenItIsWron
     browser.password(QStringLiteral("4321"));
     browser.open(0);
     EXPECT_TRUE(playertest::waitUntil([&] { return playing(); }));
-    browser.password(QString());
-    EXPECT_FALSE(f->leSSFPassword->isEnabled());
+    // Switched off, the field keeps its text and stays editable; the text is not used.
+    QTest::mouseClick(f->pbSSFPassword, Qt::LeftButton);
+    EXPECT_FALSE(f->pbSSFPassword->isChecked());
+    EXPECT_TRUE(f->leSSFPassword->isEnabled());
 }
 
 TEST_F(FileBrowserTest, IndexesGoneAfterTheListingAndDataFilesOfAnyLetterCase)

@@ -159,7 +159,8 @@ TEST_F(MainWindowTest, TheFormHoldsEveryWidgetByItsName)
     EXPECT_EQ(f->cbFileFormat->itemText(0), "SSF");
     EXPECT_TRUE(f->pbFileOneChannel->isChecked());
     EXPECT_FALSE(f->pbFileMultiChannel->isChecked());
-    EXPECT_FALSE(f->leSSFPassword->isEnabled());
+    EXPECT_TRUE(f->leSSFPassword->isEnabled());
+    EXPECT_FALSE(f->pbSSFPassword->isChecked());
     EXPECT_EQ(f->leSSFPassword->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(f->tabbar->tabsClosable());
     EXPECT_EQ(f->twDisplay->contextMenuPolicy(), Qt::CustomContextMenu);
