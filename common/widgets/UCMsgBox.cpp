@@ -55,10 +55,10 @@ void UCMsgBox::showMessage(QString title, QString message, int seconds, QString 
     m_message = message;
     lbMsg->setText(UCUtility::breakableText(message));
     fitToMessage();
-    if (!functionText.isEmpty()) {
+    // The box is shared by every message: a button of an earlier one goes with it.
+    if (!functionText.isEmpty())
         pbMsgFunction->setText(functionText);
-        pbMsgFunction->show();
-    }
+    pbMsgFunction->setVisible(!functionText.isEmpty());
     m_timer.stop();
     m_timeoutSeconds = seconds;
     m_remainingSeconds = seconds;

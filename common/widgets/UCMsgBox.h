@@ -17,8 +17,8 @@ public:
     explicit UCMsgBox(QWidget* parent = nullptr);
     ~UCMsgBox() override;
 
-    // seconds -1 keeps the message until OK or the function button; an empty functionText leaves
-    // the function button as it is.
+    // seconds -1 keeps the message until OK or the function button; an empty functionText shows
+    // no function button.
     void showMessage(QString title, QString message, int seconds, QString functionText);
 
     // Style of the product name label for a branding profile and skin.

@@ -1672,8 +1672,8 @@
         <translation>Skin changed.</translation>
     </message>
     <message>
-        <source>Skin changes require redo.</source>
-        <translation>Skin changes require redo.</translation>
+        <source>The new skin is used when the player is started again.</source>
+        <translation>The new skin is used when the player is started again.</translation>
     </message>
     <message>
         <source>These recordings could not be read:</source>

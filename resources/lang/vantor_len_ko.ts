@@ -1672,8 +1672,8 @@
         <translation>스킨이 변경되었습니다.</translation>
     </message>
     <message>
-        <source>Skin changes require redo.</source>
-        <translation>스킨 변경을 적용하려면 다시 시작해야 합니다.</translation>
+        <source>The new skin is used when the player is started again.</source>
+        <translation>새 스킨은 플레이어를 다시 시작하면 적용됩니다.</translation>
     </message>
     <message>
         <source>These recordings could not be read:</source>

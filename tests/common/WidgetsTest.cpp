@@ -182,6 +182,30 @@ TEST(MessageBox, FunctionButtonEmitsItsTextThenOk)
     EXPECT_EQ(box.pbMsgFunction->text(), "Retry");
 }
 
+// A message that ended without its function button being pressed (OK, its seconds, replaced while
+// shown) leaves no button to the next message that has none.
+TEST(MessageBox, ANextMessageKeepsNoButtonOfAnEarlierOne)
+{
+    const struct {
+        const char* name;
+        void (*end)(UCMsgBox&);
+    } cases[] = {
+        {"closed with OK", [](UCMsgBox& b) { QTest::mouseClick(b.pbOk, Qt::LeftButton); }},
+        {"timed out", [](UCMsgBox& b) { for (int i = 0; i < 5; ++i) b.slotOneSecTimer(); }},
+        {"still showing", [](UCMsgBox&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UCMsgBox box;
+        box.showMessage("Capture", "Capture image success", 5, "Image Masking");
+        ASSERT_TRUE(box.pbMsgFunction->isVisible());
+        c.end(box);
+        box.showMessage("Skin changed.", "restart", 10, QString());
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_TRUE(box.pbMsgFunction->isHidden());
+    }
+}
+
 TEST(MessageBox, DragKeepsThePointUnderThePointer)
 {
     UCMsgBox box;

@@ -623,7 +623,7 @@ TEST_F(MainWindowLayoutTest, TheSettingsRunAppliesWhatChangedToEveryTabAndSavesI
     }
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), "Skin changed.");
-    EXPECT_EQ(messages[0][1].toString(), "Skin changes require redo.");
+    EXPECT_EQ(messages[0][1].toString(), "The new skin is used when the player is started again.");
     EXPECT_EQ(messages[0][2].toInt(), 10);
     EXPECT_EQ(f->cwCalendar->locale().language(), QLocale::English);
     EXPECT_EQ(stored("VIDEO/SCREEN_RATIO").toInt(), 2);

@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTranslator>
 
 #include <algorithm>
@@ -102,6 +103,45 @@ TEST_F(MainWindowTest, TheImageMaskingButtonOpensTheEditorOnTheLastCapture)
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->lbMsg->text(), "Masking image success");
     EXPECT_EQ(window->maskingPath(), "/captures/1_2_ch01.png");
+}
+
+// The skin changed in the settings after a capture's message was closed: the box tells the user
+// to start the player again, in either language, with no "Image Masking" button left from the
+// capture.
+TEST_F(MainWindowTest, TheSkinMessageSaysToStartAgainAndKeepsNoEarlierButton)
+{
+    UCMsgBox* box = window->messageBox();
+    for (const bool inKorean : {false, true}) {
+        SCOPED_TRACE(inKorean ? "Korean" : "English");
+        std::unique_ptr<QTranslator> korean;
+        if (inKorean) {
+            korean = std::make_unique<QTranslator>();
+            ASSERT_TRUE(korean->load(QStringLiteral("vantor_len_ko.qm"),
+                                     CPlayerStartUp::translationFolder(QStringLiteral(VANTOR_PLAYER_DIR),
+                                                                       QStringLiteral("vantor_len_ko.qm"))));
+            QCoreApplication::installTranslator(korean.get());
+        }
+        emit window->currentDisplay()->signalAutoCloseMessage("Capture", "Capture image success", 5, "Image Masking");
+        ASSERT_FALSE(box->pbMsgFunction->isHidden());
+        QTest::mouseClick(box->pbOk, Qt::LeftButton);
+
+        // (The settings run reads the stored settings first.)
+        window->setDialogRunner([&](QDialog*) {
+            configuration.SKIN = configuration.SKIN == 1 ? 2 : 1;
+            return int(QDialog::Accepted);
+        });
+        window->slotConfig();
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->labelTopLogo->text(), QCoreApplication::translate("Vantor", "Skin changed."));
+        const QString text = box->message();
+        EXPECT_EQ(text, QCoreApplication::translate("Vantor", "The new skin is used when the player is started again."));
+        EXPECT_TRUE(box->pbMsgFunction->isHidden()) << box->pbMsgFunction->text().toStdString();
+        if (inKorean) {
+            EXPECT_FALSE(TextWalker::isEnglish(text)) << text.toStdString();
+            QCoreApplication::removeTranslator(korean.get());
+        }
+        box->slotOK();
+    }
 }
 
 TEST_F(MainWindowTest, TheWaitDialogFollowsTheWindowsAndTheTabsSignals)
