@@ -13,11 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QScrollBar>
 #include <QThread>
 #include <QTreeView>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -59,6 +61,35 @@ QStringList expandedFolders(const QTreeView* tree, const QFileSystemModel* model
         out << expandedFolders(tree, model, child);
     }
     return out;
+}
+
+// Keeps the folder at the top of the tree's view while a new model reads (and sorts) the folders
+// open above it, each of which would move it down: until the user moves the view, picks, opens or
+// closes a folder, or the model is replaced.
+void keepAtTop(QTreeView* tree, QFileSystemModel* model, const QString& top)
+{
+    if (top.isEmpty())
+        return;
+    const auto place = [tree, model, top] {
+        const QModelIndex at = model->index(top);
+        if (at.isValid())
+            tree->scrollTo(at, QAbstractItemView::PositionAtTop);
+    };
+    place();
+    // Every connection has the model as its context, so none outlives it.
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    const auto release = [connections] {
+        for (const QMetaObject::Connection& c : qAsConst(*connections))
+            QObject::disconnect(c);
+        connections->clear();
+    };
+    *connections << QObject::connect(model, &QFileSystemModel::directoryLoaded, model, place)
+                 << QObject::connect(model, &QAbstractItemModel::layoutChanged, model, place)
+                 << QObject::connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, model, release)
+                 << QObject::connect(tree, &QAbstractItemView::pressed, model, release)
+                 << QObject::connect(tree, &QTreeView::expanded, model, release)
+                 << QObject::connect(tree, &QTreeView::collapsed, model, release)
+                 << QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, model, release);
 }
 
 } // namespace
@@ -123,9 +154,11 @@ void Vantor::slotDriveRefreshClicked()
     // The user's place in the tree outlives the model: the opened folders and the chosen one.
     QStringList expanded;
     QString current;
+    QString top;
     if (mFileSystemModel) {
         expanded = expandedFolders(tree, mFileSystemModel, QModelIndex());
         current = mFileSystemModel->filePath(tree->currentIndex());
+        top = mFileSystemModel->filePath(tree->indexAt(QPoint(0, 0)));
     }
     tree->setModel(nullptr);
     if (mFileSystemModel)
@@ -142,10 +175,10 @@ void Vantor::slotDriveRefreshClicked()
             tree->expand(index);
     }
     const QModelIndex chosen = current.isEmpty() ? QModelIndex() : mFileSystemModel->index(current);
-    if (chosen.isValid()) {
+    if (chosen.isValid())
         tree->setCurrentIndex(chosen);
-        tree->scrollTo(chosen, QAbstractItemView::EnsureVisible);
-    }
+    // The view stays where the user had it.
+    keepAtTop(tree, mFileSystemModel, top);
 }
 
 // Empty by design: the folder tree shows every drive already.

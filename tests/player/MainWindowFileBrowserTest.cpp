@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <set>
 
 using playertest::Browser;
@@ -405,6 +406,54 @@ TEST_F(FileBrowserTest, RefreshKeepsTheOpenedFoldersAndTheChosenOne)
         EXPECT_EQ(model->filePath(tree->currentIndex()).toStdString(), current.toStdString());
         EXPECT_EQ(window->selectedFolder().toStdString(), (c.chosen ? current : configuration.FASTPATH).toStdString());
     }
+}
+
+// Deep in a long tree, the user scrolled to a place: a refresh reads every open folder anew and
+// leaves the view at that place, not at the top of the file system.
+TEST_F(FileBrowserTest, RefreshLeavesTheViewWhereItWas)
+{
+    const QString root = TestEnvironment::makeTempDir(QStringLiteral("tree"));
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("f%1/inner").arg(i, 2, 10, QLatin1Char('0'))));
+    const QString deep = root + "/f30/a/b/c";
+    ASSERT_TRUE(QDir(root).mkpath(deep));
+    // The folders open in the tree: those above the deep one.
+    QStringList open;
+    for (QString p = QFileInfo(deep).absolutePath();; p = QFileInfo(p).absolutePath()) {
+        open << p;
+        if (QFileInfo(p).isRoot())
+            break;
+    }
+    // Waits until the model has read every open folder and sorted them.
+    const auto allRead = [&](QSignalSpy& loaded) {
+        const bool read = playertest::waitUntil([&] {
+            QStringList seen;
+            for (const QList<QVariant>& l : loaded)
+                seen << l[0].toString();
+            return std::all_of(open.begin(), open.end(), [&](const QString& p) { return seen.contains(p); });
+        });
+        // (The sort runs on a zero timer and a queued call.)
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        return read;
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTreeView* tree = f->trDriveList;
+    {
+        QSignalSpy loaded(browser.model(), &QFileSystemModel::directoryLoaded);
+        ASSERT_TRUE(window->showFolder(deep));
+        ASSERT_TRUE(allRead(loaded));
+    }
+    tree->scrollTo(browser.model()->index(root + "/f20"), QAbstractItemView::PositionAtTop);
+    const auto topOfView = [&] { return browser.model()->filePath(tree->indexAt(QPoint(0, 0))).toStdString(); };
+    ASSERT_EQ(topOfView(), (root + "/f20").toStdString());
+
+    window->action("Refresh Drives")->trigger();
+    QSignalSpy loaded(browser.model(), &QFileSystemModel::directoryLoaded);
+    ASSERT_TRUE(allRead(loaded));
+    EXPECT_EQ(topOfView(), (root + "/f20").toStdString());
+    EXPECT_EQ(browser.model()->filePath(tree->currentIndex()), deep);
 }
 
 TEST_F(FileBrowserTest, FoldersMadeWhileTheWindowRunsShowOnRefresh)
