@@ -52,7 +52,8 @@ void Vantor::slotConfig()
             changeLanguage(c.LANGUAGE);
         // After the language, so that the message speaks the one just chosen.
         if (c.SKIN != skin)
-            emit signalAutoCloseMessage(tr("Skin changed."), tr("The new skin is used when the player is started again."), 10, QString());
+            emit signalAutoCloseMessage(tr("Skin changed."), tr("The new skin is used when the player is started again."),
+                                        10, QString());
         configuration.saveSettings();
     }
     mConfigBusy = false;

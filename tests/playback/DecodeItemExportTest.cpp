@@ -478,7 +478,8 @@ TEST_F(DecodeItemExport, WroteFileTellsWhetherAPictureWasStored)
 TEST(DecodeItemExportStamp, WrittenAsTheTilesWriteATime)
 {
     const int saved = configuration.DATE_FORMAT;
-    const pt::ptime t(boost::gregorian::date(2024, 5, 20), pt::hours(11) + pt::minutes(11) + pt::seconds(5) + pt::milliseconds(80));
+    const pt::ptime t(boost::gregorian::date(2024, 5, 20),
+                      pt::hours(11) + pt::minutes(11) + pt::seconds(5) + pt::milliseconds(80));
     const struct {
         int dateFormat;
         pt::ptime time;

@@ -99,7 +99,8 @@ void give(Vantor* window, IDPWidget* view, Command c)
         button->click();
         return;
     }
-    QAction* action = window->action(c == Command::Mp4Action ? "Original image recording (MP4)" : "Image recording (AVI)");
+    QAction* action =
+        window->action(c == Command::Mp4Action ? "Original image recording (MP4)" : "Image recording (AVI)");
     ASSERT_NE(action, nullptr);
     action->trigger();
 }
@@ -137,7 +138,8 @@ TEST_F(MainWindowExportTest, AStopByTheOtherCommandNamesTheFormatThatRan)
         EXPECT_FALSE(view->isBottomTextVisible(kRecordingText));
         EXPECT_EQ(window->watchedExportCount(), 0);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0][1].toString().toStdString(), QString("%1 export success").arg(kindName(c.fileType)).toStdString());
+        EXPECT_EQ(messages[0][1].toString().toStdString(),
+                  QString("%1 export success").arg(kindName(c.fileType)).toStdString());
         const QStringList files = outputs();
         ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
         EXPECT_TRUE(files[0].endsWith(extension(c.fileType))) << files[0].toStdString();

@@ -145,6 +145,8 @@ TEST_F(MainWindowSitesTest, ExportOfATileTogglesItsRecordingMark)
     EXPECT_EQ(view->getBottomText(UCScreenBottomMenu::POSITION(2)), "Recording");
     EXPECT_TRUE(view->getISitePtr(0)->isStartExport(view->getChannel(0)));
     EXPECT_TRUE(messages.isEmpty());
+    // Stopped once a picture is in the file (one that met none says nothing was written).
+    EXPECT_TRUE(playertest::waitUntil([&] { return view->getISitePtr(0)->exportWroteFile(view->getChannel(0)); }));
     window->slotMp4ExportClicked(nullptr, view, 0);
     EXPECT_FALSE(view->isBottomTextVisible(UCScreenBottomMenu::POSITION(2)));
     EXPECT_FALSE(view->getISitePtr(0)->isStartExport(view->getChannel(0)));
