@@ -26,6 +26,17 @@ using playertest::MainWindowTest;
 
 namespace {
 
+// The player's Korean texts, installed; null when they cannot be loaded.
+std::unique_ptr<QTranslator> installKorean()
+{
+    auto korean = std::make_unique<QTranslator>();
+    const QString file = QStringLiteral("vantor_len_ko.qm");
+    if (!korean->load(file, CPlayerStartUp::translationFolder(QStringLiteral(VANTOR_PLAYER_DIR), file)))
+        return nullptr;
+    QCoreApplication::installTranslator(korean.get());
+    return korean;
+}
+
 QPoint centredOn(const QRect& g, const QWidget* w)
 {
     return QPoint((g.left() + g.right()) / 2 - w->width() / 2, (g.top() + g.bottom()) / 2 - w->height() / 2);
@@ -115,11 +126,8 @@ TEST_F(MainWindowTest, TheSkinMessageSaysToStartAgainAndKeepsNoEarlierButton)
         SCOPED_TRACE(inKorean ? "Korean" : "English");
         std::unique_ptr<QTranslator> korean;
         if (inKorean) {
-            korean = std::make_unique<QTranslator>();
-            ASSERT_TRUE(korean->load(QStringLiteral("vantor_len_ko.qm"),
-                                     CPlayerStartUp::translationFolder(QStringLiteral(VANTOR_PLAYER_DIR),
-                                                                       QStringLiteral("vantor_len_ko.qm"))));
-            QCoreApplication::installTranslator(korean.get());
+            korean = installKorean();
+            ASSERT_NE(korean, nullptr);
         }
         emit window->currentDisplay()->signalAutoCloseMessage("Capture", "Capture image success", 5, "Image Masking");
         ASSERT_FALSE(box->pbMsgFunction->isHidden());
@@ -243,11 +251,8 @@ protected:
     {
         if (!inKorean)
             return;
-        korean = std::make_unique<QTranslator>();
-        ASSERT_TRUE(korean->load(QStringLiteral("vantor_len_ko.qm"),
-                                 CPlayerStartUp::translationFolder(QStringLiteral(VANTOR_PLAYER_DIR),
-                                                                   QStringLiteral("vantor_len_ko.qm"))));
-        QCoreApplication::installTranslator(korean.get());
+        korean = installKorean();
+        ASSERT_NE(korean, nullptr);
     }
     bool showsTheRecording() const { return playertest::showsFolderDay(window->currentDisplay()); }
     // Lists the folder and waits until the build and the listing after it are over.
