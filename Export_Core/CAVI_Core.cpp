@@ -32,6 +32,8 @@ bool CAVI_Core::open(const EXPORTPARAM& param)
     m_path = param.path;
     m_width = param.width;
     m_height = param.height;
+    m_recordingWidth = param.recordingWidth;
+    m_recordingHeight = param.recordingHeight;
     m_frameRate = param.frameRate >= 1 && param.frameRate <= 120 ? param.frameRate : 30;
     m_rollCount = 0;
     m_failed = false;
@@ -93,7 +95,8 @@ bool CAVI_Core::createFile()
 {
     for (int tries = 0;; ++tries) {
         const std::string name = CExportFileIO::numberedPath(m_path, m_rollCount);
-        const int r = m_aviFile->createAviFile(name.c_str(), m_width, m_height, m_frameRate);
+        const int r = m_aviFile->createAviFile(name.c_str(), m_width, m_height, m_frameRate,
+                                                  m_recordingWidth, m_recordingHeight);
         if (r >= 0)
             return true;
         if (r != AVERROR(EEXIST)) {

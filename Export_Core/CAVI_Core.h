@@ -37,6 +37,8 @@ private:
     std::string m_path;
     int m_width = 0;
     int m_height = 0;
+    int m_recordingWidth = -1;
+    int m_recordingHeight = -1;
     int m_rollCount = 0;
     int m_frameRate = 30;
     std::unique_ptr<CAviFile> m_aviFile;

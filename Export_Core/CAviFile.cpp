@@ -2,7 +2,6 @@
 // video encoder through the send/receive API.
 #include "CAviFile.h"
 
-#include "CConfiguration.h"
 
 #include <QCoreApplication>
 
@@ -43,12 +42,13 @@ int CAviFile::fail(int averror, const QString& reason)
     return averror;
 }
 
-int CAviFile::createAviFile(const char* path, int width, int height, int fps)
+int CAviFile::createAviFile(const char* path, int width, int height, int fps, int recordingWidth,
+                            int recordingHeight)
 {
     if (m_formatContext || !path)
         return AVERROR(EINVAL);
-    m_frameWidth = configuration.RECORDING_WIDTH > 0 ? configuration.RECORDING_WIDTH : width;
-    m_frameHeight = configuration.RECORDING_HEIGHT > 0 ? configuration.RECORDING_HEIGHT : height;
+    m_frameWidth = recordingWidth > 0 ? recordingWidth : width;
+    m_frameHeight = recordingHeight > 0 ? recordingHeight : height;
     // YUV 4:2:0 needs even sizes.
     m_frameWidth &= ~1;
     m_frameHeight &= ~1;

@@ -32,9 +32,10 @@ public:
     // 1: the input is RGBA; otherwise BGRA with the bottom row first.
     void initialize(int sourceFormat);
     // 0 or greater on success; a negative AVERROR code otherwise (AVERROR(EEXIST) when the name
-    // is taken: nothing is replaced). The frame size is RECORDING_WIDTH x RECORDING_HEIGHT where
-    // those are set, else width x height.
-    int createAviFile(const char* path, int width, int height, int fps);
+    // is taken: nothing is replaced). The frame size is recordingWidth x recordingHeight where
+    // those are above 0, else width x height.
+    int createAviFile(const char* path, int width, int height, int fps, int recordingWidth = -1,
+                      int recordingHeight = -1);
     // 1 when the picture was taken by the encoder and what it gave was written, 0 otherwise.
     int AppendFrame(int width, int height, const void* data, int bitsPerPixel);
     int64_t getAviFileSize() const;

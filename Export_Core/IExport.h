@@ -12,6 +12,9 @@ struct EXPORTPARAM {
     int frameRate = 30;
     int width = 0;
     int height = 0;
+    // AVI frame size the user set; 0 or below: the picture's own.
+    int recordingWidth = -1;
+    int recordingHeight = -1;
 };
 
 // One frame handed to a writer; the data stays the caller's.

@@ -144,6 +144,8 @@ public:
 
     // Sound of the focused view and two-way audio.
     void setEnableAudio(bool on);
+    // Hands the open sites a fresh copy of the engine's settings (after the user saved them).
+    void renewEngineSettings();
     void setAudioVolume(int value);
     void setEnableTwoway(bool on, int type);
     void getEnableTwoway(bool& on, int& type);

@@ -5,6 +5,7 @@
 
 #include "CConfiguration.h"
 #include "DBItems.h"
+#include "EngineSettings.h"
 #include "IGridView.h"
 #include "UCCell.h"
 #include "UCUtility.h"
@@ -151,6 +152,7 @@ void UCDisplayFrame::setOneChannel(bool on, unsigned long long siteId, int chann
         {
             QMutexLocker lock(&mWidgetMutex);
             site->Initialize(nullptr);
+            param.engineSettings = EngineSettings::from(configuration);
             site->Open(&param);
             site->setEnableAudio(mEnableAudio);
             site->startAudio(channel);

@@ -5,10 +5,12 @@
 #include "CConfiguration.h"
 #include "DBItems.h"
 #include "EVENTDATA.h"
+#include "EngineSettings.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
+#include <QSet>
 
 #include <cmath>
 
@@ -391,7 +393,22 @@ void UCDisplayFrame::startFileSite(ISite* site, OPENSITEPARAM& param)
 {
     QMutexLocker lock(&mWidgetMutex);
     site->Initialize(nullptr);
+    param.engineSettings = EngineSettings::from(configuration);
     site->Open(&param);
     site->setEnableAudio(mEnableAudio);
     site->startAudio(0);
+}
+
+void UCDisplayFrame::renewEngineSettings()
+{
+    const std::shared_ptr<const EngineSettings> settings = EngineSettings::from(configuration);
+    QMutexLocker lock(&mWidgetMutex);
+    QSet<ISite*> renewed;
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        ISite* site = view->getISitePtr(0);
+        if (site && !renewed.contains(site)) {
+            renewed.insert(site);
+            site->setEngineSettings(settings);
+        }
+    }
 }

@@ -55,6 +55,8 @@ void Vantor::slotConfig()
             emit signalAutoCloseMessage(tr("Skin changed."), tr("The new skin is used when the player is started again."),
                                         10, QString());
         configuration.saveSettings();
+        for (UCDisplayFrame* tab : qAsConst(mDisplayFrames))
+            tab->renewEngineSettings();
     }
     mConfigBusy = false;
 }

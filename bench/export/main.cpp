@@ -3,7 +3,6 @@
 //   bench_export [mp4 minutes, default 10] [avi seconds, default 30]
 // Each side runs three times, in turn, and the best time counts: the machine may be busy.
 #include "CAviFile.h"
-#include "CConfiguration.h"
 #include "IExport.h"
 
 #include <QCoreApplication>
@@ -208,8 +207,6 @@ int main(int argc, char** argv)
     av_log_set_level(AV_LOG_ERROR);
     const int mp4Minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int aviSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
-    configuration.RECORDING_WIDTH = -1;
-    configuration.RECORDING_HEIGHT = -1;
 
     QTemporaryDir dir(QDir::tempPath() + "/bench_export-XXXXXX");
     const std::string base = dir.path().toStdString();

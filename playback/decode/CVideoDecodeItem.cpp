@@ -15,6 +15,8 @@ CVideoDecodeItem::CVideoDecodeItem(int channel, void* site, OPENSITEPARAM& param
       channel(channel),
       site(static_cast<ISite*>(site)),
       siteParam(param),
+      engineSettings(param.engineSettings ? param.engineSettings : std::make_shared<const EngineSettings>()),
+      frameSettings(engineSettings),
       exportTime(boost::posix_time::not_a_date_time),
       freeRun(freeRun)
 {
@@ -109,6 +111,18 @@ void CVideoDecodeItem::setVideoTitle(std::string title)
 {
     std::lock_guard<std::mutex> lock(exportMutex);
     videoTitle = std::move(title);
+}
+
+void CVideoDecodeItem::setEngineSettings(std::shared_ptr<const EngineSettings> settings)
+{
+    if (!settings)
+        settings = std::make_shared<const EngineSettings>();
+    std::atomic_store(&engineSettings, std::move(settings));
+}
+
+std::shared_ptr<const EngineSettings> CVideoDecodeItem::getEngineSettings() const
+{
+    return std::atomic_load(&engineSettings);
 }
 
 int CVideoDecodeItem::checkBufferStatus()

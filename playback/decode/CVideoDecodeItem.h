@@ -97,6 +97,9 @@ public:
     // (CVideoDecodeItemThreads.cpp).
     int getDecodeThreads() const { return codecThreads.load(); }
     void setVideoTitle(std::string title);
+    // The settings the decode thread reads from its next frame on (none: the defaults).
+    void setEngineSettings(std::shared_ptr<const EngineSettings> settings);
+    std::shared_ptr<const EngineSettings> getEngineSettings() const;
 
     // Frame input (the media source's pump thread, through the site).
     // 1: the queue is full, pause the channel; 2: below a third, resume it; 0: neither.
@@ -272,6 +275,10 @@ private:
     DataEndedCallback dataEndedCallback;
     ISite* const site;
     const OPENSITEPARAM siteParam;
+    // Swapped by any thread with std::atomic_store; the decode thread takes it once per frame
+    // into frameSettings, which only it touches.
+    std::shared_ptr<const EngineSettings> engineSettings;
+    std::shared_ptr<const EngineSettings> frameSettings;
     std::mutex resizeMutex;         // decodeResize, resizeWidth, resizeHeight
     bool decodeResize = true;
     int resizeWidth = 0;

@@ -2,7 +2,6 @@
 // thermal colouring, captures, and the hand-over to the video callback.
 #include "CVideoDecodeItem.h"
 
-#include "CConfiguration.h"
 #include "ISite.h"
 #include "IVCodec.h"
 #include "UCThermalImaging.h"
@@ -284,6 +283,8 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
             endVideoDecodeCallback(channel);
         return false;
     }
+    // One reading of the settings for the whole frame, however often they are renewed.
+    frameSettings = std::atomic_load(&engineSettings);
     int frameWidth = static_cast<int>(frame.width);
     int frameHeight = static_cast<int>(frame.height);
     setEditResousion(frameWidth, frameHeight);
@@ -407,10 +408,10 @@ bool CVideoDecodeItem::decodeUnit(READVSTREAM& frame, int frameWidth, int frameH
         int width = 0;
         int height = 0;
         viewSize(frameWidth, frameHeight, &width, &height);
-        if (configuration.DETECT_DONOT_RESIZE)
+        if (frameSettings->DETECT_DONOT_RESIZE)
             codec->setResize(width, height);
         else
-            codec->setResize(configuration.AI_EX_FIX_WIDTH, configuration.AI_EX_FIX_HEIGHT);
+            codec->setResize(frameSettings->AI_EX_FIX_WIDTH, frameSettings->AI_EX_FIX_HEIGHT);
         drain ? codec->drain(&stream) : codec->decode_resize(&stream);
     }
     if (!stream.gotPicture || stream.outWidth <= 0 || stream.outHeight <= 0 || !stream.outData[0])
@@ -484,7 +485,7 @@ void CVideoDecodeItem::handOver(const READVSTREAM& frame, PUSHVIDEO& record, VID
     record.overlayArea[2] = static_cast<int32_t>(frame.overlayValue3);
     record.overlayArea[3] = static_cast<int32_t>(frame.overlayValue4);
     record.thermal = isThermal ? 1 : 0;
-    if (!isThermal && configuration.MOTION_ON)
+    if (!isThermal && frameSettings->MOTION_ON)
         framePostProcessing(&record);
     if (isPB.load())
         fps.store(frame.fps2);

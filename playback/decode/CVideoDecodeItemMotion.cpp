@@ -2,7 +2,6 @@
 // and the export stage of the decode loop.
 #include "CVideoDecodeItem.h"
 
-#include "CConfiguration.h"
 #include "IExport.h"
 #include "IVCodec.h"
 
@@ -22,15 +21,16 @@ void CVideoDecodeItem::framePostProcessing(PUSHVIDEO* record)
     if (!record || !record->image || record->width <= 0 || record->height <= 0)
         return;
     // A rate of 0 or below would be no divisor: it counts as 1.
-    const int rate = configuration.DETECT_FPS > 0 ? configuration.DETECT_FPS : 1;
+    const EngineSettings& settings = *frameSettings;
+    const int rate = settings.DETECT_FPS > 0 ? settings.DETECT_FPS : 1;
     const int step = std::max(1, record->fps / rate);
     if (motionCounter < step) {
         ++motionCounter;
     } else {
         motionCounter = 0;
         makeDetectionArea(record->width, record->height, false);
-        motion.setDuration(configuration.AI_EX_MOTION_DUR);
-        motion.setSensitivity(configuration.motionThreshold);
+        motion.setDuration(settings.AI_EX_MOTION_DUR);
+        motion.setSensitivity(settings.motionThreshold);
         motion.setDrawRectSize(record->width, record->height);
         VIDEOSTREAM small;
         if (codec && codec->copy_resize(&small, motion.getWidth(), motion.getHeight()) && small.outData[0]
@@ -39,7 +39,7 @@ void CVideoDecodeItem::framePostProcessing(PUSHVIDEO* record)
             motion.motionDetect(picture, record->time);
         }
     }
-    if (configuration.MOTION_RECT) {
+    if (settings.MOTION_RECT) {
         const cv::Mat picture(record->height, record->width, CV_8UC4, record->image);
         motion.motionDrawRect(picture);
     }
@@ -49,7 +49,8 @@ void CVideoDecodeItem::framePostProcessing(PUSHVIDEO* record)
 
 void CVideoDecodeItem::makeDetectionArea(int width, int height, bool force)
 {
-    motion.setDetectArea(configuration.DETECT_ONLY_SELECTED);
+    // Also called from the site's thread: the settings' own reading, not the frame's.
+    motion.setDetectArea(getEngineSettings()->DETECT_ONLY_SELECTED);
     std::lock_guard<std::mutex> lock(areaMutex);
     if (!force && width == areaWidth && height == areaHeight)
         return;
@@ -191,6 +192,9 @@ void CVideoDecodeItem::startExport(std::wstring path, int fileType, bool freeRun
     param.frameRate = rate >= 1 && rate <= 25 ? rate : 30;
     param.width = 0;
     param.height = 0;
+    const std::shared_ptr<const EngineSettings> settings = getEngineSettings();
+    param.recordingWidth = settings->RECORDING_WIDTH;
+    param.recordingHeight = settings->RECORDING_HEIGHT;
     if (!exporter->open(param) && exportError.isEmpty())
         exportError = exporter->hasError()
                           ? exporter->errorText()

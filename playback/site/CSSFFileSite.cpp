@@ -403,6 +403,18 @@ void CSSFFileSite::setDetectionArea(int channel, std::string area, int rows, int
         item->setDetectionArea(channel, std::move(area), rows, columns);
 }
 
+void CSSFFileSite::setEngineSettings(std::shared_ptr<const EngineSettings> settings)
+{
+    std::atomic_store(&engineSettings, std::move(settings));
+    // Each item takes the site's latest under its channel lock, as a new item does: a renewal
+    // racing an opening channel cannot leave it the older one.
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        if (const ItemPtr& item = decodeItems[channel])
+            item->setEngineSettings(std::atomic_load(&engineSettings));
+    }
+}
+
 void CSSFFileSite::setTrackingArea(int channel, int a, int b, int c, int d)
 {
     if (channel < 0 || channel >= MAX_CHANNELS)

@@ -149,6 +149,7 @@ public:
     void setLiveStorage(std::wstring path, bool enable, bool iFrameOnly) override;
     bool isLiveStorage() override;
     void setDetectionArea(int channel, std::string area, int rows, int columns) override;
+    void setEngineSettings(std::shared_ptr<const EngineSettings> settings) override;
     void setTrackingArea(int channel, int a, int b, int c, int d) override;
 
     // Callbacks of the media source (CSSFFileSiteRouting.cpp).
@@ -326,6 +327,8 @@ private:
     OPENSITEPARAM siteParam;
     // What the decode items are given: the site's parameters with the video callback wrapped.
     OPENSITEPARAM itemParam;
+    // What the decode items read: std::atomic_load/store; given to an item under its channel lock.
+    std::shared_ptr<const EngineSettings> engineSettings;
 
     std::mutex tableLock;          // timetable, calendar
     TIMETABLEDATA timetable;

@@ -46,6 +46,7 @@ int CSSFFileSite::Open(OPENSITEPARAM* param)
 
     siteParam = *param;
     itemParam = siteParam;
+    std::atomic_store(&engineSettings, siteParam.engineSettings);
     noteMovedTo(siteParam.startDate, siteParam.startTime);
     // The decode items call the opener's video callback; marking the thread lets the site refuse
     // a teardown from inside it instead of joining the thread it runs on.
@@ -272,6 +273,7 @@ void CSSFFileSite::createDecodeItem(int channel)
     auto item = std::make_shared<CVideoDecodeItem>(channel, static_cast<ISite*>(this), itemParam,
                                                    decodeItemSwitch.load());
     setItem(channel, item);
+    item->setEngineSettings(std::atomic_load(&engineSettings));
     item->setEndVideoDecodeCallback([this](int ch) { endVideoDecode(ch); });
     item->setEmptyDataCallback([this](int ch) { emptyDataCallback(ch); });
     item->setDataEndedCallback([this](int ch) { return channelDataEnded(ch); });

@@ -7,6 +7,7 @@
 #include "PTZCMD.h"
 #include "READASTREAM.h"
 
+#include <memory>
 #include <string>
 
 class INetworkService;
@@ -129,6 +130,8 @@ public:
     // Comma-separated cell flags, rows x columns (the display grid passes 12 x 16).
     virtual void setDetectionArea(int channel, std::string area, int rows, int columns) = 0;
     virtual void setTrackingArea(int channel, int a, int b, int c, int d) = 0;
+    // Renews the settings the site's threads read (GUI thread, after the user saved them).
+    virtual void setEngineSettings(std::shared_ptr<const EngineSettings> settings) = 0;
     virtual void readTimetable(TIMETABLEDATA* table) = 0;
     virtual void readCalendar(CALENDARDATA* calendar) = 0;
     virtual bool getPlayTime2(int* year, int* month, int* day, int* hour, int* minute, int* second,

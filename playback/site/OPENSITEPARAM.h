@@ -3,11 +3,13 @@
 // whole life, and so does every decode item.
 #pragma once
 
+#include "EngineSettings.h"
 #include "PUSHVIDEO.h"
 #include "READVSTREAM.h"
 #include "SiteRecords.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // Defined by the tiles and the display grid; a file site never produces one.
@@ -59,6 +61,8 @@ struct OPENSITEPARAM
     std::string auxText2;
     std::string auxText3;
     bool decodeItemSwitch = false;  // decode items run without pacing when set
+    // Taken by the opener from its settings; none: the defaults. Renewed through ISite.
+    std::shared_ptr<const EngineSettings> engineSettings;
 
     TimetableCallback timetableCallback;
     ErrorCallback errorCallback;

@@ -3,8 +3,6 @@
 #include "ExportFixture.h"
 
 #include "CAviFile.h"
-#include "CConfiguration.h"
-#include "SettingsGuard.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -49,18 +47,8 @@ void expectColours(const MediaInfo& info, const std::vector<InputFrame>& frames)
                 << "picture " << i << ", channel " << c;
 }
 
-struct RecordingSize : SettingsGuard
-{
-    RecordingSize(int w, int h)
-    {
-        set(configuration.RECORDING_WIDTH, w);
-        set(configuration.RECORDING_HEIGHT, h);
-    }
-};
-
 TEST(AviExport, EveryPictureIsEncodedInItsColoursAtTheFrameRate)
 {
-    RecordingSize size(-1, -1);
     const std::string dir = tempDir();
     const auto frames = colourFrames(96, 64, 30);
     const std::string path = dir + "/20240307_140509_ch02.avi";
@@ -106,11 +94,10 @@ class AviFrameSize : public ::testing::TestWithParam<FrameSizeCase> {};
 TEST_P(AviFrameSize, FileTakesTheRecordingSizeWhereItIsSet)
 {
     const FrameSizeCase& c = GetParam();
-    RecordingSize size(c.recordingWidth, c.recordingHeight);
     const std::string dir = tempDir();
     const auto frames = colourFrames(96, 64, 8);
     const std::string path = dir + "/s.avi";
-    Writer writer = makeWriter(IExport::AVI, path);
+    Writer writer = makeWriter(IExport::AVI, path, 30, c.recordingWidth, c.recordingHeight);
     writeAll(*writer, frames);
     writer->close();
     EXPECT_FALSE(writer->hasError());
@@ -135,7 +122,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AviFrameSize,
 
 TEST(AviExport, SizeChangeWritesTheChangedPictureToTheNextNumberedFile)
 {
-    RecordingSize size(-1, -1);
     const std::string dir = tempDir();
     const auto small = colourFrames(96, 64, 10);
     const auto large = colourFrames(128, 96, 7);
@@ -183,7 +169,6 @@ TEST(AviExport, PictureShorterThanItsSizeIsRefusedUnread)
 
 TEST(AviFile, BottomUpBgraInputIsTurnedTheRightWayUp)
 {
-    RecordingSize size(-1, -1);
     const std::string dir = tempDir();
     const std::string path = dir + "/bgra.avi";
     // Bottom-up BGRA: the first rows in memory are the bottom of the picture (blue), the last

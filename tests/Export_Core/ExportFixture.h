@@ -88,7 +88,8 @@ struct WriterDeleter {
 };
 using Writer = std::unique_ptr<IExport, WriterDeleter>;
 
-inline Writer makeWriter(IExport::FILE_TYPE type, const std::string& path, int frameRate = 30)
+inline Writer makeWriter(IExport::FILE_TYPE type, const std::string& path, int frameRate = 30,
+                         int recordingWidth = -1, int recordingHeight = -1)
 {
     IExport* p = nullptr;
     EXPECT_TRUE(CreateExport(&p, type));
@@ -96,6 +97,8 @@ inline Writer makeWriter(IExport::FILE_TYPE type, const std::string& path, int f
     EXPORTPARAM param;
     param.path = path;
     param.frameRate = frameRate;
+    param.recordingWidth = recordingWidth;
+    param.recordingHeight = recordingHeight;
     EXPECT_TRUE(w->open(param));
     return w;
 }

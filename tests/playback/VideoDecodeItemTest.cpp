@@ -5,9 +5,8 @@
 // teardown in every state.
 #include "DecodeFixtures.h"
 
-#include "CConfiguration.h"
+#include "EngineSettings.h"
 #include "ISite.h"
-#include "SettingsGuard.h"
 #include "UCThermalImaging.h"
 
 #include <gtest/gtest.h>
@@ -92,17 +91,6 @@ double colourError(const QByteArray& rgba, const RecVideoClip::Params& params, i
         }
     return sum / (3.0 * w * h);
 }
-
-// Settings the decode thread reads; set before an item starts, restored after it has ended.
-struct DecodeSettingsGuard : SettingsGuard
-{
-    DecodeSettingsGuard()
-        : SettingsGuard(configuration.MOTION_ON, configuration.MOTION_RECT, configuration.DETECT_ONLY_SELECTED,
-                        configuration.DETECT_DONOT_RESIZE, configuration.DETECT_FPS, configuration.AI_EX_FIX_WIDTH,
-                        configuration.AI_EX_FIX_HEIGHT, configuration.AI_EX_MOTION_DUR, configuration.motionThreshold)
-    {
-    }
-};
 
 // Broken input is expected here: the decoder need not say so.
 class QuietDecoder
@@ -970,13 +958,14 @@ TEST(VideoDecodeItem, PictureSizeFollowsTheViewAndTheStreamSize)
     const Recording& rec = recording();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodeSettingsGuard settings;
-        configuration.DETECT_DONOT_RESIZE = c.keepAspect;
-        configuration.AI_EX_FIX_WIDTH = 320;
-        configuration.AI_EX_FIX_HEIGHT = 240;
+        EngineSettings settings;
+        settings.DETECT_DONOT_RESIZE = c.keepAspect;
+        settings.AI_EX_FIX_WIDTH = 320;
+        settings.AI_EX_FIX_HEIGHT = 240;
         TestClock clock(at(23, 0, 0));
         VideoProbe probe;
         ItemPtr item = makeItem(probe, clock);
+        item->setEngineSettings(std::make_shared<const EngineSettings>(settings));
         item->setDecodeResize(c.atViewSize, c.viewWidth, c.viewHeight);
         auto f = rec.copy(0);
         f->width = c.declaredWidth;
@@ -1021,12 +1010,13 @@ TEST(VideoDecodeItem, ThermalFramesAreColouredOnTheSensorGrid)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodeSettingsGuard settings;
-        configuration.MOTION_ON = true;   // thermal pictures are never analysed
+        EngineSettings settings;
+        settings.MOTION_ON = true;   // thermal pictures are never analysed
         TestClock clock(at(23, 0, 0));
         VideoProbe probe;
         SiteCalls calls;
         ItemPtr item = makeItem(probe, clock, &calls);
+        item->setEngineSettings(std::make_shared<const EngineSettings>(settings));
         for (int i = 0; i < 3; ++i) {
             auto f = std::make_unique<READVSTREAM>();
             f->setData(reinterpret_cast<const unsigned char*>(c.payload.constData()), c.payload.size());
@@ -1104,16 +1094,17 @@ TEST(VideoDecodeItem, MotionIsMarkedOnlyWhenSwitchedOnAndOnlyInTheSelectedCells)
     const std::vector<QByteArray> plain = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DecodeSettingsGuard settings;
-        configuration.MOTION_ON = c.on;
-        configuration.MOTION_RECT = c.draw;
-        configuration.DETECT_ONLY_SELECTED = c.onlySelected;
-        configuration.DETECT_FPS = 3;
-        configuration.AI_EX_MOTION_DUR = 0;
-        configuration.motionThreshold = 400;
+        EngineSettings settings;
+        settings.MOTION_ON = c.on;
+        settings.MOTION_RECT = c.draw;
+        settings.DETECT_ONLY_SELECTED = c.onlySelected;
+        settings.DETECT_FPS = 3;
+        settings.AI_EX_MOTION_DUR = 0;
+        settings.motionThreshold = 400;
         TestClock clock(at(23, 0, 0));
         VideoProbe probe;
         ItemPtr item = makeItem(probe, clock);
+        item->setEngineSettings(std::make_shared<const EngineSettings>(settings));
         item->setDetectionArea(0, c.area, 12, 16);
         for (size_t i = 0; i < rec.frames.size(); ++i)
             item->readStreamNoSkip(rec.copy(i).release());

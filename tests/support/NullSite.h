@@ -82,6 +82,7 @@ public:
     void setLiveStorage(std::wstring, bool, bool) override {}
     bool isLiveStorage() override { return {}; }
     void setDetectionArea(int, std::string, int, int) override {}
+    void setEngineSettings(std::shared_ptr<const EngineSettings>) override {}
     void setTrackingArea(int, int, int, int, int) override {}
     void readTimetable(TIMETABLEDATA*) override {}
     void readCalendar(CALENDARDATA*) override {}
