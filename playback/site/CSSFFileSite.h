@@ -150,6 +150,7 @@ public:
     bool isLiveStorage() override;
     void setDetectionArea(int channel, std::string area, int rows, int columns) override;
     void setEngineSettings(std::shared_ptr<const EngineSettings> settings) override;
+    std::shared_ptr<const EngineSettings> getEngineSettings() const { return std::atomic_load(&engineSettings); }
     void setTrackingArea(int channel, int a, int b, int c, int d) override;
 
     // Callbacks of the media source (CSSFFileSiteRouting.cpp).

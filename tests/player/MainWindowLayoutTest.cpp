@@ -5,9 +5,11 @@
 #include "MainWindowFixture.h"
 
 #include "CPlayerStartUp.h"
+#include "CSSFFileSite.h"
 #include "CTimeoutMsg.h"
 #include "GridInvariant.h"
 #include "PlayerRecording.h"
+#include "SettingsGuard.h"
 #include "TileClock.h"
 #include "UCDisplayFrame.h"
 #include "UCScreenBottomMenu.h"
@@ -640,6 +642,47 @@ TEST_F(MainWindowLayoutTest, TheSettingsRunAppliesWhatChangedToEveryTabAndSavesI
     window->slotConfig();
     EXPECT_EQ(stored("VIDEO/FONTSIZE").toInt(), 0);
     EXPECT_EQ(dynamic_cast<QWidget*>(views[0])->findChild<UCScreenBottomMenu*>()->fontSize(), 11);
+}
+
+TEST_F(MainWindowLayoutTest, TheSettingsRunHandsTheOpenSitesWhatWasSavedOnly)
+{
+    SettingsGuard guard(configuration.DETECT_DONOT_RESIZE, configuration.AI_EX_FIX_WIDTH,
+                        configuration.AI_EX_FIX_HEIGHT, configuration.MOTION_ON);
+    configuration.DETECT_DONOT_RESIZE = true;
+    configuration.MOTION_ON = false;
+    const QList<IDPWidget*> views = openViews(2);
+    ASSERT_EQ(views.size(), 2);
+    auto settingsOf = [](IDPWidget* view) {
+        auto* site = dynamic_cast<CSSFFileSite*>(view->getISitePtr(0));
+        return site ? site->getEngineSettings() : nullptr;
+    };
+    const struct {
+        int answer;
+        bool renewed;
+    } runs[] = {{int(QDialog::Rejected), false}, {int(QDialog::Accepted), true}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.renewed ? "accepted" : "cancelled");
+        window->setDialogRunner([&](QDialog*) {
+            configuration.DETECT_DONOT_RESIZE = false;
+            configuration.AI_EX_FIX_WIDTH = 64;
+            configuration.AI_EX_FIX_HEIGHT = 48;
+            configuration.MOTION_ON = true;
+            return run.answer;
+        });
+        window->slotConfig();
+        for (IDPWidget* view : views) {
+            const std::shared_ptr<const EngineSettings> settings = settingsOf(view);
+            ASSERT_NE(settings, nullptr);
+            EXPECT_EQ(settings->DETECT_DONOT_RESIZE, !run.renewed);
+            EXPECT_EQ(settings->AI_EX_FIX_WIDTH, run.renewed ? 64 : 320);
+            EXPECT_EQ(settings->MOTION_ON, run.renewed);
+        }
+        // The runner wrote the object even when cancelled, which the dialog does not: put back.
+        configuration.DETECT_DONOT_RESIZE = true;
+        configuration.AI_EX_FIX_WIDTH = 320;
+        configuration.AI_EX_FIX_HEIGHT = 240;
+        configuration.MOTION_ON = false;
+    }
 }
 
 TEST_F(MainWindowLayoutTest, TheDisplayMenusTextSwitchesToggleTheSelectedViewsOnly)
