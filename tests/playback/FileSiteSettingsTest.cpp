@@ -10,18 +10,12 @@ using namespace SiteFixtures;
 
 namespace {
 
-constexpr int kWide = 16;
+constexpr int kWide = kWideChannels;
 
-// Sixteen small channels, long enough to play through every renewal on a slow machine.
+// Long enough to play through every renewal on a slow machine.
 const QString& longWideFolder()
 {
-    static const QString folder = [] {
-        FolderPlan plan = smallPlan(TestEnvironment::makeTempDir(QStringLiteral("settings")));
-        plan.channels = kWide;
-        plan.durationSeconds = 300;
-        plan.fileSeconds = 60;
-        return writeFolder(plan);
-    }();
+    static const QString folder = writeWideFolder(300);
     return folder;
 }
 

@@ -10,17 +10,12 @@ using namespace SiteFixtures;
 
 namespace {
 
-constexpr int kWide = 16;
+constexpr int kWide = kWideChannels;
 
 // Sixteen small channels, ten frames per second with a key frame every five.
 const QString& wideFolder()
 {
-    static const QString folder = [] {
-        FolderPlan plan = smallPlan(TestEnvironment::makeTempDir(QStringLiteral("wide")));
-        plan.channels = kWide;
-        plan.durationSeconds = 6;
-        return writeFolder(plan);
-    }();
+    static const QString folder = writeWideFolder(6);
     return folder;
 }
 

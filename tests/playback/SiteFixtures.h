@@ -80,6 +80,18 @@ inline QString writeFolder(const FolderPlan& plan, std::vector<WrittenFile>* fil
     return writer.siteFolder() + "/" + plan.start.date().toString(QStringLiteral("yyyyMMdd"));
 }
 
+// Sixteen channels of the standard plan over the given seconds; a long one in files of a minute.
+constexpr int kWideChannels = 16;
+inline QString writeWideFolder(int seconds)
+{
+    FolderPlan plan = smallPlan(TestEnvironment::makeTempDir(QStringLiteral("wide")));
+    plan.channels = kWideChannels;
+    plan.durationSeconds = seconds;
+    if (seconds > 60)
+        plan.fileSeconds = 60;
+    return writeFolder(plan);
+}
+
 inline const QString& standardFolder()
 {
     static const QString folder = writeFolder(smallPlan(TestEnvironment::makeTempDir(QStringLiteral("site"))));
