@@ -102,6 +102,12 @@ public:
     // Zoom by factor (> 0 in, <= 0 out) keeping the scene point under pos in place.
     void setTableZoomInOut(double factor, QPoint pos, bool fitAll);
 
+    // Whether a time of the span lies within the visible stretch.
+    bool isTimeInSight(const QDateTime& time) const;
+    // Scrolls a zoomed timeline so that a time nearing the right edge, or lying outside the
+    // visible stretch, stands near the left edge; true when it scrolled.
+    bool keepTimeInSight(const QDateTime& time);
+
 signals:
     void signalTameTableViewClear();
     // Raised for the time-table widget, which relays them as its own.
@@ -153,6 +159,8 @@ protected:
     // The viewport's and the view's own rectangle mapped to the scene.
     QRectF visibleRect() const;
     QRectF viewRect() const;
+    // Scene x of a time; the scene is linear in time over the span.
+    double sceneXOfTime(const QDateTime& time) const;
     void ensureAnimationGroups();
     // Stops and empties both groups; lines still waiting for the second group are not in the
     // scene yet, so they are deleted here.

@@ -22,6 +22,10 @@ QPoint centreOf(const QRect& r)
 // The rate limit between two zoom steps of the wheel, in milliseconds.
 constexpr qint64 wheelInterval = 401;
 
+// A followed time scrolls the view once it is this share of the view's width from the right
+// edge, and then stands at the same share from the left edge: one scroll per page of playback.
+constexpr double followMargin = 0.1;
+
 } // namespace
 
 void UCTimeTableGraphicsView::redrawVisible()
@@ -82,6 +86,39 @@ void UCTimeTableGraphicsView::setTableZoomInOut(double factor, QPoint pos, bool 
         mZoomDirection = -1;
     }
     zoomTo(target, pos);
+}
+
+double UCTimeTableGraphicsView::sceneXOfTime(const QDateTime& time) const
+{
+    const qint64 span = mStartDateTime.secsTo(mEndDateTime);
+    const QRectF scene = sceneRect();
+    if (span <= 0)
+        return scene.x();
+    return scene.x() + scene.width() * static_cast<double>(mStartDateTime.secsTo(time)) / span;
+}
+
+bool UCTimeTableGraphicsView::isTimeInSight(const QDateTime& time) const
+{
+    if (!time.isValid())
+        return false;
+    const QRectF v = mapToScene(viewport()->rect()).boundingRect();
+    const double x = sceneXOfTime(time);
+    return v.left() <= x && x <= v.right();
+}
+
+bool UCTimeTableGraphicsView::keepTimeInSight(const QDateTime& time)
+{
+    if (!time.isValid() || sceneRect().width() <= mBaseRect.width())
+        return false;
+    const QRectF v = mapToScene(viewport()->rect()).boundingRect();
+    const double x = sceneXOfTime(time);
+    const double margin = v.width() * followMargin;
+    if (v.left() <= x && x <= v.right() - margin)
+        return false;
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + qRound(x - (v.left() + margin)));
+    return bar->value() != before;
 }
 
 void UCTimeTableGraphicsView::wheelEvent(QWheelEvent* e)

@@ -84,6 +84,8 @@ UCTimeTableWidget::UCTimeTableWidget(QWidget* parent)
 
     mLiveIndicator = scaledLabel(this);
     UCWidgetUtility::addImgToQLable(mLiveIndicator, skinImagePath(QStringLiteral("time_live_line.png")));
+    for (QLabel* overlay : {mPlayIndicator, mStartIndicator, mEndIndicator, mPlayTimeLabel, mLiveIndicator})
+        overlay->installEventFilter(this);
 
     connect(&mOneSecTimer, &QTimer::timeout, this, &UCTimeTableWidget::slotOneSecTimer);
     connect(&mRecTimeTimer, &QTimer::timeout, this, &UCTimeTableWidget::slotRetriveRecStartEndDateTime);
@@ -316,10 +318,12 @@ void UCTimeTableWidget::setPlayTime()
 
 void UCTimeTableWidget::setPlayTime(QDateTime t)
 {
-    if (t.isValid())
+    if (t.isValid()) {
+        followPlayTime(mLastPlayTime, t);
         mLastPlayTime = t;
-    else
+    } else {
         t = mLastPlayTime;
+    }
     if (mDragPlay)
         return;
     // Before the first play time there is nothing to show (a zoom asks for the last one again).
@@ -353,6 +357,16 @@ void UCTimeTableWidget::setPlayTime(QDateTime t)
     }
     if (mSkipCount > 0)
         --mSkipCount;
+}
+
+// A zoomed timeline scrolls with playback while the play time was in sight; one the user took
+// elsewhere (scrolled or zoomed away from the play time) is left where the user put it.
+void UCTimeTableWidget::followPlayTime(const QDateTime& previous, const QDateTime& next)
+{
+    if (!mTimeTableView || mDragPlay || mPressed || mSkipCount > 0)
+        return;
+    if (mTimeTableView->isTimeInSight(previous))
+        mTimeTableView->keepTimeInSight(next);
 }
 
 void UCTimeTableWidget::slotOneSecTimer()

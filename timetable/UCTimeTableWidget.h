@@ -121,6 +121,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void forwardWheel(QWheelEvent* e, QWidget* from);
     void resizeEvent(QResizeEvent* e) override;
 
     // Height of the play indicator: from the top margin to 54 pixels above the live
@@ -131,6 +134,7 @@ protected:
     void clampPlayIndicator();
     void placePlayTimeLabel();
     void placeShowHideButton();
+    void followPlayTime(const QDateTime& previous, const QDateTime& next);
     void raiseThumbs();
     // Widget positions and the view's viewport positions, both ways.
     QPoint toViewPos(QPoint widgetPos) const;

@@ -5,7 +5,9 @@
 #include "UCTimeTableGraphicsView.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -118,6 +120,38 @@ void UCTimeTableWidget::mouseReleaseEvent(QMouseEvent* e)
     mDragEnd = false;
     mLastMousePos = pos;
     e->accept();
+}
+
+// The wheel zooms the timeline at the pointer wherever over the strip the pointer is.
+void UCTimeTableWidget::wheelEvent(QWheelEvent* e)
+{
+    forwardWheel(e, this);
+}
+
+// The indicators and the play time lie over the timeline; they pass the wheel on to it.
+bool UCTimeTableWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Wheel && watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this) {
+        forwardWheel(static_cast<QWheelEvent*>(e), static_cast<QWidget*>(watched));
+        return e->isAccepted();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void UCTimeTableWidget::forwardWheel(QWheelEvent* e, QWidget* from)
+{
+    if (!mTimeTableView) {
+        e->ignore();
+        return;
+    }
+    QWidget* viewport = mTimeTableView->viewport();
+    QPoint at = viewport->mapFromGlobal(from->mapToGlobal(e->position().toPoint()));
+    at.setX(qBound(0, at.x(), viewport->width() - 1));
+    at.setY(qBound(0, at.y(), viewport->height() - 1));
+    QWheelEvent forwarded(QPointF(at), QPointF(viewport->mapToGlobal(at)), e->pixelDelta(), e->angleDelta(),
+                          e->buttons(), e->modifiers(), e->phase(), e->inverted(), e->source());
+    QApplication::sendEvent(viewport, &forwarded);
+    e->setAccepted(forwarded.isAccepted());
 }
 
 void UCTimeTableWidget::mouseDoubleClickEvent(QMouseEvent* e)

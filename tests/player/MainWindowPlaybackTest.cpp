@@ -9,19 +9,23 @@
 #include "NDWidget.h"
 #include "ISite.h"
 #include "UCDisplayFrame.h"
+#include "UCTimeTableGraphicsView.h"
 #include "UCTimeTableWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 using playertest::MainWindowTest;
 
@@ -407,6 +411,80 @@ TEST_F(PlaybackTest, AFocusChangePointsTheTimeTableAtThePlayedFolder)
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0][0].toInt(), 0);
     EXPECT_EQ(moved[0][1].toDateTime().date(), playertest::kRecordingStart.date());
+    window->hide();
+}
+
+TEST_F(PlaybackTest, AZoomedTimeTableKeepsThePlayTimeInSight)
+{
+    play();
+    window->slotAfterFocusChanged();
+    window->slotRecStartEndDateTime();
+    window->slotViewOneDay();
+    window->resize(1300, 877);
+    window->show();
+    f->wgBottomBar->setGeometry(0, window->height() - f->wgBottomBar->height(), window->width(), f->wgBottomBar->height());
+    UCTimeTableWidget* table = f->wgTimeTable;
+    UCTimeTableGraphicsView* timeline = f->timetableView;
+    ASSERT_TRUE(playertest::waitUntil([&] { return table->width() > 200; }, 5000));
+    // Table x of a time as the timeline draws it; false outside the visible stretch.
+    auto xOf = [&](const QDateTime& t, int& x) {
+        QPoint p;
+        if (!timeline->getPosByTime(t.toLocalTime(), p))
+            return false;
+        x = table->mapFromGlobal(timeline->viewport()->mapToGlobal(p)).x();
+        return true;
+    };
+    // The play indicator is the label the pointer meets over the play time.
+    const int indicatorY = 60;
+    auto indicatorAt = [&](int x) { return qobject_cast<QLabel*>(table->childAt(x, indicatorY)); };
+    auto indicatorOnPlayTime = [&] {
+        int x = 0;
+        return xOf(playTime(), x) && indicatorAt(x) != nullptr && indicatorAt(x)->width() < 20;
+    };
+    ASSERT_TRUE(playertest::waitUntil(indicatorOnPlayTime, 10000));
+    auto indicatorX = [&] {
+        int x = 0;
+        EXPECT_TRUE(xOf(playTime(), x));
+        return x;
+    };
+    auto doubleClick = [&](int x) {
+        const QPoint at(x, 90);
+        QWidget* under = table->childAt(at);
+        QMouseEvent e(QEvent::MouseButtonDblClick, under->mapFrom(table, at), table->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &e);
+    };
+
+    // Tenfold twice at the indicator, then the wheel over the indicator itself doubles it.
+    doubleClick(indicatorX());
+    doubleClick(indicatorX());
+    const double hundredfold = timeline->sceneRect().width();
+    ASSERT_GT(hundredfold, 50 * timeline->viewport()->width());
+    ASSERT_TRUE(playertest::waitUntil([&] {
+        const int x = indicatorX();
+        QLabel* indicator = indicatorAt(x);
+        if (!indicator)
+            return false;
+        const QPoint at = indicator->mapFrom(table, QPoint(x, indicatorY));
+        QWheelEvent wheel(QPointF(at), QPointF(indicator->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(indicator, &wheel);
+        return timeline->sceneRect().width() > hundredfold;
+    }, 5000));
+    EXPECT_EQ(timeline->sceneRect().width(), 2 * hundredfold);
+    // Finest: 15 pixels a second, about 80 seconds in sight.
+    doubleClick(indicatorX());
+    ASSERT_GT(timeline->sceneRect().width(), 1000000);
+
+    // The user puts the play time just before the right edge; playback walks past it within
+    // a few seconds, and the timeline follows.
+    ASSERT_TRUE(playertest::waitUntil(indicatorOnPlayTime, 5000));
+    QScrollBar* bar = timeline->horizontalScrollBar();
+    const int edge = table->mapFromGlobal(timeline->viewport()->mapToGlobal(QPoint(timeline->viewport()->width(), 0))).x();
+    bar->setValue(bar->value() + indicatorX() - (edge - 60));
+    const QDateTime placed = playTime();
+    ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid() && placed.secsTo(playTime()) >= 8; }, 20000));
+    EXPECT_TRUE(playertest::waitUntil(indicatorOnPlayTime, 5000));
     window->hide();
 }
 

@@ -1,6 +1,7 @@
 #include "TimeTableWidgetFixture.h"
 
 #include <QLayout>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -447,6 +448,85 @@ TEST_F(TimeTableWidgetTest, IndicatorFollowsTheTimeWhenTheViewZoomsOrScrolls)
     EXPECT_EQ(moved.count(), 0);
     EXPECT_EQ(widget->mPlayIndicator->x(), xOf(t) - 4);
     EXPECT_LE(std::abs(widget->mPlayIndicator->x() - (zoomed - 100)), 1);
+}
+
+TEST_F(TimeTableWidgetTest, AZoomedTimelineFollowsThePlayTimeWhileItWasInSight)
+{
+    makeWidget();
+    showDay();
+    const QDateTime start = localAt(2024, 6, 14, 12);
+    widget->setPlayTime(start);
+    // Tenfold at the indicator: some 2.4 hours in sight.
+    mouseAt(view->viewport(), QEvent::MouseButtonDblClick, QPoint(xOf(start), 80), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(view->sceneRect().width(), 10000);
+    widget->setPlayTime(start);
+    QScrollBar* bar = view->horizontalScrollBar();
+    const int right = widget->mIndicatorLimit.x();
+
+    // Playback runs on for six hours: the indicator stands on its time, never pinned to an edge.
+    int scrolls = 0;
+    for (int m = 5; m <= 360; m += 5) {
+        const int value = bar->value();
+        const QDateTime t = start.addSecs(m * 60);
+        widget->setPlayTime(t);
+        scrolls += bar->value() != value;
+        const int x = widget->mPlayIndicator->x();
+        ASSERT_GT(x, -4) << m;
+        ASSERT_LT(x, right) << m;
+        ASSERT_EQ(x, xOf(t) - 4) << m;
+    }
+    // A page at a time, not a scroll on every tick.
+    EXPECT_GE(scrolls, 2);
+    EXPECT_LE(scrolls, 4);
+
+    // A jump back out of the view is followed too.
+    const QDateTime early = localAt(2024, 6, 14, 2);
+    widget->setPlayTime(early);
+    EXPECT_EQ(widget->mPlayIndicator->x(), xOf(early) - 4);
+
+    // The user takes the view elsewhere: playback leaves it there, the indicator at the edge.
+    bar->setValue(bar->maximum());
+    const int away = bar->value();
+    widget->setPlayTime(early.addSecs(60));
+    EXPECT_EQ(bar->value(), away);
+    EXPECT_EQ(widget->mPlayIndicator->x(), -4);
+
+    // At the smallest width nothing scrolls.
+    view->setTableZoomInOut(-1, QPoint(0, 0), true);
+    ASSERT_EQ(view->sceneRect().width(), 1000);
+    const int base = bar->value();
+    widget->setPlayTime(localAt(2024, 6, 14, 23));
+    EXPECT_EQ(bar->value(), base);
+}
+
+TEST_F(TimeTableWidgetTest, TheWheelOverTheIndicatorsZoomsAtThePointer)
+{
+    makeWidget();
+    showDay();
+    qint64 now = 1000000;
+    view->mClock = [&now] { return now; };
+    view->mLastWheelTime = 0;
+    const QDateTime t = localAt(2024, 6, 14, 15);
+    widget->setPlayTime(t);
+    // Over the play indicator and over its time bubble, as Qt hands the wheel to the label there.
+    struct Case {
+        QLabel* label;
+        int y;
+        double width;
+    };
+    for (const Case& c : {Case{widget->mPlayIndicator, 90, 2000}, Case{widget->mPlayTimeLabel, 30, 4000}}) {
+        now += 1000;
+        const QPoint at(widget->mPlayIndicator->x() + 4, c.y);
+        const QDateTime before = timeUnder(QPoint(at.x(), 80));
+        const QPoint local = c.label->mapFrom(widget.get(), at);
+        QWheelEvent wheel(QPointF(local), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(c.label, &wheel);
+        EXPECT_EQ(view->sceneRect().width(), c.width);
+        // The time under the pointer stays there, and the indicator on the play time.
+        EXPECT_LE(std::abs(timeUnder(QPoint(at.x(), 80)).secsTo(before)), 60);
+        EXPECT_EQ(widget->mPlayIndicator->x(), xOf(t) - 4);
+    }
 }
 
 TEST_F(TimeTableWidgetTest, SpanOperationsApplyToTheShownSiteOnly)
