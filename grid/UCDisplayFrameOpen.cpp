@@ -313,7 +313,8 @@ void UCDisplayFrame::requestTimegoto(QDateTime time, ISite* site)
             continue;
         for (IDPWidget* view : qAsConst(mWidgetList))
             if (view->isPlaybackMode() && view->getISitePtr(0) == s) {
-                view->uploadBlank(true);
+                // No blank in between: at many channels it would show for a frame or more.
+                view->awaitSeek();
                 s->setMustReceived(view->getChannel(0), false);
             }
         s->requestTimeGoto(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), time.isDaylightTime());

@@ -137,6 +137,8 @@ public:
     virtual void setChangeFontSize(int size) = 0;
     virtual void setStopDisplay(bool stop) = 0;
     virtual void uploadBlank(bool clearTexts) = 0;
+    // A seek of the tile's site: the last picture stays until the target's picture comes.
+    virtual void awaitSeek() = 0;
     virtual void updateTextures() = 0;
     virtual void updateTexture(UPDATE_IMAGE* image) = 0;
     virtual void createMenu() = 0;

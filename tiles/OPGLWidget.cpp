@@ -153,6 +153,7 @@ void OPGLWidget::updateTexture(UPDATE_IMAGE* image)
 
 void OPGLWidget::checkUploadImage()
 {
+    endSeekTick();
     const QList<TEXTURE_ITEM*> items = mTextureItems;
     bool somethingToShow = false;
     const bool vorn = configuration.getOEMString(-1).contains(QLatin1String("vorn"), Qt::CaseSensitive);

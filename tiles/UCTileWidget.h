@@ -144,6 +144,7 @@ public:
     void setChangeFontSize(int size) override;
     void setStopDisplay(bool stop) override { mStopDisplay = stop; }
     void uploadBlank(bool clearTexts) override;
+    void awaitSeek() override;
     void updateTextures() override;
     void updateTexture(UPDATE_IMAGE* image) override;
     void createMenu() override;
@@ -239,8 +240,10 @@ protected:
     void placeTopMenu();
     TEXTURE_ITEM* findTarget(ISite* site, int channel, int& index);
     // Whether an upload to target goes in: one picture per item between two ticks, blank uploads
-    // always, and none within the tick of a blank. A picture of the source ends the blank.
+    // always, and none within the tick of a blank or a seek. A picture of the source ends the blank.
     bool takesPicture(const TEXTURE_ITEM* target, ISite* site, int channel);
+    // The tick after a seek takes pictures again.
+    void endSeekTick();
     void storeItemState(TEXTURE_ITEM* item, int width, int height, int date, int time, int sourceWidth,
                         int sourceHeight);
     static void storePicture(QImage& slot, const unsigned char* rgba, int width, int height);
@@ -278,6 +281,8 @@ protected:
     QMutex mGeneralLock;
     QImage mBlankPicture;
     bool mShowingBlank = true;
+    // Set by a seek until the next tick: pictures still on their way from before it are refused.
+    bool mSeekPending = false;
     bool mStopDisplay = false;
     bool mDirectPictureMode = true;
 

@@ -177,6 +177,8 @@ bool UC_TILE::takesPicture(const TEXTURE_ITEM* target, ISite* site, int channel)
     const bool blank = !site && channel == -1;
     if (target->image.updated && (!blank || !mShowingBlank))
         return false;
+    if (mSeekPending && !blank)
+        return false;
     if (!blank)
         mShowingBlank = false;
     return true;
@@ -349,6 +351,7 @@ void UC_TILE::advanceGlow()
 UC_TILE_TEMPLATE
 void UC_TILE::checkUploadImage()
 {
+    endSeekTick();
     const QList<TEXTURE_ITEM*> items = mTextureItems;
     bool somethingToShow = false;
     for (TEXTURE_ITEM* item : items) {
@@ -417,6 +420,28 @@ void UC_TILE::uploadBlank(bool clearTexts)
     self()->uploadImage(const_cast<unsigned char*>(mBlankPicture.constBits()), mBlankPicture.width(),
                         mBlankPicture.height(), 0, nullptr, -1, 0, 0, 0, 0);
     update();
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::awaitSeek()
+{
+    QMutexLocker textures(&mTextureLock);
+    // The quiet stretch that says "No Data" counts from the seek, so only a target without
+    // pictures says so.
+    mIdleTicks = 0;
+    mSeekPending = true;
+    // The picture stays; its time is no longer the play time.
+    for (TEXTURE_ITEM* item : qAsConst(mTextureItems)) {
+        item->date = 0;
+        item->time = 0;
+    }
+}
+
+UC_TILE_TEMPLATE
+void UC_TILE::endSeekTick()
+{
+    QMutexLocker textures(&mTextureLock);
+    mSeekPending = false;
 }
 
 UC_TILE_TEMPLATE

@@ -634,6 +634,65 @@ TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
     }
 }
 
+TEST_F(PlaybackTest, ASeekKeepsEveryViewsPictureUntilTheTargetsPictureComes)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    auto shownNear = [](IDPWidget* v, const QDateTime& t) {
+        QDateTime shown;
+        return v->getDateTime(shown, 0) && shown.isValid() && std::abs(shown.secsTo(t)) <= 1;
+    };
+    struct Case {
+        const char* road;
+        std::function<QDateTime()> seek; // seeks, and gives the target
+    };
+    const Case cases[] = {
+        {"time table", [&] {
+             window->slotIndicatorMoved(0, local(9, 30, 40));
+             return local(9, 30, 40);
+         }},
+        {"ten seconds back", [&] {
+             const QDateTime at = playTime();
+             window->slotPBBack10Sec();
+             return at.addSecs(-10);
+         }},
+        {"calendar search", [&] {
+             const QSignalBlocker quiet(f->cwCalendar);
+             f->cwCalendar->setSelectedDate(playertest::kRecordingStart.date());
+             f->gotoTime->setTime(QTime(9, 30, 5));
+             f->pbGotoSearch->click();
+             return local(9, 30, 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_TRUE(playertest::waitUntil([&] {
+            for (IDPWidget* v : views)
+                if (isBlank(v) || held(v).isNull())
+                    return false;
+            return playTime().isValid();
+        }, 20000));
+        const QDateTime target = c.seek();
+        // Looked at on every turn of the event loop from the seek until each view shows the target.
+        QStringList seen;
+        ASSERT_TRUE(playertest::waitUntil([&] {
+            bool all = true;
+            for (int i = 0; i < views.size(); ++i) {
+                if (isBlank(views[i]) || held(views[i]).isNull())
+                    seen << QStringLiteral("view %1 blank").arg(i);
+                if (views[i]->getBottomText(UCScreenBottomMenu::MODE) == "No Data")
+                    seen << QStringLiteral("view %1 says No Data").arg(i);
+                all = all && shownNear(views[i], target);
+            }
+            return all;
+        }, 20000));
+        seen.removeDuplicates();
+        EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
+    }
+    window->hide();
+}
+
 TEST_F(PlaybackTest, APausedOrSteppedViewIsNotAViewWithoutData)
 {
     play();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 #include <memory>
@@ -149,6 +150,32 @@ TEST_F(TileUpload, StopDisplayRefusesPicturesOnceThePictureIsShown)
     EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
     tile->setStopDisplay(false);
     EXPECT_EQ(upload(Qt::green), 0);
+}
+
+TEST_F(TileUpload, ASeekKeepsThePictureAndTakesTheTargetsAfterItsTick)
+{
+    tile->setPlaybackMode(true);
+    ASSERT_EQ(upload(Qt::red, 120000), 0);
+    ticks(1);
+    tile->setBottomText(UCScreenBottomMenu::DATETIME, "2024/01/31 12:00:00");
+    tile->awaitSeek();
+    // The picture and its texts stay; its time is no longer the play time.
+    EXPECT_FALSE(tile->isShowingBlank());
+    EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(tile->getBottomText(UCScreenBottomMenu::DATETIME), "2024/01/31 12:00:00");
+    EXPECT_NE(tile->getBottomText(UCScreenBottomMenu::MODE), "No Data");
+    QDateTime shown;
+    EXPECT_FALSE(tile->getDateTime(shown, 0));
+    // A picture within the seek's tick was on its way before it.
+    upload(Qt::green, 120001);
+    ticks(1);
+    EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::red));
+    // The next is the target's.
+    ASSERT_EQ(upload(Qt::blue, 130000), 0);
+    ticks(1);
+    EXPECT_EQ(tile->picture(0).pixelColor(0, 0), QColor(Qt::blue));
+    ASSERT_TRUE(tile->getDateTime(shown, 0));
+    EXPECT_EQ(shown.time(), QTime(13, 0, 0));
 }
 
 TEST_F(TileUpload, BlankPictureUntilTheFirstFrameAndBackOnRequest)
