@@ -293,7 +293,7 @@ signals:
     void signalAutoCloseMessage(QString title, QString text, int seconds, QString function);
     void signalMaskingSendPath(QString path);
     // A file error seen on a site's thread, handed to the GUI thread.
-    void signalFileError(int code, QString text);
+    void signalFileError(int code, QString text, unsigned long long siteId, int channelMask);
     void signalCloseDisplay(UCDisplayFrame* tab);
     void signalReceiveAudio(_AUDIODATA* block);
     // Asked of the main window over direct connections; without a receiver: false, a null rectangle.
@@ -349,7 +349,7 @@ public slots:
     void slotWidgetNBGateStatus(QString text);
 
 private slots:
-    void slotFileError(int code, QString text);
+    void slotFileError(int code, QString text, unsigned long long siteId, int channelMask);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -371,6 +371,9 @@ protected:
     // The parameters of a backup-file site; a whole folder also gets snapshots.
     // Initializes, opens and starts the sound of a file site under the view-list lock.
     void startFileSite(ISite* site, OPENSITEPARAM& param);
+    // A new view of a file site: its channel, no channel yet, and the recording's own date until
+    // a picture tells the time.
+    void setUpFileView(IDPWidget* view, ISite* site, int channel, const QDateTime& time);
     OPENSITEPARAM fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
                                 unsigned long long mask, int channels, const QString& password, bool snapshots);
     // Closes, at the view's sites, each channel no other view shows; ends the sites left without any.

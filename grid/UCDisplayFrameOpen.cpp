@@ -196,10 +196,7 @@ void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QSt
             continue;
         if (!first)
             first = view;
-        emit signalPrintTopText(view, UCScreenMenu::SITE_NAME, QStringLiteral("%1:").arg(QString()));
-        view->setSiteInfo(site, j, -1);
-        view->setBottomText(UCScreenBottomMenu::MODE, tr("No Channel"));
-        view->setPlaybackMode(true);
+        setUpFileView(view, site, j, time);
         appendWidget(view);
         takeCell(onCell ? &dir : nullptr, k, &cells);
         mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
@@ -215,6 +212,16 @@ void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QSt
     if (mSelectedWidgetList.isEmpty())
         setWidgetSelected(first);
     emit signalLoadingDialogClose();
+}
+
+void UCDisplayFrame::setUpFileView(IDPWidget* view, ISite* site, int channel, const QDateTime& time)
+{
+    emit signalPrintTopText(view, UCScreenMenu::SITE_NAME, QStringLiteral("%1:").arg(QString()));
+    view->setSiteInfo(site, channel, -1);
+    view->setBottomText(UCScreenBottomMenu::MODE, tr("No Channel"));
+    // Not the bar's own clock: a file that gives no picture still shows when it was recorded.
+    view->setBottomText(UCScreenBottomMenu::DATETIME, dateTimeText(dateOf(time), timeOf(time)));
+    view->setPlaybackMode(true);
 }
 
 void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QString path, QDateTime time,
@@ -251,10 +258,7 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
     IDPWidget* view =
         createView(configuration.SPEC_HIGH ? IDPWidget::DISPLAY_OPENGL : IDPWidget::DISPLAY_PAINTER);
     if (view) {
-        emit signalPrintTopText(view, UCScreenMenu::SITE_NAME, QStringLiteral("%1:").arg(QString()));
-        view->setSiteInfo(site, channel, -1);
-        view->setBottomText(UCScreenBottomMenu::MODE, tr("No Channel"));
-        view->setPlaybackMode(true);
+        setUpFileView(view, site, channel, time);
         appendWidget(view);
         QList<QPoint> cells;
         takeCell(onCell ? &dir : nullptr, 1, &cells);

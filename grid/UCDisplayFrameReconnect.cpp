@@ -25,7 +25,7 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
 {
     if (sourceType == SiteStatus::SOURCE_FILE) {
         if (code == SiteStatus::INDEX_MISSING || code == SiteStatus::BAD_PASSWORD)
-            emit signalFileError(code, text ? QString::fromLatin1(text) : QString());
+            emit signalFileError(code, text ? QString::fromLatin1(text) : QString(), siteId, channelMask);
         return;
     }
     if (sourceType != SiteStatus::SOURCE_NETWORK)

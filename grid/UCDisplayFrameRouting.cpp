@@ -307,7 +307,7 @@ void UCDisplayFrame::receiveCalendar(unsigned long long key)
     emit signalReceiveCalendar(key);
 }
 
-void UCDisplayFrame::slotFileError(int code, QString text)
+void UCDisplayFrame::slotFileError(int code, QString text, unsigned long long siteId, int channelMask)
 {
     if (mIsClosing)
         return;
@@ -316,7 +316,21 @@ void UCDisplayFrame::slotFileError(int code, QString text)
     const QString shown = QCoreApplication::translate("UCDisplayFrame", source.constData());
     if (code == SiteStatus::INDEX_MISSING)
         emit signalAutoCloseMessage(tr("Invalid file"), tr("Invalid file.\r\n%1").arg(shown), 20, QString());
-    else if (code == SiteStatus::BAD_PASSWORD)
-        emit signalAutoCloseMessage(tr("File password"), tr("File password not matched.\r\n%1").arg(shown), 20,
-                                    QString());
+    if (code != SiteStatus::BAD_PASSWORD)
+        return;
+    emit signalAutoCloseMessage(tr("File password"), tr("File password not matched.\r\n%1").arg(shown), 20,
+                                QString());
+    // The views of the site keep saying so after the message has gone.
+    QMutexLocker lock(&mWidgetMutex);
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        ISite* site = view->getISitePtr(0);
+        const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
+        const int channel = view->getChannel(0);
+        if (!param || param->siteId != siteId || param->openMode != OPENSITEPARAM::OPEN_BACKUP_FILE)
+            continue;
+        const bool inMask = channelMask == 0 || (channel >= 0 && channel < 32 && ((unsigned(channelMask) >> channel) & 1u));
+        if (!inMask)
+            continue;
+        view->setBottomText(UCScreenBottomMenu::MODE, tr("Password incorrect"));
+    }
 }
