@@ -195,7 +195,7 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
     for (UCScreenBottomMenu::POSITION pos : markers)
         bar->setOutOfRoom(pos, false);
 
-    auto collide = [bar] {
+    auto collide = [bar, widget] {
         using P = UCScreenBottomMenu;
         QList<QRect> rects;
         for (P::POSITION pos : {P::MODE, P::PTZ, P::RECORDING, P::DZOOM, P::DATETIME, P::RESOLUTION}) {
@@ -203,7 +203,7 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
             if (!bar->isDrawn(pos) || (pos != P::DATETIME && bar->getText(pos).trimmed().isEmpty()))
                 continue;
             const QRect r = bar->textRect(pos);
-            if (r.left() < 0)
+            if (r.left() < 0 || r.right() >= widget->width())
                 return true;
             for (const QRect& other : qAsConst(rects))
                 if (r.intersects(other))
@@ -212,23 +212,44 @@ void UCDisplayFrame::fitBottomTexts(IDPWidget* view)
         }
         return false;
     };
+    // The font the user chose stays as long as the date alone has room for it: the resolution,
+    // the mode word and the markers give way first, and come back where a smaller font is needed
+    // anyway and leaves room for them.
     int size = mFontSize;
     view->setChangeFontSize(size);
-    if (size >= 0 && size <= 5)
+    auto giveWay = [&] {
+        for (UCScreenBottomMenu::POSITION pos : {UCScreenBottomMenu::RESOLUTION, UCScreenBottomMenu::MODE}) {
+            if (!collide())
+                return;
+            if (!bar->isVisible(pos))
+                continue;
+            view->setBottomTextVisible(pos, false);
+            hidden.append(pos);
+        }
+        for (UCScreenBottomMenu::POSITION pos : markers) {
+            if (!collide())
+                return;
+            bar->setOutOfRoom(pos, true);
+        }
+    };
+    auto takeBack = [&] {
+        for (int i = hidden.size() - 1; i >= 0; --i) {
+            view->setBottomTextVisible(hidden[i], true);
+            if (collide()) {
+                view->setBottomTextVisible(hidden[i], false);
+                return;
+            }
+            hidden.removeAt(i);
+        }
+    };
+    giveWay();
+    if (size >= 0 && size <= 5 && collide()) {
         while (size > 0 && collide())
             view->setChangeFontSize(--size);
-    for (UCScreenBottomMenu::POSITION pos : {UCScreenBottomMenu::RESOLUTION, UCScreenBottomMenu::MODE}) {
-        if (!collide())
-            break;
-        if (!bar->isVisible(pos))
-            continue;
-        view->setBottomTextVisible(pos, false);
-        hidden.append(pos);
-    }
-    for (UCScreenBottomMenu::POSITION pos : markers) {
-        if (!collide())
-            break;
-        bar->setOutOfRoom(pos, true);
+        for (UCScreenBottomMenu::POSITION pos : markers)
+            bar->setOutOfRoom(pos, false);
+        takeBack();
+        giveWay();
     }
     if (!hidden.isEmpty())
         mHiddenForRoom.insert(view, hidden);

@@ -153,8 +153,10 @@ void UCScreenBottomMenu::layOutTexts()
         edge -= P + w;
     }
     mRect[DATETIME] = QRect();
+    // Room for a frame-rate suffix only while the dates carry one.
+    const int rateRoom = configuration.SHOW_TEXT_FPS ? mRateRoom.width() : 0;
     if (isDrawn(DATETIME))
-        mRect[DATETIME] = span(P, P + mText[DATETIME].width() + mRateRoom.width() - 1);
+        mRect[DATETIME] = span(P, P + mText[DATETIME].width() + rateRoom - 1);
 }
 
 QString UCScreenBottomMenu::drawnText(POSITION pos) const

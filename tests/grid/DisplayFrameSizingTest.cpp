@@ -274,12 +274,15 @@ TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
         int width, height, views, fontSize;
         bool smallerFont; // the view's font must come out below the configured one
     };
+    // The other texts give way before the font does: it is smaller only where the date alone
+    // has no room for it.
     const Case cases[] = {
-        {1600, 1000, 16, 1, true},  // 4 x 4 of 1080p: the case that used to overlap
+        {1600, 1000, 16, 1, false}, // 4 x 4 of 1080p: the case that used to overlap
         {1600, 1000, 1, 1, false},  // one large view keeps its font
-        {1600, 1000, 36, 1, true},  // 6 x 6: even the smallest font needs texts hidden
+        {1600, 1000, 36, 1, false}, // 6 x 6: texts hidden, the date keeps its font
         {800, 500, 16, 1, true},
-        {1600, 1000, 4, 5, true},   // the biggest font does not fit a quarter of the tab
+        {1600, 1000, 4, 5, false},  // the biggest font, with the date alone in a quarter of the tab
+        {800, 500, 4, 5, true},
     };
     const int fontPoints[] = {11, 13, 18, 22, 36, 48};
     for (const Case& c : cases) {
@@ -472,4 +475,54 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
     ASSERT_EQ(tab->mSelectedWidgetList.value(0), tab->mWidgetList[0]);
     tab->setScreenMode(1);
     expectFitting("one screen", 1, false);
+}
+
+TEST_F(DisplayFrameSizingTest, TheFontSizeTellsAtNineAndSixteenViews)
+{
+    settings.keep(configuration.FONTSIZE);
+    const int fontPoints[] = {11, 13, 18, 22, 36, 48};
+    for (int views : {9, 16}) {
+        SCOPED_TRACE(testing::Message() << views << " views");
+        int previous = 0;
+        QList<int> shown;
+        for (int font = 0; font < 6; ++font) {
+            configuration.FONTSIZE = font;
+            TestFrame frame;
+            frame.mSiteCloseWaitMs = 0;
+            frame.resize(1600, 870);
+            frame.show();
+            for (int i = 0; i < views; ++i)
+                frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+            frame.relocateCells(nullptr);
+            frame.fitDisplay(nullptr, QEasingCurve::OutCubic);
+            frame.layout()->calcSize(nullptr, QEasingCurve::OutCubic);
+            QCoreApplication::processEvents();
+            for (IDPWidget* view : frame.mWidgetList) {
+                frame.slotPrintBottomText(view, UCScreenBottomMenu::MODE, QStringLiteral("PLAY"));
+                frame.slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
+                frame.slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/01/15 09:30:00"));
+            }
+            IDPWidget* view = frame.mWidgetList.first();
+            UCScreenBottomMenu* bar = bottomBar(view);
+            ASSERT_NE(bar, nullptr);
+            const int points = bar->fontSize();
+            shown << points;
+            // Never larger than asked for, never smaller than a smaller choice gives.
+            EXPECT_LE(points, fontPoints[font]) << font;
+            EXPECT_GE(points, previous) << font;
+            previous = points;
+            // The date always fits inside its tile.
+            EXPECT_LT(bar->textRect(UCScreenBottomMenu::DATETIME).right(), dynamic_cast<QWidget*>(view)->width());
+            if (font == 0) {
+                // The smallest font leaves room for the mode word, at nine views for the resolution too.
+                EXPECT_TRUE(bar->isDrawn(UCScreenBottomMenu::MODE));
+                EXPECT_EQ(bar->isDrawn(UCScreenBottomMenu::RESOLUTION), views == 9);
+            }
+        }
+        // Small, Normal and the bigger ones look different.
+        EXPECT_LT(shown[0], shown[1]);
+        if (views == 9) {
+            EXPECT_LT(shown[1], shown[5]);
+        }
+    }
 }

@@ -119,7 +119,15 @@ TEST_F(BottomBar, DateRectangleSettlesOnceWideEnough)
     const QRect settled = bar->textRect(UCScreenBottomMenu::DATETIME);
     ASSERT_GE(settled.width(), 100);
     EXPECT_EQ(settled.left(), P);
-    EXPECT_EQ(settled.right(), P + w(date) + w("(30/30f)") - 1);
+    // Room for a frame rate only while the dates carry one.
+    EXPECT_EQ(settled.right(), P + w(date) - 1);
+    const SettingsGuard keep(configuration.SHOW_TEXT_FPS);
+    configuration.SHOW_TEXT_FPS = true;
+    bar->resetTextRect();
+    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME).right(), P + w(date) + w("(30/30f)") - 1);
+    configuration.SHOW_TEXT_FPS = false;
+    bar->resetTextRect();
+    ASSERT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), settled);
 
     bar->setText(UCScreenBottomMenu::DATETIME, date + " (30/30f) and much more text");
     EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), settled);
