@@ -72,9 +72,9 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
         rubberBand = QStringLiteral("background: rgba(33, 167, 211, 50%);");
     else if (oem.contains(QLatin1String("lumis"), Qt::CaseSensitive))
         rubberBand = QStringLiteral("background-color:rgba(252, 210, 13, 50%);");
-    else if (configuration.SKIN == 2)
+    else if (configuration.lookSkin() == 2)
         rubberBand = QStringLiteral("background: rgba(206, 2, 2, 50%);");
-    else if (configuration.SKIN == 1)
+    else if (configuration.lookSkin() == 1)
         rubberBand = QStringLiteral("background-color:rgba(0, 129, 210, 60%);");
     else
         rubberBand = QStringLiteral("background: rgba(200, 80, 33, 90%);");

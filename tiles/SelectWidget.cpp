@@ -37,9 +37,9 @@ QString itemStyle()
         return QStringLiteral("background-color:rgba(33, 167, 211, 50%);");
     if (profile.contains(QLatin1String("lumis"), Qt::CaseSensitive))
         return QStringLiteral("background-color:rgba(252, 210, 13, 50%);");
-    if (configuration.SKIN == 2)
+    if (configuration.lookSkin() == 2)
         return QStringLiteral("background-color:rgba(206, 2, 2, 50%);");
-    if (configuration.SKIN == 1)
+    if (configuration.lookSkin() == 1)
         return QStringLiteral("background-color:rgba(0, 129, 210, 50%);");
     return QStringLiteral("background-color:rgba(241, 92, 34, 50%);");
 }

@@ -15,9 +15,9 @@ QString lookFolder()
         return QStringLiteral("solvane/");
     if (profile.contains(QLatin1String("lumis"), Qt::CaseSensitive))
         return QStringLiteral("lumis/");
-    if (configuration.SKIN == 1)
+    if (configuration.lookSkin() == 1)
         return QStringLiteral("light/");
-    if (configuration.SKIN == 2)
+    if (configuration.lookSkin() == 2)
         return QStringLiteral("gray/");
     return QString();
 }

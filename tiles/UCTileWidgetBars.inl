@@ -222,9 +222,9 @@ void UC_TILE::createBottomMenu(QVBoxLayout*)
         style = QStringLiteral("background-color:rgba(33, 167, 211, 70%);");
     else if (profile.contains(QLatin1String("lumis"), Qt::CaseSensitive))
         style = QStringLiteral("background-color:rgba(252, 210, 13, 70%);");
-    else if (configuration.SKIN == 2)
+    else if (configuration.lookSkin() == 2)
         style = QStringLiteral("background-color:rgba(206, 2, 2, 70%);");
-    else if (configuration.SKIN == 1)
+    else if (configuration.lookSkin() == 1)
         style = QStringLiteral("background-color:rgba(0, 129, 210, 70%);");
     else
         style = QStringLiteral("background-color:rgba(241, 92, 34, 70%);");

@@ -36,7 +36,7 @@ void markerColors(QColor& base, QColor& highlight)
     } else if (profile.contains(QLatin1String("lumis"), Qt::CaseSensitive)) {
         base = QColor(177, 150, 28, 200);
         highlight = QColor(252, 210, 13, 240);
-    } else if (configuration.SKIN == 1) {
+    } else if (configuration.lookSkin() == 1) {
         base = QColor(24, 93, 136, 240);
         highlight = QColor(35, 144, 212, 240);
     } else {

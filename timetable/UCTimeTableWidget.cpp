@@ -140,9 +140,9 @@ QString UCTimeTableWidget::skinImagePath(const QString& name)
         folder = QStringLiteral("solvane/");
     else if (profile.contains(QLatin1String("lumis"), Qt::CaseSensitive))
         folder = QStringLiteral("lumis/");
-    else if (configuration.SKIN == 1)
+    else if (configuration.lookSkin() == 1)
         folder = QStringLiteral("light/");
-    else if (configuration.SKIN == 2)
+    else if (configuration.lookSkin() == 2)
         folder = QStringLiteral("gray/");
     return QStringLiteral(":/OSTREL/images/") + folder + name;
 }

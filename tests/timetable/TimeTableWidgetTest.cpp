@@ -92,10 +92,12 @@ TEST_F(TimeTableWidgetTest, ChildrenAndTimersAsBuilt)
 TEST_F(TimeTableWidgetTest, ImagesFollowBrandingThenSkin)
 {
     WidgetSettingsGuard guard;
+    const SettingsGuard inEffect(configuration.skinInEffect);
     const struct {
         int oem;
         int skin;
         const char* folder;
+        int skinInEffect = -1; // a stored skin waits for the next start
     } cases[] = {
         {840, 1, "solvane/"}, // branding before skin
         {210, 2, "lumis/"},
@@ -103,10 +105,13 @@ TEST_F(TimeTableWidgetTest, ImagesFollowBrandingThenSkin)
         {0, 2, "gray/"},
         {0, 0, ""},
         {200, 3, ""},
+        {0, 2, "", 0},
+        {0, 0, "light/", 1},
     };
     for (const auto& c : cases) {
         configuration.oemCode = c.oem;
         configuration.SKIN = c.skin;
+        configuration.skinInEffect = c.skinInEffect;
         const QString base = QStringLiteral(":/OSTREL/images/") + c.folder;
         EXPECT_EQ(UCTimeTableWidget::skinImagePath("time_line.png"), base + "time_line.png") << c.oem << " " << c.skin;
         WidgetProbe w;
