@@ -232,8 +232,7 @@ void UCScreenMenu::createGuiPannel()
     mHLayout->setSpacing(0);
     mHLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto makeButton = [this](const char* name, const QString& icon, bool checkable, Qt::Alignment align,
-                             const QString& tip) {
+    auto makeButton = [this](const char* name, const QString& icon, bool checkable, Qt::Alignment align) {
         auto* button = new QPushButton(mButtonMenu);
         button->setObjectName(QLatin1String(name));
         button->setFlat(true);
@@ -242,25 +241,23 @@ void UCScreenMenu::createGuiPannel()
         if (!icon.isEmpty())
             button->setIcon(QIcon(icon));
         button->setCheckable(checkable);
-        if (!tip.isEmpty())
-            button->setToolTip(tip);
         mHLayout->addWidget(button, 0, align);
         return button;
     };
     const QString folder = QStringLiteral(":/OSTREL/images/");
-    mPbInformation = makeButton("pbInformation", QString(), true, Qt::Alignment(), tr("Information"));
+    mPbInformation = makeButton("pbInformation", QString(), true, Qt::Alignment());
     mPbInformation->setChecked(mActInfo->isChecked());
-    mPbPTZ = makeButton("pbMenuPTZ", folder + "bt_vod_ptz_nor_16.png", true, Qt::Alignment(), tr("PTZ"));
+    mPbPTZ = makeButton("pbMenuPTZ", folder + "bt_vod_ptz_nor_16.png", true, Qt::Alignment());
     mPbPTZ->setChecked(mActPTZ->isChecked());
-    mPbZoom = makeButton("pbMenuZoom", folder + "bt_vod_zoom_nor_16.png", true, Qt::AlignRight, tr("D-Zoom"));
+    mPbZoom = makeButton("pbMenuZoom", folder + "bt_vod_zoom_nor_16.png", true, Qt::AlignRight);
     mPbZoom->setChecked(mActZoom->isChecked());
-    mPbPrint = makeButton("pbMenuPrint", folder + "bt_vod_print_nor_16.png", false, Qt::AlignRight, tr("Print"));
-    mPbCapture = makeButton("pbMenuCapture", folder + "bt_vod_capt_nor_16.png", false, Qt::AlignRight,
-                            tr("Capture"));
-    mPbDropDown = makeButton("pbMenuDropDown", folder + "arrow_down.png", false, Qt::Alignment(), QString());
+    mPbPrint = makeButton("pbMenuPrint", folder + "bt_vod_print_nor_16.png", false, Qt::AlignRight);
+    mPbCapture = makeButton("pbMenuCapture", folder + "bt_vod_capt_nor_16.png", false, Qt::AlignRight);
+    mPbDropDown = makeButton("pbMenuDropDown", folder + "arrow_down.png", false, Qt::Alignment());
     mPbDropDown->setMenu(mMenu);
     mPbDropDown->hide();
-    mPbClose = makeButton("pbMenuClose", folder + "bt_vod_close_nor_16.png", false, Qt::AlignRight, tr("Close"));
+    mPbClose = makeButton("pbMenuClose", folder + "bt_vod_close_nor_16.png", false, Qt::AlignRight);
+    setButtonTips();
 
     connect(mPbInformation, &QPushButton::clicked, this, &UCScreenMenu::signalInfoClicked);
     connect(mPbPTZ, &QPushButton::clicked, this, &UCScreenMenu::signalPTZClicked);
@@ -437,4 +434,24 @@ void UCScreenMenu::resizeEvent(QResizeEvent* event)
         mThisHLayout->update();
     resetTextRect();
     QWidget::resizeEvent(event);
+}
+
+void UCScreenMenu::setButtonTips()
+{
+    if (!mPbClose)
+        return;
+    mPbInformation->setToolTip(tr("Information"));
+    mPbPTZ->setToolTip(tr("PTZ"));
+    mPbZoom->setToolTip(tr("D-Zoom"));
+    mPbPrint->setToolTip(tr("Print"));
+    mPbCapture->setToolTip(tr("Capture"));
+    mPbClose->setToolTip(tr("Close"));
+}
+
+// Tips made in one language follow a switch to the other.
+void UCScreenMenu::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setButtonTips();
+    QWidget::changeEvent(event);
 }

@@ -95,9 +95,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void applyRowWidth();
+    void setButtonTips();
     void applyFont();
 
     bool mPanelPresent = false;

@@ -160,6 +160,16 @@ void UCScreenMenuSub::setVisible(UCScreenMenuSub::POSITION, bool) {}
 
 void UCScreenMenuSub::setFontSize(int) {}
 
+void UCScreenMenuSub::changeEvent(QEvent* event)
+{
+    // The form's tips and the play button's, which tells what a click does now.
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        ui->pbSubPlay->setToolTip(ui->pbSubPlay->isChecked() ? tr("Pause") : tr("Play"));
+    }
+    QWidget::changeEvent(event);
+}
+
 bool UCScreenMenuSub::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove)

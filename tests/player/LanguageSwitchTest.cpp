@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -185,7 +186,11 @@ TEST_F(LanguageSwitch, TheRunningWindowLeavesNothingInTheOldLanguage)
         window.resize(1300, 877);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_EQ(playertest::openRecording(window.currentDisplay()).size(), 2);
+        const QList<IDPWidget*> views = playertest::openRecording(window.currentDisplay());
+        ASSERT_EQ(views.size(), 2);
+        // The pointer rests on a tile: its bar shows its buttons, with their tips.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(dynamic_cast<QWidget*>(views[0]), &enter);
         QLabel* speed = window.form()->labelSpeed;
         ASSERT_TRUE(playertest::waitUntil([&] {
             window.checkPBControlUI();
@@ -225,6 +230,16 @@ TEST_F(LanguageSwitch, TheRunningWindowLeavesNothingInTheOldLanguage)
             left = left.filter(QRegularExpression(QStringLiteral("^(?!.*/twDisplay/)")));
             EXPECT_TRUE(left.isEmpty()) << TextWalker::lines(left);
         }
+        // The tiles' button tips, made before the switch, follow it.
+        const QList<QPushButton*> closers = window.currentDisplay()->findChildren<QPushButton*>(QStringLiteral("pbMenuClose"));
+        ASSERT_FALSE(closers.isEmpty());
+        for (QPushButton* close : closers)
+            EXPECT_EQ(close->toolTip().toStdString(), c.to == 1 ? "닫기" : "Close");
+        const QList<QPushButton*> plays = window.currentDisplay()->findChildren<QPushButton*>(QStringLiteral("pbSubPlay"));
+        for (QPushButton* play : plays)
+            EXPECT_TRUE(play->toolTip() == (c.to == 1 ? QStringLiteral("일시정지") : QStringLiteral("Pause"))
+                        || play->toolTip() == (c.to == 1 ? QStringLiteral("재생") : QStringLiteral("Play")))
+                << play->toolTip().toStdString();
         const auto qt = qtOwnTexts(window, QString::fromUtf8(c.fitWidth));
         EXPECT_EQ(qt.first.toStdString(), c.lookIn);
         EXPECT_TRUE(qt.second) << c.fitWidth;
