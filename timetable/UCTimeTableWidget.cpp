@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 const int UCTimeTableWidget::mThumbWidth = 72;
 const int UCTimeTableWidget::mThumbHeight = 54;
@@ -130,6 +131,11 @@ void UCTimeTableWidget::setTimeTableView(UCTimeTableGraphicsView* view)
             &UCTimeTableWidget::signalSetPlayTime);
     connect(mTimeTableView, &UCTimeTableGraphicsView::signalRequestBackupIndicatorMoved, this,
             &UCTimeTableWidget::signalRequestBackupIndicatorMoved);
+    // The wheel and drags of the timeline, and the user's own use of its scroll bar.
+    connect(mTimeTableView, &UCTimeTableGraphicsView::signalRequestBackupIndicatorMoved, this,
+            &UCTimeTableWidget::noteUserMovedTimeline);
+    connect(mTimeTableView->horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            &UCTimeTableWidget::noteUserMovedTimeline);
 }
 
 QString UCTimeTableWidget::skinImagePath(const QString& name)
@@ -360,13 +366,20 @@ void UCTimeTableWidget::setPlayTime(QDateTime t)
 }
 
 // A zoomed timeline scrolls with playback while the play time was in sight; one the user took
-// elsewhere (scrolled or zoomed away from the play time) is left where the user put it.
+// elsewhere (scrolled or zoomed away from the play time) is left there for a while, then it
+// comes back to the play time.
 void UCTimeTableWidget::followPlayTime(const QDateTime& previous, const QDateTime& next)
 {
     if (!mTimeTableView || mDragPlay || mPressed || mSkipCount > 0)
         return;
-    if (mTimeTableView->isTimeInSight(previous))
+    const bool userLooksElsewhere = mUserMovedTimeline.isValid() && mUserMovedTimeline.elapsed() < kUserLookMs;
+    if (mTimeTableView->isTimeInSight(previous) || !userLooksElsewhere)
         mTimeTableView->keepTimeInSight(next);
+}
+
+void UCTimeTableWidget::noteUserMovedTimeline()
+{
+    mUserMovedTimeline.start();
 }
 
 void UCTimeTableWidget::slotOneSecTimer()

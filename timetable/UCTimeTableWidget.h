@@ -7,6 +7,7 @@
 #include "RecordDataItem.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -135,6 +136,7 @@ protected:
     void placePlayTimeLabel();
     void placeShowHideButton();
     void followPlayTime(const QDateTime& previous, const QDateTime& next);
+    void noteUserMovedTimeline();
     void raiseThumbs();
     // Widget positions and the view's viewport positions, both ways.
     QPoint toViewPos(QPoint widgetPos) const;
@@ -180,6 +182,9 @@ protected:
     bool mThumbMode = false;
     CDBManager mDBManager;
 
+    // How long a timeline the user moved away from the play time stays where the user put it.
+    static constexpr qint64 kUserLookMs = 5000;
+    QElapsedTimer mUserMovedTimeline;
     QTimer mOneSecTimer;
     QTimer mRecTimeTimer;
     QTimer mResizeTimer;

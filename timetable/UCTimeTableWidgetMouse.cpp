@@ -152,6 +152,7 @@ void UCTimeTableWidget::forwardWheel(QWheelEvent* e, QWidget* from)
                           e->buttons(), e->modifiers(), e->phase(), e->inverted(), e->source());
     QApplication::sendEvent(viewport, &forwarded);
     e->setAccepted(forwarded.isAccepted());
+    noteUserMovedTimeline();
 }
 
 void UCTimeTableWidget::mouseDoubleClickEvent(QMouseEvent* e)

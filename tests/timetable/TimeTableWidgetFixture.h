@@ -54,6 +54,7 @@ public:
     using UCTimeTableWidget::mThumbList;
     using UCTimeTableWidget::mThumbMode;
     using UCTimeTableWidget::mUpdateTimer;
+    using UCTimeTableWidget::mUserMovedTimeline;
 };
 
 class ViewAccess : public UCTimeTableGraphicsView

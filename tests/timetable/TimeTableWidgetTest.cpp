@@ -489,12 +489,16 @@ TEST_F(TimeTableWidgetTest, AZoomedTimelineFollowsThePlayTimeWhileItWasInSight)
     widget->setPlayTime(early);
     EXPECT_EQ(widget->mPlayIndicator->x(), xOf(early) - 4);
 
-    // The user takes the view elsewhere: playback leaves it there, the indicator at the edge.
-    bar->setValue(bar->maximum());
+    // The user takes the view elsewhere: playback leaves it there for a while, the indicator at
+    // the edge, then brings it back.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
     const int away = bar->value();
     widget->setPlayTime(early.addSecs(60));
     EXPECT_EQ(bar->value(), away);
     EXPECT_EQ(widget->mPlayIndicator->x(), -4);
+    widget->mUserMovedTimeline.invalidate();
+    widget->setPlayTime(early.addSecs(120));
+    EXPECT_EQ(widget->mPlayIndicator->x(), xOf(early.addSecs(120)) - 4);
 
     // At the smallest width nothing scrolls.
     view->setTableZoomInOut(-1, QPoint(0, 0), true);
