@@ -53,6 +53,9 @@ void UCTimeTableGraphicsView::zoomTo(double newWidth, QPoint anchor)
     setSceneRect(QRectF(current.x(), current.y(), newWidth, current.height()));
     mZoomCenter = QPointF(ratio * newWidth - d, sc.y());
     centerOn(mZoomCenter);
+    // Then the time under the anchor is put back under it exactly: the rounded centre moved it by
+    // up to a pixel a step, which every later step doubled.
+    horizontalScrollBar()->setValue(qRound(ratio * newWidth - anchor.x()));
 
     if (mAnimationGroup) {
         mAnimationGroup->stop();

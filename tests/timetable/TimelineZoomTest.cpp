@@ -121,6 +121,22 @@ TEST_F(TimelineZoomTest, TenfoldZoomKeepsTheTimeUnderThePoint)
     EXPECT_EQ(view->mZoomCenter, QPointF((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2));
 }
 
+TEST_F(TimelineZoomTest, RepeatedZoomStepsKeepTheTimeUnderThePoint)
+{
+    // Each step's rounding must not add up: after eight doublings the time under the point is
+    // still within two pixels of the final scale.
+    const QPoint pos(700, 20);
+    QDateTime before;
+    ASSERT_TRUE(view->getTimeByPos(pos, before));
+    for (int i = 0; i < 8; ++i)
+        view->setTableZoomInOut(2, pos, false);
+    QDateTime after;
+    ASSERT_TRUE(view->getTimeByPos(pos, after));
+    const double secondsPerPixel = 172799.0 / width();
+    EXPECT_LE(std::abs(before.secsTo(after)), 2 * secondsPerPixel + 1)
+        << before.toString(Qt::ISODate).toStdString() << " " << after.toString(Qt::ISODate).toStdString();
+}
+
 TEST_F(TimelineZoomTest, ZoomInStopsAtFifteenPixelsASecond)
 {
     for (int i = 0; i < 10; ++i)
