@@ -31,6 +31,11 @@ using playertest::MainWindowTest;
 
 namespace {
 
+QDateTime local(int h, int m, int s)
+{
+    return QDateTime(playertest::kRecordingStart.date(), QTime(h, m, s), Qt::LocalTime);
+}
+
 class PlaybackTest : public MainWindowTest
 {
 protected:
@@ -66,13 +71,48 @@ protected:
         tab()->getPlaySpeed(index);
         return index;
     }
+    struct SeekRoad {
+        const char* road;
+        std::function<QDateTime()> seek; // seeks, and gives the target
+    };
+    // The roads a user seeks by, each giving the time it asked for.
+    std::vector<SeekRoad> seekRoads()
+    {
+        return {
+            {"time table", [&] {
+                 window->slotIndicatorMoved(0, local(9, 30, 40));
+                 return local(9, 30, 40);
+             }},
+            {"ten seconds back", [&] {
+                 const QDateTime at = playTime();
+                 window->slotPBBack10Sec();
+                 return at.addSecs(-10);
+             }},
+            {"ten seconds on", [&] {
+                 const QDateTime at = playTime();
+                 window->slotPBFwd10Sec();
+                 return at.addSecs(10);
+             }},
+            {"first", [&] {
+                 f->tbPBFirst->click();
+                 return local(9, 30, 0);
+             }},
+            {"last", [&] {
+                 f->tbPBLast->click();
+                 return local(9, 30, 59);
+             }},
+            {"calendar search", [&] {
+                 const QSignalBlocker quiet(f->cwCalendar);
+                 f->cwCalendar->setSelectedDate(playertest::kRecordingStart.date());
+                 f->gotoTime->setTime(QTime(9, 30, 20));
+                 f->pbGotoSearch->click();
+                 return local(9, 30, 20);
+             }},
+        };
+    }
     QList<IDPWidget*> views;
 };
 
-QDateTime local(int h, int m, int s)
-{
-    return QDateTime(playertest::kRecordingStart.date(), QTime(h, m, s), Qt::LocalTime);
-}
 
 } // namespace
 
@@ -643,29 +683,7 @@ TEST_F(PlaybackTest, ASeekKeepsEveryViewsPictureUntilTheTargetsPictureComes)
         QDateTime shown;
         return v->getDateTime(shown, 0) && shown.isValid() && std::abs(shown.secsTo(t)) <= 1;
     };
-    struct Case {
-        const char* road;
-        std::function<QDateTime()> seek; // seeks, and gives the target
-    };
-    const Case cases[] = {
-        {"time table", [&] {
-             window->slotIndicatorMoved(0, local(9, 30, 40));
-             return local(9, 30, 40);
-         }},
-        {"ten seconds back", [&] {
-             const QDateTime at = playTime();
-             window->slotPBBack10Sec();
-             return at.addSecs(-10);
-         }},
-        {"calendar search", [&] {
-             const QSignalBlocker quiet(f->cwCalendar);
-             f->cwCalendar->setSelectedDate(playertest::kRecordingStart.date());
-             f->gotoTime->setTime(QTime(9, 30, 5));
-             f->pbGotoSearch->click();
-             return local(9, 30, 5);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const SeekRoad& c : seekRoads()) {
         SCOPED_TRACE(c.road);
         ASSERT_TRUE(playertest::waitUntil([&] {
             for (IDPWidget* v : views)
@@ -673,6 +691,10 @@ TEST_F(PlaybackTest, ASeekKeepsEveryViewsPictureUntilTheTargetsPictureComes)
                     return false;
             return playTime().isValid();
         }, 20000));
+        // (Past the end of the data a view may say so already before the seek.)
+        QList<bool> saidBefore;
+        for (IDPWidget* v : views)
+            saidBefore << (v->getBottomText(UCScreenBottomMenu::MODE) == "No Data");
         const QDateTime target = c.seek();
         // Looked at on every turn of the event loop from the seek until each view shows the target.
         QStringList seen;
@@ -681,7 +703,7 @@ TEST_F(PlaybackTest, ASeekKeepsEveryViewsPictureUntilTheTargetsPictureComes)
             for (int i = 0; i < views.size(); ++i) {
                 if (isBlank(views[i]) || held(views[i]).isNull())
                     seen << QStringLiteral("view %1 blank").arg(i);
-                if (views[i]->getBottomText(UCScreenBottomMenu::MODE) == "No Data")
+                if (!saidBefore[i] && views[i]->getBottomText(UCScreenBottomMenu::MODE) == "No Data")
                     seen << QStringLiteral("view %1 says No Data").arg(i);
                 all = all && shownNear(views[i], target);
             }
@@ -737,42 +759,7 @@ TEST_F(PlaybackTest, TheTimeLabelsShowASeeksTargetWithItsFirstPicture)
     auto near = [](const QDateTime& a, const QDateTime& b, int slack) {
         return a.isValid() && b.isValid() && std::abs(a.secsTo(b)) <= slack;
     };
-    struct Case {
-        const char* road;
-        std::function<QDateTime()> seek; // seeks, and gives the target
-    };
-    const Case cases[] = {
-        {"time table", [&] {
-             window->slotIndicatorMoved(0, local(9, 30, 40));
-             return local(9, 30, 40);
-         }},
-        {"ten seconds back", [&] {
-             const QDateTime at = playTime();
-             window->slotPBBack10Sec();
-             return at.addSecs(-10);
-         }},
-        {"ten seconds on", [&] {
-             const QDateTime at = playTime();
-             window->slotPBFwd10Sec();
-             return at.addSecs(10);
-         }},
-        {"first", [&] {
-             f->tbPBFirst->click();
-             return local(9, 30, 0);
-         }},
-        {"last", [&] {
-             f->tbPBLast->click();
-             return local(9, 30, 59);
-         }},
-        {"calendar search", [&] {
-             const QSignalBlocker quiet(f->cwCalendar);
-             f->cwCalendar->setSelectedDate(playertest::kRecordingStart.date());
-             f->gotoTime->setTime(QTime(9, 30, 20));
-             f->pbGotoSearch->click();
-             return local(9, 30, 20);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const SeekRoad& c : seekRoads()) {
         SCOPED_TRACE(c.road);
         ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid(); }, 20000));
         const QDateTime target = c.seek();
