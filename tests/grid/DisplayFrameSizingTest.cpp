@@ -265,6 +265,26 @@ QMap<int, QRect> drawnTexts(IDPWidget* view)
     return drawn;
 }
 
+// A tab of the size with that many views packed into it, each with the texts a 1080p frame
+// brings, through the tab's own road.
+void fillWithPlayingViews(TestFrame& frame, int width, int height, int views)
+{
+    frame.mSiteCloseWaitMs = 0;
+    frame.resize(width, height);
+    frame.show();
+    for (int i = 0; i < views; ++i)
+        frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
+    frame.relocateCells(nullptr);
+    frame.fitDisplay(nullptr, QEasingCurve::OutCubic);
+    frame.layout()->calcSize(nullptr, QEasingCurve::OutCubic);
+    QCoreApplication::processEvents();
+    for (IDPWidget* view : frame.mWidgetList) {
+        frame.slotPrintBottomText(view, UCScreenBottomMenu::MODE, QStringLiteral("PLAY"));
+        frame.slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
+        frame.slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/01/15 09:30:00"));
+    }
+}
+
 } // namespace
 
 TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
@@ -290,21 +310,7 @@ TEST_F(DisplayFrameSizingTest, BottomTextsNeverOverlapWhateverTheViewSize)
                                         << c.fontSize);
         configuration.FONTSIZE = c.fontSize;
         TestFrame frame;
-        frame.mSiteCloseWaitMs = 0;
-        frame.resize(c.width, c.height);
-        frame.show();
-        for (int i = 0; i < c.views; ++i)
-            frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
-        frame.relocateCells(nullptr);
-        frame.fitDisplay(nullptr, QEasingCurve::OutCubic);
-        frame.layout()->calcSize(nullptr, QEasingCurve::OutCubic);
-        QCoreApplication::processEvents();
-        for (IDPWidget* view : frame.mWidgetList) {
-            // The texts a 1080p frame brings, through the tab's own road.
-            frame.slotPrintBottomText(view, UCScreenBottomMenu::MODE, QStringLiteral("PLAY"));
-            frame.slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
-            frame.slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/01/15 09:30:00"));
-        }
+        fillWithPlayingViews(frame, c.width, c.height, c.views);
         // Then a channel error's road, which sets its texts on the view directly (the date
         // emptied, a longer mode word), a stream of another size, and the next picture's date.
         for (IDPWidget* view : frame.mWidgetList) {
@@ -488,20 +494,7 @@ TEST_F(DisplayFrameSizingTest, TheFontSizeTellsAtNineAndSixteenViews)
         for (int font = 0; font < 6; ++font) {
             configuration.FONTSIZE = font;
             TestFrame frame;
-            frame.mSiteCloseWaitMs = 0;
-            frame.resize(1600, 870);
-            frame.show();
-            for (int i = 0; i < views; ++i)
-                frame.appendWidget(frame.createView(IDPWidget::DISPLAY_PAINTER));
-            frame.relocateCells(nullptr);
-            frame.fitDisplay(nullptr, QEasingCurve::OutCubic);
-            frame.layout()->calcSize(nullptr, QEasingCurve::OutCubic);
-            QCoreApplication::processEvents();
-            for (IDPWidget* view : frame.mWidgetList) {
-                frame.slotPrintBottomText(view, UCScreenBottomMenu::MODE, QStringLiteral("PLAY"));
-                frame.slotPrintBottomText(view, UCScreenBottomMenu::RESOLUTION, QStringLiteral("1920 x 1080"));
-                frame.slotPrintBottomText(view, UCScreenBottomMenu::DATETIME, QStringLiteral("2024/01/15 09:30:00"));
-            }
+            fillWithPlayingViews(frame, 1600, 870, views);
             IDPWidget* view = frame.mWidgetList.first();
             UCScreenBottomMenu* bar = bottomBar(view);
             ASSERT_NE(bar, nullptr);
