@@ -19,6 +19,12 @@
 
 namespace {
 
+// The left edge of a text of that width placed at left, moved as little as keeps it in the span.
+double leftInside(const QRectF& span, double left, double width)
+{
+    return std::max(span.left(), std::min(left, span.right() - width));
+}
+
 const QColor minorColor(180, 180, 180, 120);
 
 QString monthName(const QDate& d)
@@ -146,9 +152,15 @@ void UCTimeTableGraphicsView::getDrawMarkerItemModify(DisplayItem* marker, int)
         bool odd = false;
         const QString label = getMarkerText(odd, m.dateTime, m.depth, m.level);
         text->setPlainText(label);
-        const double tx = static_cast<int>(m.x) - text->boundingRect().width() / 2;
+        // Centred on its marker, but whole inside the span: the marker of the span's first
+        // midnight stands on its left edge.
+        const QRectF span = sceneRect();
+        auto leftOf = [&span, &m](const UCTimeTableGraphicsTextItem* t) {
+            const double w = t->boundingRect().width();
+            return leftInside(span, static_cast<int>(m.x) - w / 2, w);
+        };
         const double ty = r.y() + mMarkerLineHeight + 4;
-        text->setPos(tx, ty);
+        text->setPos(leftOf(text), ty);
 
         auto demote = [&]() {
             if (odd)
@@ -159,7 +171,7 @@ void UCTimeTableGraphicsView::getDrawMarkerItemModify(DisplayItem* marker, int)
         auto full = [&]() {
             text->setPlainText(label);
             text->setFontSize(15, false);
-            text->setPos(static_cast<int>(m.x) - text->boundingRect().width() / 2, ty + 12);
+            text->setPos(leftOf(text), ty + 12);
             reach = 12;
         };
 
@@ -327,7 +339,10 @@ void UCTimeTableGraphicsView::addAnimationText(QParallelAnimationGroup* group, U
     auto* animation = new QPropertyAnimation(text, appear && type != ANIMATION_MOVE ? "appear" : "pos");
     if (type == ANIMATION_MOVE) {
         animation->setDuration(mAnimationDuration);
-        animation->setStartValue(QPointF(mZoomCenter.x() - (oldCenter.x() - oldX) - bounds.width() / 2, p.y()));
+        // From where it stood, kept inside the span as it is placed.
+        const QRectF span = sceneRect();
+        const double from = mZoomCenter.x() - (oldCenter.x() - oldX) - bounds.width() / 2;
+        animation->setStartValue(QPointF(leftInside(span, from, bounds.width()), p.y()));
         animation->setEndValue(p);
     } else if (appear) {
         animation->setDuration(mAnimationDuration);

@@ -425,3 +425,27 @@ TEST(TimelineItems, AnimatedPropertiesAndLooks)
     text.setDateTime(at(2024, 1, 2));
     EXPECT_EQ(text.getDateTime(), at(2024, 1, 2));
 }
+
+TEST_F(TimelineDrawTest, NoTextIsCutAtTheEdgesOfTheSpan)
+{
+    // One day as the window shows a folder's day, and the two days of a cleared timeline.
+    for (int days : {1, 2}) {
+        SCOPED_TRACE(days);
+        makeView(1000);
+        const QDate day(2024, 5, 20);
+        view->reset(QDateTime(day.addDays(1 - days), QTime(0, 0), Qt::LocalTime),
+                    QDateTime(day, QTime(23, 59, 59), Qt::LocalTime), true);
+        finishAnimations();
+        const double width = view->sceneRect().width();
+        for (UCTimeTableGraphicsTextItem* text : itemsOf<UCTimeTableGraphicsTextItem>()) {
+            if (text->toPlainText().isEmpty())
+                continue;
+            const QRectF r = text->sceneBoundingRect();
+            EXPECT_GE(r.left(), 0) << text->toPlainText().toStdString();
+            EXPECT_LE(r.right(), width) << text->toPlainText().toStdString();
+        }
+        view->destroy();
+        view = nullptr;
+        parent.reset();
+    }
+}
