@@ -50,7 +50,8 @@ void UCScreenBottomMenu::setText(POSITION pos, const QString& text)
         break;
     case DATETIME:
         mText[pos].setText(text);
-        if (mRect[DATETIME].width() < kSettledDateWidth)
+        // A settled rectangle is laid out again once, when rates come to dates that had none.
+        if (mRect[DATETIME].width() < kSettledDateWidth || (!mRateRoomKept && carriesRates()))
             resetTextRect();
         break;
     default:
@@ -153,10 +154,17 @@ void UCScreenBottomMenu::layOutTexts()
         edge -= P + w;
     }
     mRect[DATETIME] = QRect();
-    // Room for a frame-rate suffix only while the dates carry one.
-    const int rateRoom = configuration.SHOW_TEXT_FPS ? mRateRoom.width() : 0;
+    // Room for a frame-rate suffix only while the dates carry one (a wide rectangle settles, and
+    // a suffix coming later must still fit).
+    mRateRoomKept = configuration.SHOW_TEXT_FPS || carriesRates();
+    const int rateRoom = mRateRoomKept ? mRateRoom.width() : 0;
     if (isDrawn(DATETIME))
         mRect[DATETIME] = span(P, P + mText[DATETIME].width() + rateRoom - 1);
+}
+
+bool UCScreenBottomMenu::carriesRates() const
+{
+    return mText[DATETIME].text().indexOf(QLatin1String(" (")) > 0;
 }
 
 QString UCScreenBottomMenu::drawnText(POSITION pos) const

@@ -67,6 +67,8 @@ private:
     void layOutTexts();
     void applyFont();
     bool dateFits() const;
+    // Whether the date text ends in frame rates.
+    bool carriesRates() const;
 
     QWidget* mParentTile = nullptr;
     int mFontSize = 13;
@@ -80,6 +82,8 @@ private:
     BarText mText[6];
     // Room kept beside the date for its frame rates, and the date drawn without them.
     BarText mRateRoom;
+    // The date's rectangle holds room for frame rates.
+    bool mRateRoomKept = false;
     BarText mShortDate;
     int mFontBarHeight = 0;
     bool mOutOfRoom[6] = {};

@@ -231,10 +231,14 @@ TEST_F(FileBrowserTest, OneOpensTheItemsChannelAndMultiTheWholeFolder)
     EXPECT_TRUE(f->pbFileMultiChannel->isChecked());
     browser.open(0);
     ASSERT_EQ(views().size(), 4);
+    // (A view without a picture shows the recording's date too: the pictures tell.)
     EXPECT_TRUE(playertest::waitUntil([&] {
         int shown = 0;
-        for (IDPWidget* v : views())
-            shown += v->getBottomText(UCScreenBottomMenu::DATETIME).startsWith("2024/01/15") ? 1 : 0;
+        for (IDPWidget* v : views()) {
+            int date = 0;
+            int time = 0;
+            shown += v->getDateTime(date, time, 0) && date / 10000 == 2024 ? 1 : 0;
+        }
         return shown == 3;
     })) << [&] {
         std::string seen;

@@ -129,10 +129,14 @@ TEST_F(BottomBar, DateRectangleSettlesOnceWideEnough)
     bar->resetTextRect();
     ASSERT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), settled);
 
+    // Rates coming to dates that had none lay the rectangle out once; later texts leave it.
+    bar->setText(UCScreenBottomMenu::DATETIME, date + " (30/30f)");
+    const QRect withRates = bar->textRect(UCScreenBottomMenu::DATETIME);
+    EXPECT_EQ(withRates.right(), P + w(date + " (30/30f)") + w("(30/30f)") - 1);
     bar->setText(UCScreenBottomMenu::DATETIME, date + " (30/30f) and much more text");
-    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), settled);
+    EXPECT_EQ(bar->textRect(UCScreenBottomMenu::DATETIME), withRates);
     bar->setText(UCScreenBottomMenu::MODE, "LIVE");
-    EXPECT_GT(bar->textRect(UCScreenBottomMenu::DATETIME).width(), settled.width());
+    EXPECT_GT(bar->textRect(UCScreenBottomMenu::DATETIME).width(), withRates.width());
 
     // A short rectangle still follows its text.
     bar->setText(UCScreenBottomMenu::DATETIME, "");
