@@ -255,8 +255,10 @@ int UCUtility::compVersion(QString current, QString other)
 
 void UCUtility::writeLog(QString text)
 {
-    const QString path = QDir::homePath() + "/" + appName + "/log"
-        + QString("/%1_log_%2.txt").arg(appName, QDate::currentDate().toString("yyyyMMdd"));
+    const QString folder = QDir::homePath() + "/" + appName + "/log";
+    const QString path = folder + QString("/%1_log_%2.txt").arg(appName, QDate::currentDate().toString("yyyyMMdd"));
+    // A fresh home has no log folder yet; without it every line would be lost.
+    QDir().mkpath(folder);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;

@@ -127,7 +127,6 @@ TEST_F(ScheduleDisk, OverwriteRemovesNothingForAFileThatCannotFitSkipsItAndSaysS
     scheduleDock();
     configuration.OVERWRITE = true;
     capacity = bytesUnder(outside) + 3 * MIB + MIB / 2;
-    QDir().mkpath(QDir::homePath() + "/" + appName + "/log");
     std::vector<int> failures;
     startEngine(fastParam());
     QObject::connect(manager.get(), &CScheduleManager::signalSiteFailure, receiver.get(),
