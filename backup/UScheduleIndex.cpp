@@ -293,6 +293,7 @@ void UScheduleIndex::slotStatusMessage(QString _msg)
     if (_msg == QLatin1String(CScheduleUnit::DISK_FULL_MESSAGE))
         _msg = tr("The disk is full. Please overwrite or delete old files.");
     ui->statusLabel->setText(_msg);
+    ui->statusLabel->setToolTip(_msg); // a notice naming a long path may still be cut
 }
 
 void UScheduleIndex::slotSiteFailure(int _siteId, int _failure, QDateTime _since)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -311,4 +312,28 @@ TEST_F(ScheduleList, StatusColumnKeepsFillingTheWidth)
         page->loadScheduleIndex();
         EXPECT_TRUE(reachesTheEdge()) << "after a reload";
     }
+}
+
+// The engine's long notices (a file too large for the disk names its whole path) are read whole
+// in the status line below the list at the window's width, not cut at both ends.
+TEST_F(ScheduleList, LongEngineNoticeIsReadWholeInTheStatusLine)
+{
+    makePage();
+    page->resize(990, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const QString notice = QStringLiteral(
+        "/media/backup disk/Demo Recorder_192.168.100.200/20240520/10050000D.ssf (14 MB) does not fit on the disk, "
+        "even with all old backups of the site removed (7 MB): it is skipped and no backup was removed.");
+    page->slotStatusMessage(notice);
+    QLabel* label = page->form()->statusLabel;
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        if (!label->wordWrap())
+            return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+        return label->heightForWidth(label->width()) <= label->height();
+    })) << "the status line is " << label->width() << "x" << label->height() << " for "
+        << label->fontMetrics().horizontalAdvance(notice) << " px of text";
+    EXPECT_EQ(label->toolTip(), notice);
+    EXPECT_EQ(label->text(), notice);
 }
