@@ -67,3 +67,11 @@ bool CBackupStartUp::loadStyleSheet(const QString& path, QString* sheet)
     *sheet = QString::fromUtf8(file.readAll());
     return true;
 }
+
+Qt::WindowFlags CBackupStartUp::mainWindowFlags()
+{
+    // No minimize or maximize button hints: on X11 Qt turns them into Motif decorations, and the
+    // window manager then draws its own title bar over the frameless window. The window's own
+    // buttons minimize and maximize it all the same.
+    return Qt::Window | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QTranslator;
 
@@ -22,4 +23,6 @@ public:
     static QString styleSheetPath(const QString& appDir, const QString& profile, int skin);
     // The whole file as UTF-8 text into sheet; false (sheet untouched) when it does not open.
     static bool loadStyleSheet(const QString& path, QString* sheet);
+    // The main window draws its own title bar and buttons: no window manager frame over it.
+    static Qt::WindowFlags mainWindowFlags();
 };

@@ -36,8 +36,7 @@ int main(int argc, char** argv)
     configuration.saveSettings();
 
     Brellin window;
-    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+    window.setWindowFlags(CBackupStartUp::mainWindowFlags());
     window.setStyleSheet(configuration.styleSheetText);
     window.show();
     return app.exec();
