@@ -16,5 +16,6 @@ std::shared_ptr<const EngineSettings> EngineSettings::from(const CConfiguration&
     copy->motionThreshold = settings.motionThreshold;
     copy->RECORDING_WIDTH = settings.RECORDING_WIDTH;
     copy->RECORDING_HEIGHT = settings.RECORDING_HEIGHT;
+    copy->DATE_FORMAT = settings.DATE_FORMAT;
     return copy;
 }

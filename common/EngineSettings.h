@@ -24,6 +24,8 @@ struct EngineSettings
     // AVI frame size; 0 or below: the picture's own.
     int RECORDING_WIDTH = -1;
     int RECORDING_HEIGHT = -1;
+    // Date order of the AVI pictures' time stamp, as the tiles write it: 1 month first.
+    int DATE_FORMAT = 0;
 
     static std::shared_ptr<const EngineSettings> from(const CConfiguration& settings);
 };

@@ -140,7 +140,7 @@ public:
     // Whether the current or last export stored a picture, so that a file holds it.
     bool exportWroteFile();
     // The date and time burnt into AVI pictures, written as the tiles write a picture's time.
-    static std::string exportStamp(const Time& t);
+    static std::string exportStamp(const Time& t, int dateFormat);
     void setDetectionArea(int channel, std::string area, int rows, int columns);
     void setTrackingArea(int channel, int a, int b, int c, int d);
     // Asks the decode thread to leave; Destroy joins it and frees codec, writer and queue.

@@ -120,8 +120,8 @@ void CVideoDecodeItem::putExport(VIDEOSTREAM* stream, bool ownSize)
             cv::Mat image(height, width, CV_8UC4, stream->outData[0], static_cast<size_t>(stride));
             const cv::Scalar yellow(255, 255, 0, 255); // RGBA
             cv::putText(image, videoTitle, cv::Point(20, 30), cv::FONT_HERSHEY_DUPLEX, 0.6, yellow, 1, cv::LINE_8);
-            cv::putText(image, exportStamp(t), cv::Point(20, 60), cv::FONT_HERSHEY_DUPLEX, 0.6, yellow, 1,
-                        cv::LINE_8);
+            const std::string stamp = exportStamp(t, getEngineSettings()->DATE_FORMAT);
+            cv::putText(image, stamp, cv::Point(20, 60), cv::FONT_HERSHEY_DUPLEX, 0.6, yellow, 1, cv::LINE_8);
         }
         // The writer takes a packed picture.
         if (stride != packed) {
@@ -233,7 +233,7 @@ bool CVideoDecodeItem::exportWroteFile()
     return exportWrote;
 }
 
-std::string CVideoDecodeItem::exportStamp(const Time& t)
+std::string CVideoDecodeItem::exportStamp(const Time& t, int dateFormat)
 {
     if (t.is_special())
         return {};
@@ -246,7 +246,7 @@ std::string CVideoDecodeItem::exportStamp(const Time& t)
     const int m = static_cast<int>(clock.minutes());
     const int s = static_cast<int>(clock.seconds());
     // The tiles' order of the date setting: month first for 1, year first otherwise.
-    const QString text = configuration.DATE_FORMAT == 1
+    const QString text = dateFormat == 1
                              ? QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", month, date, year, h, m, s)
                              : QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", year, month, date, h, m, s);
     return text.toStdString();

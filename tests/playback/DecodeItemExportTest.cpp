@@ -477,7 +477,6 @@ TEST_F(DecodeItemExport, WroteFileTellsWhetherAPictureWasStored)
 // setting gives.
 TEST(DecodeItemExportStamp, WrittenAsTheTilesWriteATime)
 {
-    const int saved = configuration.DATE_FORMAT;
     const pt::ptime t(boost::gregorian::date(2024, 5, 20),
                       pt::hours(11) + pt::minutes(11) + pt::seconds(5) + pt::milliseconds(80));
     const struct {
@@ -490,9 +489,6 @@ TEST(DecodeItemExportStamp, WrittenAsTheTilesWriteATime)
         {1, t, "05/20/2024 11:11:05"},
         {0, pt::ptime(pt::not_a_date_time), ""},
     };
-    for (const auto& c : cases) {
-        configuration.DATE_FORMAT = c.dateFormat;
-        EXPECT_EQ(CVideoDecodeItem::exportStamp(c.time), c.expected);
-    }
-    configuration.DATE_FORMAT = saved;
+    for (const auto& c : cases)
+        EXPECT_EQ(CVideoDecodeItem::exportStamp(c.time, c.dateFormat), c.expected);
 }
