@@ -184,12 +184,8 @@ TEST(TextLog, AppendsLinesToTodaysFile)
     const QString day = QDate::currentDate().toString("yyyyMMdd");
     const QString path = folder + "/" + appName + "_log_" + day + ".txt";
 
-    // Without the folder the line is lost, quietly.
+    // A fresh home has no log folder yet: the first line makes it.
     QDir(folder).removeRecursively();
-    UCUtility::writeLog("lost");
-    EXPECT_FALSE(QFile::exists(path));
-
-    ASSERT_TRUE(QDir().mkpath(folder));
     UCUtility::writeLog("first line");
     UCUtility::writeLog(QString::fromUtf8("\xeb\x91\x98\xec\xa7\xb8"));
     if (QDate::currentDate().toString("yyyyMMdd") != day)

@@ -508,12 +508,14 @@ TEST_F(RoadScenario, AProtectedFolderPlaysWithTheRightPasswordOnly)
     ASSERT_TRUE(f->leSSFPassword->isEnabled());
     QTest::keyClicks(f->leSSFPassword, QStringLiteral("wrong"));
     openItem(0);
-    // A clear message on the screen, and no picture.
+    // A clear message on the screen, and views that say why they show no picture.
     ASSERT_TRUE(playertest::waitUntil([&] { return window->messageBox()->isVisible(); }, 20000));
     EXPECT_TRUE(window->messageBox()->lbMsg->text().startsWith("File password not matched.")) << window->messageBox()->lbMsg->text().toStdString();
+    const QString refused = QCoreApplication::translate("UCDisplayFrame", "Password incorrect");
+    ASSERT_FALSE(views().isEmpty());
     for (IDPWidget* v : views())
-        EXPECT_TRUE(v->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty()
-                    || !v->getBottomText(UCScreenBottomMenu::DATETIME).startsWith("2024/01/15"));
+        EXPECT_EQ(v->getBottomText(UCScreenBottomMenu::MODE), refused);
+    EXPECT_FALSE(allPictured(1));
 
     f->leSSFPassword->clear();
     QTest::keyClicks(f->leSSFPassword, b.password);
