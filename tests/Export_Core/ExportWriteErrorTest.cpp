@@ -63,6 +63,7 @@ TEST_P(ExportCannotCreate, ReportsFailureAndTakesNoMoreFrames)
         path = dir + "/file/a" + extension(type);
         break;
     case Place::ReadOnlyFolder:
+        REQUIRE_UNPRIVILEGED();
         ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir + "/ro")));
         // Reachable by the unprivileged user the writes run as, and writable by nobody.
         Unprivileged::openUp(QString::fromStdString(dir + "/ro"));

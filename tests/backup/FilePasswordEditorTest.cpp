@@ -258,6 +258,7 @@ TEST_F(FilePasswordEditor, AFailedCopyLeavesTheFileAsItWas)
 
 TEST_F(FilePasswordEditor, PermissionsAreHonoured)
 {
+    REQUIRE_UNPRIVILEGED();
     Unprivileged::openUp(dir);
     const QString writable = dir + "/writable";
     const QString closed = dir + "/closed";

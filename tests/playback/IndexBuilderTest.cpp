@@ -296,6 +296,7 @@ TEST(IndexBuilder, NewIndexReplacesTheOldOneWhole)
 
 TEST(IndexBuilder, PermissionsOfDataFilesAndFolders)
 {
+    REQUIRE_UNPRIVILEGED();
     const QString dir = TestEnvironment::makeTempDir();
     Unprivileged::openUp(dir);
     ASSERT_TRUE(chmodPath(dir, 0777));

@@ -201,6 +201,7 @@ TEST(ReadFileThread, CheckBuildsIndexesThatAreNotCurrent)
 // A folder the user may not read is said to be so, not listed as empty.
 TEST(ReadFileThread, AFolderThatCannotBeReadIsReported)
 {
+    REQUIRE_UNPRIVILEGED();
     const QString dir = TestEnvironment::makeTempDir();
     write(dir + "/10000000D.ssf", at(QTime(10, 0, 0), 0));
     Unprivileged::openUp(dir);
@@ -344,6 +345,7 @@ TEST(ReadFileThread, PasswordStepFollowsTheDataFile)
 
 TEST(ReadFileThread, PasswordStepSkippedWhereItCannotWork)
 {
+    REQUIRE_UNPRIVILEGED();
     struct Case {
         const char* name;
         std::function<void(const QString& data, const QString& index)> spoil;

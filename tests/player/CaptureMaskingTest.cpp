@@ -451,6 +451,7 @@ TEST_F(MaskingTest, SaveWithoutBlursWritesTheLoadedPictureAndCancelKeepsTheEdito
 
 TEST_F(MaskingTest, FailedSaveReportsAndLeavesTheExistingFileIntact)
 {
+    REQUIRE_UNPRIVILEGED();
     const struct {
         const char* name;
         QSize picture;

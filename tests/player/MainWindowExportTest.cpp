@@ -266,6 +266,7 @@ TEST_P(MainWindowExportFailure, IsToldWithTheReasonAndLeavesNothingBrokenAsDone)
         break;
     }
     case Place::ReadOnlyFolder:
+        REQUIRE_UNPRIVILEGED();
         Unprivileged::openUp(folder);
         ASSERT_TRUE(Unprivileged::chmodPath(folder, 0555));
         user = std::make_unique<Unprivileged>(); // root writes into read-only folders

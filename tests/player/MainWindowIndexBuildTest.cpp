@@ -19,7 +19,6 @@
 #include <QTranslator>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -27,8 +26,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using playertest::Browser;
 using playertest::BrowserFolder;
@@ -254,6 +251,7 @@ void keepIndexLog(QtMsgType, const QMessageLogContext& context, const QString& t
 // user may not read at all says so. Runs as an unprivileged user in a fresh copy of this program.
 TEST_F(IndexBuildTest, ARecordingOnMediaThatCannotBeWrittenIsListedAndPlays)
 {
+    REQUIRE_UNPRIVILEGED();
     const QByteArray given = qgetenv(kAsUserFolders);
     if (!given.isEmpty()) {
         const QStringList folders = QString::fromLocal8Bit(given).split('\n');
@@ -281,11 +279,9 @@ TEST_F(IndexBuildTest, ARecordingOnMediaThatCannotBeWrittenIsListedAndPlays)
     const int exe = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(exe, 0);
 
-    // Everything the child needs is made before it is forked.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, kAsUserFolders, sizeof kAsUserFolders - 1) != 0)
-            env.emplace_back(*e);
+    // Everything the child needs is made before it is forked, where its user can read it.
+    std::vector<std::string> env = Unprivileged::childEnvironment(TestEnvironment::makeTempDir(QStringLiteral("user")));
+    ASSERT_FALSE(env.empty());
     env.push_back(std::string(kAsUserFolders) + "=" + (folder + "\n" + locked + "\n" + texts).toStdString());
     std::vector<char*> envp;
     for (std::string& e : env)

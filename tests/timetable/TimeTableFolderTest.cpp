@@ -283,6 +283,7 @@ TEST_F(TimeTableFolderTest, EntriesThatAreNoFilesAreNotOpened)
 
 TEST_F(TimeTableFolderTest, UnreadableIndexIsSkipped)
 {
+    REQUIRE_UNPRIVILEGED();
     write("a_good.ttx", ttxBytes(20240614, 1, minutes({{600, 601, 1}})));
     write("b_locked.ttx", ttxBytes(20240615, 1, minutes({{0, 1, 2}})));
     ASSERT_TRUE(Unprivileged::chmodPath(folder + "/b_locked.ttx", 0));
