@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -37,12 +39,48 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
+constexpr char kHomePrefix[] = "vantor-test-home-";
+
+// Removes a folder a test may have left closed (mode 0, 0311) when its run was killed.
+void removeTree(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
+}
+
+// The homes of test programs that were killed: the folder names the program's process, and a
+// process that is gone (not one of another user's, which we cannot ask) will not remove its own.
+void removeHomesLeftBehind(const std::string& tmp)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(tmp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kHomePrefix, 0) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + sizeof kHomePrefix - 1, &end, 10);
+        if (pid <= 0 || *end != '-')
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            removeTree(it->path());
+    }
+}
+
 // Runs before any static object of the program is built: the settings object resolves standard
 // folders in its constructor, and that must already see the temporary HOME.
 __attribute__((constructor(101))) void makeHome()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-test-home-XXXXXX";
+    const char* given = std::getenv("TMPDIR");
+    const std::string tmp = given && *given ? given : "/tmp";
+    removeHomesLeftBehind(tmp);
+    std::string pattern = tmp + "/" + kHomePrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         perror("mkdtemp");
         std::exit(2);
