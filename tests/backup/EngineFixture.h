@@ -58,7 +58,7 @@ struct Recording
 
 // Waits on the test thread, delivering the engine's queued signals meanwhile.
 template <class Pred>
-bool waitUntil(Pred pred, int timeoutMs = 30000)
+bool waitUntil(Pred pred, int timeoutMs = kEngineWaitMs)
 {
     return waitFor(pred, timeoutMs);
 }
@@ -290,7 +290,7 @@ protected:
     bool waitForListings(std::size_t perListing, int count)
     {
         const std::size_t now = sim->requests(REQ_FILE_INDEX).size();
-        return sim->waitForRequests(REQ_FILE_INDEX, now + perListing * std::size_t(count), 30000);
+        return sim->waitForRequests(REQ_FILE_INDEX, now + perListing * std::size_t(count), waitLimit(kEngineWaitMs));
     }
 
     // What the recorder saw, for failure messages.

@@ -50,14 +50,14 @@ TEST_F(ScheduleManager, OneUnitPerSiteAndStopEndsEverythingOnce)
     EXPECT_TRUE(manager->isScheduleList(int(a)));
     EXPECT_TRUE(manager->isScheduleList(int(b)));
     EXPECT_FALSE(manager->isScheduleList(9999));
-    ASSERT_TRUE(sim->waitForOpenConnections(2, 10000));
+    ASSERT_TRUE(sim->waitForOpenConnections(2, waitLimit(kEngineWaitMs)));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(sim->connectionCount(), 2);
 
     manager->removeScheduleList(int(a));
     ASSERT_TRUE(waitUntil([&] { return !manager->isScheduleList(int(a)); }));
     EXPECT_TRUE(manager->isScheduleList(int(b)));
-    ASSERT_TRUE(sim->waitForOpenConnections(1, 10000));
+    ASSERT_TRUE(sim->waitForOpenConnections(1, waitLimit(kEngineWaitMs)));
 
     CScheduleManager* m = manager.get();
     manager->stop();
@@ -66,7 +66,7 @@ TEST_F(ScheduleManager, OneUnitPerSiteAndStopEndsEverythingOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(finishedSignals, 1);
     EXPECT_EQ(m->unitCount(), 0);
-    EXPECT_TRUE(sim->waitForOpenConnections(0, 10000));
+    EXPECT_TRUE(sim->waitForOpenConnections(0, waitLimit(kEngineWaitMs)));
     // Adding after the stop makes no unit that nobody would end.
     QMetaObject::invokeMethod(m, "slotAddScheduleList", Qt::DirectConnection, Q_ARG(int, int(a)));
     EXPECT_EQ(m->unitCount(), 0);
@@ -122,7 +122,7 @@ TEST_F(ScheduleManager, StoppingWhileCopiesStreamEndsPromptlyAndKeepsNoPartialFi
         return c.size() == 2 && c[0].sent > 0 && c[1].sent > 0;
     })) << requestSummary();
     EXPECT_TRUE(stopEngine(5000)) << "stopping waited for the copies";
-    EXPECT_TRUE(sim->waitForOpenConnections(0, 5000));
+    EXPECT_TRUE(sim->waitForOpenConnections(0, waitLimit(kEngineWaitMs)));
     EXPECT_TRUE(filesUnder(backupRoot).empty());
     for (const auto& c : sim->copies())
         EXPECT_FALSE(c.completed);
@@ -199,7 +199,7 @@ TEST_F(ScheduleManager, ListingAsksForEveryScheduledChannelAndDayLatestFirst)
         startEngine(p);
         manager->addScheduleList(int(site));
         // Keep-alive cycles pass after the login; the listing has been sent by then.
-        ASSERT_TRUE(sim->waitForRequests(0x0A7F0001, aliveBefore + 2, 20000));
+        ASSERT_TRUE(sim->waitForRequests(0x0A7F0001, aliveBefore + 2, waitLimit(kEngineWaitMs)));
         std::vector<std::pair<int, int>> asked;
         const auto requests = sim->requests(REQ_FILE_INDEX);
         for (std::size_t i = before; i < requests.size(); ++i) {

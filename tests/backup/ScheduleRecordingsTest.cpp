@@ -86,7 +86,7 @@ TEST_F(ScheduleRecordings, DemoRecordingsAreCopiedUpToAnHourBeforeTheirEnd)
     manager->addScheduleList(int(siteId));
     ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Demo"), wanted); }, 120000)) << requestSummary();
     const std::size_t asked = sim->requests(LAST_DATETIME).size();
-    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, asked + 2, 30000));
+    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, asked + 2, waitLimit(kEngineWaitMs)));
     EXPECT_EQ(filesUnder(siteFolder("Demo")), pathsOf(wanted)) << "a file of the recording going on was copied";
     EXPECT_EQ(late.size(), 8u) << "the demo records on after 10:03";
 }

@@ -127,7 +127,7 @@ protected:
     bool waitEntered(int before)
     {
         std::unique_lock<std::mutex> lock(m_gateLock);
-        return m_gateChanged.wait_for(lock, std::chrono::milliseconds(kPatienceMs),
+        return m_gateChanged.wait_for(lock, std::chrono::milliseconds(waitLimit(kPatienceMs)),
                                       [&] { return m_entered > before; });
     }
     void push(READASTREAM frame) { m_site->readAStream(&frame); }

@@ -6,6 +6,7 @@
 #include "OPENPARAM.h"
 #include "SsfFileWriter.h"
 #include "TtxExpectation.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,11 @@ struct Event {
 };
 
 // Tries pred, unlocked, at every notification of changed and every 5 ms until it holds or the
-// time is up; lock is the one changed is notified under.
+// time (scaled for the build) is up; lock is the one changed is notified under.
 inline bool waitOn(std::mutex& lock, std::condition_variable& changed, const std::function<bool()>& pred,
                    int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimit(timeoutMs));
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         held.unlock();

@@ -579,10 +579,9 @@ QImage held(IDPWidget* view)
     return tile ? tile->picture(0) : QImage();
 }
 
-// Runs the event loop for a while.
 void pump(int ms)
 {
-    playertest::waitUntil([] { return false; }, ms);
+    pumpEvents(ms);
 }
 
 bool isBlank(IDPWidget* view)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CTCPSocket.h"
+#include "WaitFor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -44,17 +45,17 @@ public:
         m_hook = std::move(hook);
     }
 
-    bool waitForCount(std::size_t count, int timeoutMs = 5000)
+    bool waitForCount(std::size_t count, int timeoutMs = kEngineWaitMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+        return m_changed.wait_for(lock, std::chrono::milliseconds(waitLimit(timeoutMs)),
                                   [&] { return m_results.size() >= count; });
     }
 
-    bool waitForFailure(int timeoutMs = 5000)
+    bool waitForFailure(int timeoutMs = kEngineWaitMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return m_changed.wait_for(lock, std::chrono::milliseconds(waitLimit(timeoutMs)), [&] {
             for (const auto& r : m_results)
                 if (r.error != 0)
                     return true;

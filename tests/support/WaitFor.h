@@ -1,16 +1,43 @@
 // Waiting on the test thread for an outcome: polls with a deadline, delivering queued signals
 // meanwhile, so a test never sleeps for a fixed time.
+// Every limit is meant for a hang only: it is far above an honest run of a plain build on a busy
+// machine and is scaled by waitLimit() for the build's sanitizers (VANTOR_WAIT_SCALE, set by the
+// build) and for a machine slower still (the environment's VANTOR_WAIT_SCALE, a whole number).
 #pragma once
 
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = 10000)
+#ifndef VANTOR_WAIT_SCALE
+#define VANTOR_WAIT_SCALE 1
+#endif
+
+// The limit of a wait for the engine (threads, sockets, decoders) in a plain build.
+constexpr int kEngineWaitMs = 120000;
+
+inline int waitScale()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    static const int scale = [] {
+        const char* given = std::getenv("VANTOR_WAIT_SCALE");
+        const int extra = given ? std::atoi(given) : 1;
+        return VANTOR_WAIT_SCALE * (extra > 0 ? extra : 1);
+    }();
+    return scale;
+}
+
+// A limit given for a plain build, scaled for this one.
+inline int waitLimit(int plainMs)
+{
+    return plainMs * waitScale();
+}
+
+template <class Pred>
+bool waitFor(Pred pred, int timeoutMs = kEngineWaitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimit(timeoutMs));
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -18,4 +45,14 @@ bool waitFor(Pred pred, int timeoutMs = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Delivers queued signals for about ms, where a test lets time pass (a timer's period).
+inline void pumpEvents(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }

@@ -136,10 +136,10 @@ public:
 
     std::vector<Request> requests() const;
     std::vector<Request> requests(uint32_t code) const;
-    bool waitForRequests(uint32_t code, std::size_t count, int timeoutMs = 5000) const;
+    bool waitForRequests(uint32_t code, std::size_t count, int timeoutMs = 120000) const;
     std::vector<std::string> violations() const;
     std::vector<Copy> copies() const;
-    bool waitForCopies(std::size_t completed, int timeoutMs = 5000) const;
+    bool waitForCopies(std::size_t completed, int timeoutMs = 120000) const;
     std::vector<HttpRequest> httpRequests() const;
     // Requests handled (answered or not) on every connection so far, and the most that had
     // come in and were not handled yet on any one connection.
@@ -147,7 +147,7 @@ public:
     std::size_t mostWaitingRequests() const;
     int connectionCount() const { return m_connections; }
     int openConnections() const { return m_open; }
-    bool waitForOpenConnections(int count, int timeoutMs = 5000) const;
+    bool waitForOpenConnections(int count, int timeoutMs = 120000) const;
 
     const Options& options() const { return m_options; }
 
