@@ -142,7 +142,7 @@ TEST_F(ScheduleFaults, FilesWaitUntilTheRecordersLatestRecordingIsKnown)
     manager->addScheduleList(int(siteId));
 
     // A few keep-alive cycles, and the manager's checks have looked at the unit many times.
-    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, 4, 30000)) << requestSummary();
+    ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, 4, waitLimit(kEngineWaitMs))) << requestSummary();
     EXPECT_EQ(copyRequests(), 0u);
     EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 0u);
 
@@ -153,8 +153,8 @@ TEST_F(ScheduleFaults, FilesWaitUntilTheRecordersLatestRecordingIsKnown)
 
 // A recorder may lock an account after a few refused logins: the unit waits twice as long after
 // each refusal, from twice the check up to the ceiling, and a login or a changed site row brings
-// back the check's pace. Waits are checked from below (load only lengthens them) and, where the
-// reset shows, against the wait that would have come without it.
+// back the check's pace. Waits are checked from below (load only lengthens them); the ceiling and
+// the resets are read from the unit's back-off, which a loaded machine cannot change.
 TEST_F(ScheduleFaults, RefusedLoginsBackOffUntilALoginOrAChangedSiteRow)
 {
     constexpr int CHECK_MS = 50, CEILING_MS = 800;
@@ -167,42 +167,50 @@ TEST_F(ScheduleFaults, RefusedLoginsBackOffUntilALoginOrAChangedSiteRow)
     p.loginBackOffCeilingMs = CEILING_MS;
     startEngine(p);
     manager->addScheduleList(int(siteId));
+    // Made on the scheduler thread; listed under the manager's lock once it is whole.
+    ASSERT_TRUE(waitUntil([&] { return manager->unitCount() == 1; }));
+    const QList<CScheduleUnit*> units = manager->findChildren<CScheduleUnit*>();
+    ASSERT_EQ(units.size(), 1);
+    const CScheduleUnit* unit = units.first();
 
     using ms = std::chrono::milliseconds;
     auto gap = [&](std::size_t a, std::size_t b) {
         const auto logins = sim->requests(KESWIN_REQ_LOGIN);
         return std::chrono::duration_cast<ms>(logins.at(b).at - logins.at(a).at).count();
     };
-    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, 6, 30000)) << requestSummary();
+    // A login is tried only after the refusal before it was handled: six refusals are in.
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, 7, waitLimit(kEngineWaitMs))) << requestSummary();
     const long long expected[] = {100, 200, 400, 800, 800};
     for (std::size_t k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
         EXPECT_GE(gap(k, k + 1), expected[k] * 9 / 10);
     }
-    EXPECT_LT(gap(4, 5), CEILING_MS + 2000) << "the wait went past its ceiling";
+    EXPECT_EQ(unit->loginBackOffMs(), CEILING_MS) << "the wait went past its ceiling";
     EXPECT_EQ(copyRequests(), 0u);
     EXPECT_TRUE(filesUnder(backupRoot).empty());
 
     // A login ends the back-off: after a refusal that follows it the wait is twice the check again.
     sim->setFault({});
     ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    EXPECT_EQ(unit->loginBackOffMs(), 0);
     sim->setFault({FAULT::REFUSE_LOGIN});
     const std::size_t before = sim->requests(KESWIN_REQ_LOGIN).size();
     sim->closeConnections(); // a lost connection is tried again at the next check
-    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 2, 30000)) << requestSummary();
-    EXPECT_LT(gap(before, before + 1), CEILING_MS - 200) << "the back-off outlived the login";
+    // From twice the check, it takes four refusals to reach the ceiling again.
+    EXPECT_TRUE(waitUntil([&] { return unit->loginBackOffMs() > 0 && unit->loginBackOffMs() < CEILING_MS; }))
+        << "the back-off outlived the login";
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 2, waitLimit(kEngineWaitMs))) << requestSummary();
+    EXPECT_GE(gap(before, before + 1), 2 * CHECK_MS * 9 / 10);
 
     // A changed site row ends it too: its next check logs in with the new row.
-    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 5, 30000)) << requestSummary();
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 5, waitLimit(kEngineWaitMs))) << requestSummary();
     ASSERT_TRUE(waitUntil([&] { return sim->openConnections() == 0; })); // the refusal is handled
+    ASSERT_TRUE(waitUntil([&] { return unit->loginBackOffMs() >= 16 * CHECK_MS; }));
     const std::size_t refused = sim->requests(KESWIN_REQ_LOGIN).size();
     db.db.execDML(("update sites set userid = 'operator' where id = " + std::to_string(siteId) + ";").c_str());
-    const auto changed = std::chrono::steady_clock::now();
     manager->updateUnitSchedule();
-    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, refused + 1, 30000)) << requestSummary();
-    const auto next = sim->requests(KESWIN_REQ_LOGIN).at(refused).at;
-    EXPECT_LT(std::chrono::duration_cast<ms>(next - changed).count(), CEILING_MS - 200)
-        << "the back-off outlived the changed row";
+    EXPECT_TRUE(waitUntil([&] { return unit->loginBackOffMs() < CEILING_MS; })) << "the back-off outlived the changed row";
+    ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, refused + 1, waitLimit(kEngineWaitMs))) << requestSummary();
 }
 
 // A recorder that does not answer its device information as one of the family does will not

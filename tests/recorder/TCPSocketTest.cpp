@@ -4,6 +4,7 @@
 #include "INetworkService.h"
 #include "LoopbackPeer.h"
 #include "ResultLog.h"
+#include "WaitFor.h"
 
 #include <boost/asio/post.hpp>
 
@@ -44,9 +45,9 @@ struct SocketFixture : ::testing::Test
     }
 
     // Connects to the peer and returns the accepted end.
-    tcp::socket connectTo(LoopbackPeer& peer)
+    tcp::socket connectTo(LoopbackPeer& peer, int waitSteps = CTCPSocket::DEFAULT_DISCONNECT_WAIT_STEPS)
     {
-        makeSocket();
+        makeSocket(0, waitSteps);
         EXPECT_TRUE(socket->connect("127.0.0.1", peer.port()));
         tcp::socket accepted = peer.accept();
         EXPECT_TRUE(log.waitForCount(1));
@@ -59,13 +60,20 @@ struct SocketFixture : ::testing::Test
     // A handler settles its count just after its report reaches the owner.
     bool pendingSettlesAt(int count)
     {
-        for (int i = 0; i < 200 && socket->pendingCount() != count; ++i)
-            std::this_thread::sleep_for(5ms);
-        return socket->pendingCount() == count;
+        return waitFor([&] { return socket->pendingCount() == count; });
     }
 
-    // Waits a little so that a wrong extra report would have had time to arrive.
-    void settle() { std::this_thread::sleep_for(150ms); }
+    // Lets every handler the service's one thread has queued run, and those they queue: a
+    // wrong extra report would have arrived by then.
+    void drainLoop()
+    {
+        for (int round = 0; round < 2; ++round) {
+            std::promise<void> ran;
+            boost::asio::post(service->getIoContext(), [&] { ran.set_value(); });
+            ASSERT_EQ(ran.get_future().wait_for(std::chrono::milliseconds(waitLimit(kEngineWaitMs))),
+                      std::future_status::ready);
+        }
+    }
 
     INetworkService* service = nullptr;
     ResultLog log;
@@ -288,15 +296,14 @@ TEST_F(SocketFixture, ReportsOnlyTheFirstFailureOfAConnection)
                 accepted.close();
         }
 
-        ASSERT_TRUE(caseLog.waitForFailure(3000));
+        ASSERT_TRUE(caseLog.waitForFailure());
         // more failing operations after the first failure stay silent
         char bytes[16] = {};
         for (int i = 0; i < 3; ++i) {
             s.send(bytes, sizeof bytes);
             s.receive(bytes, sizeof bytes);
-            std::this_thread::sleep_for(30ms);
         }
-        settle();
+        drainLoop();
         const auto failures = caseLog.failures();
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(failures[0].type, c.type);
@@ -320,21 +327,24 @@ TEST_F(SocketFixture, OpenAgainReArmsFailureReporting)
         socket->close();
         ASSERT_TRUE(socket->open(log.callback(), false));
     }
-    settle();
+    ASSERT_TRUE(pendingSettlesAt(0));
+    drainLoop();
     EXPECT_EQ(log.failures().size(), 2u);
 }
 
 TEST_F(SocketFixture, DisconnectEndsPendingReadsAndSilencesTheSocket)
 {
     LoopbackPeer peer;
-    tcp::socket accepted = connectTo(peer);
+    // Disconnect may wait so long that only its ending the read lets it return in time.
+    const int waitSteps = waitLimit(kEngineWaitMs) / CTCPSocket::WAIT_STEP_MS;
+    tcp::socket accepted = connectTo(peer, waitSteps);
     char buffer[12];
     ASSERT_TRUE(socket->receive(buffer, 12));
     EXPECT_TRUE(pendingSettlesAt(1));
 
     const auto before = std::chrono::steady_clock::now();
     socket->disconnect();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(waitLimit(kEngineWaitMs)));
     EXPECT_EQ(socket->pendingCount(), 0);
 
     // nothing reaches the owner any more, and nothing new starts
@@ -342,7 +352,7 @@ TEST_F(SocketFixture, DisconnectEndsPendingReadsAndSilencesTheSocket)
     EXPECT_FALSE(socket->send(buffer, 12));
     EXPECT_FALSE(socket->receive(buffer, 12));
     socket->disconnect(); // a second disconnect returns at once
-    settle();
+    drainLoop();
     EXPECT_EQ(log.count(), 1u);
 
     socket->close();
@@ -377,7 +387,7 @@ TEST_F(SocketFixture, DisconnectWaitsForAHandlerThatIsStillRunning)
     socket->disconnect();
     disconnected = true;
     EXPECT_FALSE(inCallback) << "disconnect returned while a handler still ran";
-    settle();
+    drainLoop();
     EXPECT_EQ(afterDisconnect, 0);
 }
 
@@ -402,15 +412,21 @@ TEST_F(SocketFixture, DisconnectGivesUpWaitingWhenTheLoopIsHeldUp)
             std::this_thread::sleep_for(5ms);
     });
     blocking.get_future().wait();
+    // The loop stays held until disconnect returns: it can only return by giving up.
     const auto before = std::chrono::steady_clock::now();
-    socket->disconnect();
+    auto disconnected = std::async(std::launch::async, [&] { socket->disconnect(); });
+    const bool gaveUp = disconnected.wait_for(std::chrono::milliseconds(waitLimit(kEngineWaitMs))) == std::future_status::ready;
     const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_GE(waited, 150ms);
-    EXPECT_LT(waited, 1500ms);
+    if (!gaveUp) {
+        release = true;
+        disconnected.wait();
+    }
+    ASSERT_TRUE(gaveUp) << "disconnect waited on for a loop that was held up";
+    EXPECT_GE(waited, 4 * std::chrono::milliseconds(CTCPSocket::WAIT_STEP_MS));
     socket->close();
     socket.reset(); // the late completions must not reach a deleted socket
     release = true;
-    settle();
+    drainLoop();
     EXPECT_EQ(log.count(), 2u);
 }
 
@@ -433,7 +449,7 @@ TEST_F(SocketFixture, CallsThatCannotWorkReturnFalse)
     EXPECT_FALSE(passive.send(nullptr, 4));
     passive.disconnect();
     passive.close();
-    settle();
+    drainLoop();
     EXPECT_EQ(log.count(), 0u);
 }
 
@@ -446,6 +462,6 @@ TEST_F(SocketFixture, DestroyingAConnectedSocketWithPendingWorkIsSafe)
     std::vector<char> big(4 << 20, 'z');
     ASSERT_TRUE(socket->send(big.data(), static_cast<int>(big.size())));
     socket.reset(); // no disconnect, no close: the destructor must still silence the handlers
-    settle();
+    drainLoop();
     EXPECT_EQ(log.failures().size(), 0u);
 }
