@@ -327,10 +327,10 @@ TEST_F(MainWindow, GripsCoverTheBorderAndResizeEndsOnce)
         EXPECT_EQ(w->grip(Brellin::GRIP(g))->geometry(), want) << g;
     }
     EXPECT_EQ(resizeEnd.count(), 0);
-    ASSERT_TRUE(resizeEnd.wait(5000));
-    QTest::qWait(Brellin::RESIZE_END_MS + 300);
-    EXPECT_EQ(resizeEnd.count(), 1);
+    ASSERT_TRUE(resizeEnd.wait(waitLimit(kEngineWaitMs)));
+    // Its timer stopped: no later end can come.
     EXPECT_FALSE(w->resizeTimer()->isActive());
+    EXPECT_EQ(resizeEnd.count(), 1);
     // The grips' own cursors (set when they move) are replaced by the resize-end step.
     const Qt::CursorShape cursors[] = {Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
                                        Qt::SizeHorCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};

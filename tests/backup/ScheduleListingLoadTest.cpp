@@ -53,6 +53,9 @@ TEST_F(ScheduleListingLoad, EarlierDaysAreListedOnceAndEachListingIsBounded)
     s.timecontinue = 1;
     saveSchedule(s);
     SCHEDULE_ENGINE_PARAM p = fastParam();
+    // Keep-alive answers queue behind the paced ones: with the short cycle a busy machine would
+    // take them for a dead connection and start over.
+    p.keepAliveMs = 5000;
     startEngine(p);
     manager->addScheduleList(int(site));
 
@@ -65,7 +68,7 @@ TEST_F(ScheduleListingLoad, EarlierDaysAreListedOnceAndEachListingIsBounded)
     ASSERT_TRUE(waitUntil([&] {
         const auto a = asked(*sim);
         return std::set<std::pair<int, int>>(a.begin(), a.end()) == all;
-    }, 60000)) << requestSummary();
+    })) << requestSummary();
     const std::size_t listed = sim->requests(REQ_FILE_INDEX).size();
     // Three more listings of the days that can still change: the latest and the next.
     ASSERT_TRUE(waitForListings(2 * CHANNELS, 3)) << requestSummary();
