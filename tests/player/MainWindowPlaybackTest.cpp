@@ -285,14 +285,13 @@ TEST_F(PlaybackTest, LettingGoOfTheShuttleGoesOnFromThePictureOnScreen)
         // goes on from its second's key frame).
         QDateTime earliest;
         QDateTime latest;
-        playertest::waitUntil([&] {
+        watchFor(1500, [&] {
             const QDateTime t = shown();
             if (t.isValid() && t != onScreen) {
                 earliest = earliest.isValid() ? std::min(earliest, t) : t;
                 latest = latest.isValid() ? std::max(latest, t) : t;
             }
-            return false;
-        }, 1500);
+        });
         ASSERT_TRUE(earliest.isValid()) << "no picture after letting go";
         EXPECT_GE(earliest.secsTo(onScreen), -1) << "went on from " << earliest.toString().toStdString()
                                                  << ", not " << onScreen.toString().toStdString();

@@ -47,12 +47,20 @@ bool waitFor(Pred pred, int timeoutMs = kEngineWaitMs)
     return true;
 }
 
-// Delivers queued signals for about ms, where a test lets time pass (a timer's period).
-inline void pumpEvents(int ms)
+// Calls look for about ms, delivering queued signals meanwhile, where a test watches what a
+// span of time brings (not scaled: the span is what is looked at).
+template <class Look>
+void watchFor(int ms, Look look)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
+        look();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+inline void pumpEvents(int ms)
+{
+    watchFor(ms, [] {});
 }
