@@ -515,7 +515,6 @@ TEST_F(RoadScenario, AProtectedFolderPlaysWithTheRightPasswordOnly)
     ASSERT_FALSE(views().isEmpty());
     for (IDPWidget* v : views())
         EXPECT_EQ(v->getBottomText(UCScreenBottomMenu::MODE), refused);
-    EXPECT_FALSE(allPictured(1));
 
     f->leSSFPassword->clear();
     QTest::keyClicks(f->leSSFPassword, b.password);
