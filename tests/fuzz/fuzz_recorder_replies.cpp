@@ -6,12 +6,15 @@
 #include "CBackupSource_Keswin.h"
 #include "CReplyFramer.h"
 #include "INetworkService.h"
+#include "SiteStatus.h"
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -99,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     p.errorCallback = [](int, int, int code, char* t, int, long long) {
         if (t)
             touch(t, int(std::strlen(t)));
-        if (code != 0 && code != 6 && code != 7 && code != 9 && code != 10 && code != 13)
+        // The codes a reply may lead to; any other is a reply read wrongly.
+        using namespace SiteStatus;
+        const int told[] = {PUBLIC_INFO_REFUSED, BAD_PASSWORD, NO_PERMISSION, LOGIN_FAILED,
+                            NETWORK_ERROR,       REOPEN_CHANNEL, DEVICE_INFO_REFUSED};
+        if (std::find(std::begin(told), std::end(told), code) == std::end(told))
             std::abort();
     };
     p.calendarCallback = [](CALENDARDATA* c) {
