@@ -28,6 +28,18 @@ protected:
         saveSchedule(EngineFixture::schedule(siteId, DAY, DAY, channels));
     }
 
+    // A scheduled site whose unit checks every checkMs and backs off up to ceilingMs.
+    void startBackingOff(const CRecorderSimulator::Options& o, int checkMs, int ceilingMs)
+    {
+        startSimulator(o);
+        schedule();
+        SCHEDULE_ENGINE_PARAM p = fastParam();
+        p.downloadCheckMs = checkMs;
+        p.loginBackOffCeilingMs = ceilingMs;
+        startEngine(p);
+        manager->addScheduleList(int(siteId));
+    }
+
     bool partialFilesLeft() const
     {
         for (const QString& f : filesUnder(backupRoot))
@@ -160,13 +172,7 @@ TEST_F(ScheduleFaults, RefusedLoginsBackOffUntilALoginOrAChangedSiteRow)
     constexpr int CHECK_MS = 50, CEILING_MS = 800;
     CRecorderSimulator::Options o;
     o.fault = {FAULT::REFUSE_LOGIN};
-    startSimulator(o);
-    schedule();
-    SCHEDULE_ENGINE_PARAM p = fastParam();
-    p.downloadCheckMs = CHECK_MS;
-    p.loginBackOffCeilingMs = CEILING_MS;
-    startEngine(p);
-    manager->addScheduleList(int(siteId));
+    startBackingOff(o, CHECK_MS, CEILING_MS);
     // Made on the scheduler thread; listed under the manager's lock once it is whole.
     ASSERT_TRUE(waitUntil([&] { return manager->unitCount() == 1; }));
     const QList<CScheduleUnit*> units = manager->findChildren<CScheduleUnit*>();
@@ -222,13 +228,7 @@ TEST_F(ScheduleFaults, ARecorderThatAnswersItsDeviceInformationUnexpectedlyIsTri
     constexpr uint32_t REQ_DEVICE_INFO = 0x0AF00000;
     CRecorderSimulator::Options o;
     o.deviceInfoText = "CAM_MAX=16\n"; // no header: not a text of the family
-    startSimulator(o);
-    schedule();
-    SCHEDULE_ENGINE_PARAM p = fastParam();
-    p.downloadCheckMs = CHECK_MS;
-    p.loginBackOffCeilingMs = CEILING_MS;
-    startEngine(p);
-    manager->addScheduleList(int(siteId));
+    startBackingOff(o, CHECK_MS, CEILING_MS);
 
     ASSERT_TRUE(sim->waitForRequests(REQ_DEVICE_INFO, 4, 30000)) << requestSummary();
     const auto asked = sim->requests(REQ_DEVICE_INFO);
