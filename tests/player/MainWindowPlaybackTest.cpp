@@ -51,6 +51,18 @@ protected:
         playTime();
         window->checkPBControlUI();
     }
+    // The window shown with its bottom bar, the time table on the played recording's day.
+    void showTimeTableOnTheDay()
+    {
+        window->slotAfterFocusChanged();
+        window->slotRecStartEndDateTime();
+        window->slotViewOneDay();
+        window->resize(1300, 877);
+        window->show();
+        f->wgBottomBar->setGeometry(0, window->height() - f->wgBottomBar->height(), window->width(),
+                                    f->wgBottomBar->height());
+        ASSERT_TRUE(playertest::waitUntil([&] { return f->wgTimeTable->width() > 200; }, 5000));
+    }
     QDateTime playTime() const
     {
         QDateTime t;
@@ -432,15 +444,9 @@ TEST_F(PlaybackTest, AFocusChangePointsTheTimeTableAtThePlayedFolder)
 {
     play();
     QSignalSpy moved(f->wgTimeTable, &UCTimeTableWidget::signalIndicatorMoved);
-    window->slotAfterFocusChanged();
-    window->slotRecStartEndDateTime();
-    window->slotViewOneDay();
     // The time table now takes a click as a seek into the recording's day.
-    window->resize(1300, 877);
-    window->show();
-    f->wgBottomBar->setGeometry(0, window->height() - f->wgBottomBar->height(), window->width(), f->wgBottomBar->height());
+    ASSERT_NO_FATAL_FAILURE(showTimeTableOnTheDay());
     QWidget* table = f->wgTimeTable;
-    ASSERT_TRUE(playertest::waitUntil([&] { return table->width() > 200; }, 5000));
     const QPoint at(table->width() / 2, table->height() / 2);
     QMouseEvent press(QEvent::MouseButtonPress, at, table->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, table->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
@@ -456,15 +462,9 @@ TEST_F(PlaybackTest, AFocusChangePointsTheTimeTableAtThePlayedFolder)
 TEST_F(PlaybackTest, AZoomedTimeTableKeepsThePlayTimeInSight)
 {
     play();
-    window->slotAfterFocusChanged();
-    window->slotRecStartEndDateTime();
-    window->slotViewOneDay();
-    window->resize(1300, 877);
-    window->show();
-    f->wgBottomBar->setGeometry(0, window->height() - f->wgBottomBar->height(), window->width(), f->wgBottomBar->height());
+    ASSERT_NO_FATAL_FAILURE(showTimeTableOnTheDay());
     UCTimeTableWidget* table = f->wgTimeTable;
     UCTimeTableGraphicsView* timeline = f->timetableView;
-    ASSERT_TRUE(playertest::waitUntil([&] { return table->width() > 200; }, 5000));
     // Table x of a time as the timeline draws it; false outside the visible stretch.
     auto xOf = [&](const QDateTime& t, int& x) {
         QPoint p;
