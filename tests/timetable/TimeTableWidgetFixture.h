@@ -182,6 +182,8 @@ protected:
         QApplication::processEvents();
     }
 
+    qint64 clockNow = 1000000;
+
     void TearDown() override
     {
         if (view)
@@ -195,6 +197,19 @@ protected:
         widget->mSiteId = 0;
         widget->setStartEndRecordTime(0, 0, QDateTime(day, QTime(0, 0), Qt::LocalTime),
                                       QDateTime(day, QTime(23, 59, 59), Qt::LocalTime));
+    }
+
+    // The day shown with its play time at 15:00, the view's clock the test's own (clockNow) and
+    // no wheel step behind it.
+    QDateTime playingOnTheDayAt15()
+    {
+        makeWidget();
+        showDay();
+        view->mClock = [this] { return clockNow; };
+        view->mLastWheelTime = 0;
+        const QDateTime t = localAt(2024, 6, 14, 15);
+        widget->setPlayTime(t);
+        return t;
     }
 
     // Widget x of a time as the view draws it.

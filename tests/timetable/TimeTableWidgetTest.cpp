@@ -425,13 +425,7 @@ TEST_F(TimeTableWidgetTest, DoubleClickZoomsTenfoldAtThePoint)
 
 TEST_F(TimeTableWidgetTest, IndicatorFollowsTheTimeWhenTheViewZoomsOrScrolls)
 {
-    makeWidget();
-    showDay();
-    qint64 now = 1000000;
-    view->mClock = [&now] { return now; };
-    view->mLastWheelTime = 0;
-    const QDateTime t = localAt(2024, 6, 14, 15);
-    widget->setPlayTime(t);
+    const QDateTime t = playingOnTheDayAt15();
     const int before = widget->mPlayIndicator->x();
 
     // A wheel step zooms the view, which asks the widget to show the play time again.
@@ -510,13 +504,7 @@ TEST_F(TimeTableWidgetTest, AZoomedTimelineFollowsThePlayTimeWhileItWasInSight)
 
 TEST_F(TimeTableWidgetTest, TheWheelOverTheIndicatorsZoomsAtThePointer)
 {
-    makeWidget();
-    showDay();
-    qint64 now = 1000000;
-    view->mClock = [&now] { return now; };
-    view->mLastWheelTime = 0;
-    const QDateTime t = localAt(2024, 6, 14, 15);
-    widget->setPlayTime(t);
+    const QDateTime t = playingOnTheDayAt15();
     // Over the play indicator and over its time bubble, as Qt hands the wheel to the label there.
     struct Case {
         QLabel* label;
@@ -524,7 +512,7 @@ TEST_F(TimeTableWidgetTest, TheWheelOverTheIndicatorsZoomsAtThePointer)
         double width;
     };
     for (const Case& c : {Case{widget->mPlayIndicator, 90, 2000}, Case{widget->mPlayTimeLabel, 30, 4000}}) {
-        now += 1000;
+        clockNow += 1000;
         const QPoint at(widget->mPlayIndicator->x() + 4, c.y);
         const QDateTime before = timeUnder(QPoint(at.x(), 80));
         const QPoint local = c.label->mapFrom(widget.get(), at);
