@@ -133,6 +133,8 @@ bool Vantor::showFolder(const QString& folder)
     tree->expand(index);
     tree->setCurrentIndex(index);
     tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // Its recordings are listed as a double click lists them: the user sees what the folder holds.
+    slotFolderListClicked(index);
     // The model reads folders on a thread of its own: once the folder's parent is read the rows
     // above it may have moved, so it is brought into sight again.
     const QString parent = info.absolutePath();

@@ -359,6 +359,9 @@ TEST_F(FileBrowserTest, TheDriveTreeOpensAtAFolderAndIsRebuiltOnRefresh)
     ASSERT_TRUE(window->showFolder(folder + "/.hidden/inner"));
     const QModelIndex current = f->trDriveList->currentIndex();
     EXPECT_EQ(browser.model()->filePath(current), folder + "/.hidden/inner");
+    // The folder the window opens at lists its recordings without a double click.
+    ASSERT_TRUE(window->showFolder(folder));
+    EXPECT_TRUE(browser.waitForItems(1));
     EXPECT_FALSE(window->showFolder(folder + "/missing"));
     EXPECT_FALSE(window->showFolder(folder + "/000000.ssf"));
     // The tree shows folders only, in one column.
@@ -408,7 +411,8 @@ TEST_F(FileBrowserTest, RefreshKeepsTheOpenedFoldersAndTheChosenOne)
         for (const QString& p : open)
             EXPECT_TRUE(tree->isExpanded(model->index(p))) << p.toStdString();
         EXPECT_EQ(model->filePath(tree->currentIndex()).toStdString(), current.toStdString());
-        EXPECT_EQ(window->selectedFolder().toStdString(), (c.chosen ? current : configuration.FASTPATH).toStdString());
+        // The folder the window opened at is listed, as the one the user chose is.
+        EXPECT_EQ(window->selectedFolder().toStdString(), current.toStdString());
     }
 }
 
