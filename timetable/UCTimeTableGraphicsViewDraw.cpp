@@ -87,7 +87,17 @@ void UCTimeTableGraphicsView::drawMarker(int)
         auto* text = new UCTimeTableGraphicsTextItem;
         text->setFontSize(16, true);
         text->setPlainText(getMarkerText(label, static_cast<DisplayItem::MARKERLEVEL>(bandLevel - 1)));
-        text->setPos(static_cast<int>(r->x + w / 2) - text->boundingRect().width() / 2, bandY);
+        // Centred on its segment, but kept on the segment's part in sight: a label that has no room
+        // there would be cut by the edge and run under its neighbour, so it is left out.
+        const double textWidth = text->boundingRect().width();
+        const double shownLeft = std::max(r->x, v.x());
+        const double shownRight = std::min(q->x, right);
+        if (shownRight - shownLeft < textWidth) {
+            delete text;
+            return;
+        }
+        const double centred = static_cast<int>(r->x + w / 2) - textWidth / 2;
+        text->setPos(std::clamp(centred, shownLeft, shownRight - textWidth), bandY);
         addAnimationText(mAnimationGroup, text, true);
         scene()->addItem(text);
     };

@@ -285,6 +285,38 @@ TEST_F(TimelineDrawTest, BottomBandSplitsAtTheNewMonth)
     EXPECT_DOUBLE_EQ(labels[1]->pos().x(), mid);
 }
 
+// A zoomed view that shows only the end of an hour: its label has no room there and is left out
+// rather than cut by the edge; the next hour's label stays whole inside the part in sight.
+TEST_F(TimelineDrawTest, BottomBandLabelsStayWholeInsideTheirSegmentsInSight)
+{
+    DateSettingsGuard guard;
+    configuration.DATE_FORMAT = 0;
+    makeView(1000);
+    const QRectF v = view->visibleRect();
+    const double right = v.x() + v.width();
+    std::vector<std::unique_ptr<DisplayItem>> markers;
+    // Minutes across 10:00; the last one lies far beyond the right edge, so that the middle of the
+    // last segment is out of sight.
+    const struct {
+        int hour, minute;
+        double x;
+    } at_[] = {{9, 58, v.x() + 1}, {9, 59, v.x() + 50}, {10, 0, v.x() + 100}, {10, 1, v.x() + 400},
+               {10, 2, v.x() + 700}, {10, 3, right + 2000}};
+    for (const auto& m : at_)
+        markers.push_back(marker(at(2024, 5, 20, m.hour, m.minute), m.x, DisplayItem::LEVEL_MINUTE, 1));
+    drawOnly(std::move(markers));
+
+    std::vector<UCTimeTableGraphicsTextItem*> labels;
+    for (auto* text : itemsOf<UCTimeTableGraphicsTextItem>())
+        if (!text->getDateTime().isValid())
+            labels.push_back(text);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->toPlainText(), "2024 / 5 / 20, [10H]");
+    const QRectF shown = labels[0]->sceneBoundingRect();
+    EXPECT_GE(shown.left(), v.x() + 100);
+    EXPECT_LE(shown.right(), right);
+}
+
 TEST_F(TimelineDrawTest, FirstSegmentOneStepInReachesTheLeftEdge)
 {
     makeView(1000);
