@@ -176,7 +176,10 @@ private:
     enum class Pace { Go, Wait };
 
     void DoDecode();
-    Pace pace(const Time& frameTime);
+    // generation: the clear count the paced frame was taken under.
+    Pace pace(const Time& frameTime, unsigned long long generation);
+    // Starts the stopped clock at time while generation is the current clear count.
+    void setClockIfStopped(const Time& time, unsigned long long generation);
     // Under timeMutex: the next play time (when given) and whether its frame waits, decided with
     // the play mode of the change count given.
     void notePace(const Time* next, Pace decision, unsigned long long change);
@@ -201,7 +204,7 @@ private:
                   int frameHeight, bool ownSize, std::chrono::steady_clock::time_point taken);
     // At the first picture since a reset that found the clock stopped: starts the clock for play,
     // or takes it back to this picture.
-    void startClock(const Time& shown);
+    void startClock(const Time& shown, unsigned long long generation);
     // Whether the site's clock is stopped now.
     bool clockStopped() const;
     // Frame threads (CVideoDecodeItemInFlight.cpp): only normal forward play may show pictures

@@ -78,7 +78,7 @@ void CVideoDecodeItem::DoDecode()
         // On frame threads the unit given now brings out the first picture still in flight: that
         // picture is the one paced.
         if (!freeRun.load() && isPB.load()) {
-            if (pace(nextPictureTime(headTime)) == Pace::Wait) {
+            if (pace(nextPictureTime(headTime), generation) == Pace::Wait) {
                 pause(WAIT_MS);
                 continue;
             }
@@ -121,7 +121,7 @@ void CVideoDecodeItem::DoDecode()
     }
 }
 
-CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
+CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime, unsigned long long generation)
 {
     const bool valid = !frameTime.is_not_a_date_time();
     Time clock = getTimeCallback ? getTimeCallback() : Time(boost::posix_time::not_a_date_time);
@@ -131,8 +131,8 @@ CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
     const int mode = playMode.load();
     // A step starts the clock at its frame; play starts it at the first picture (startClock).
     const bool stepping = mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD;
-    if (stepping && clock.is_not_a_date_time() && valid && setTimeCallback)
-        setTimeCallback(frameTime);
+    if (stepping && valid && clock.is_not_a_date_time())
+        setClockIfStopped(frameTime, generation);
     if (mode == ISite::PB_PAUSE) {
         notePace(nullptr, Pace::Wait, change);
         return Pace::Wait;
@@ -150,8 +150,25 @@ CVideoDecodeItem::Pace CVideoDecodeItem::pace(const Time& frameTime)
         // Frames behind the clock are shown at once: a late frame is never dropped.
         decision = lead > (stepping ? STEP_LEAD_LIMIT_US : LEAD_LIMIT_US) ? Pace::Wait : Pace::Go;
     }
+    // A frame of a position cleared meanwhile is not the next picture: the site would set its
+    // clock to it in a step. The loop finds the new head at once.
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (generation != clearCount)
+        return Pace::Go;
     notePace(&frameTime, decision, change);
     return decision;
+}
+
+void CVideoDecodeItem::setClockIfStopped(const Time& time, unsigned long long generation)
+{
+    if (!getTimeCallback || !setTimeCallback)
+        return;
+    // Under the queue lock, against a clear: the site stops its clock after emptying every queue,
+    // so a frame taken before the clear never sets it afterwards, where the readers no longer
+    // are (in a step the clock does not move on: every frame of the new position would wait).
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (generation == clearCount && getTimeCallback().is_not_a_date_time())
+        setTimeCallback(time);
 }
 
 void CVideoDecodeItem::notePace(const Time* next, Pace decision, unsigned long long change)
@@ -163,20 +180,27 @@ void CVideoDecodeItem::notePace(const Time* next, Pace decision, unsigned long l
     holdingChange = change;
 }
 
-void CVideoDecodeItem::startClock(const Time& shown)
+void CVideoDecodeItem::startClock(const Time& shown, unsigned long long generation)
 {
     if (!clockUnstarted.load() || shown.is_not_a_date_time() || !getTimeCallback || !setTimeCallback)
         return;
-    clockUnstarted.store(false);
     const int mode = playMode.load();
-    if (mode != ISite::PB_FORWARD && mode != ISite::PB_REVERSE)
+    if (mode != ISite::PB_FORWARD && mode != ISite::PB_REVERSE) {
+        clockUnstarted.store(false);
         return;
+    }
     // The clock starts one lead behind the first picture, where it stands to every later one: the
     // pictures after it then keep their spacing instead of all those within the lead coming at
     // once, which a tile would draw only the last of.
     const bool forward = mode == ISite::PB_FORWARD;
     const boost::posix_time::microseconds lead(LEAD_LIMIT_US);
     const Time start = forward ? shown - lead : shown + lead;
+    // Under the queue lock, as setClockIfStopped: a picture of a position cleared meanwhile
+    // starts nothing.
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (generation != clearCount)
+        return;
+    clockUnstarted.store(false);
     const Time clock = getTimeCallback();
     bool set = clock.is_not_a_date_time();
     if (!set) {
@@ -320,7 +344,10 @@ bool CVideoDecodeItem::decodeFrame(READVSTREAM& frame, const Time& frameTime,
 
     // A picture of a position cleared meanwhile is not its play time either (a speed change goes
     // on from the play time).
-    if (!current)
+    // Checked again under the queue lock: the site may have cleared while the picture was handed
+    // over, and its reset play time must stay so.
+    std::lock_guard<std::mutex> queued(queueMutex);
+    if (!current || generation != clearCount)
         return fed;
     std::lock_guard<std::mutex> lock(timeMutex);
     playTime = shown;
@@ -436,7 +463,7 @@ bool CVideoDecodeItem::notePicture(const PUSHVIDEO& record, const Time& shown, b
     }
     // A picture of a position cleared meanwhile says nothing about the new one.
     if (current && !freeRun.load() && isPB.load())
-        startClock(shown);
+        startClock(shown, generation);
 
     lastPicture.valid = true;
     lastPicture.thermal = isThermal;

@@ -244,12 +244,17 @@ private:
     void resetDecodeItems();
     // Forgets every item's pacing and queue without touching the readers.
     void emptyDecodeQueues();
+    // Stops the clock once the queues were emptied; the items start it again at their next picture.
+    void stopClock();
     // Forgets the item's pacing and queue, and lets its reader go on if a full queue paused it.
     void resetDecodeItem(int channel, CVideoDecodeItem& item);
     // The bodies of the controls, run on the control strand. `before` is the play mode the
     // control found when it was asked; `asked` is the control's number from askControl.
     void timeGotoNow(const Time& target, unsigned long long generation, bool dst);
     void playFrom(unsigned long long asked, bool forward, int before);
+    // Sends the readers on from the picture on screen in the direction, the items held and emptied
+    // and the clock stopped.
+    void turnReaders(bool forward, int before);
     void stepNow(unsigned long long asked, bool forward, int before);
     void changeSpeedNow(unsigned long long asked, int index, bool flag, int before, int current);
     void continueNow(unsigned long long asked, int before);
@@ -360,8 +365,7 @@ private:
     std::mutex slotLock;
     std::atomic<int> speedIndex{SPEED_NORMAL};
     std::atomic<int> playMode{PB_FORWARD};
-    // A step turning the readers plays a moment in the step's direction; meanwhile the mode
-    // query answers the step (-1: answer playMode).
+    // While a step turns the readers the mode query answers the step (-1: answer playMode).
     std::atomic<int> turningFor{-1};
     std::array<std::recursive_mutex, MAX_CHANNELS> channelLocks;
 

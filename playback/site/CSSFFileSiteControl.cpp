@@ -200,9 +200,10 @@ void CSSFFileSite::resetDecodeItems()
 
 void CSSFFileSite::resetDecodeItem(int channel, CVideoDecodeItem& item)
 {
-    item.resetPlayTime();
     const bool resumed = item.getIsPauseContinue();
+    // Cleared first: a picture of the old position then no longer sets the play time reset here.
     item.clearVBuffer();
+    item.resetPlayTime();
     // A reader paused for a full queue would never send the new position's frames.
     if (!resumed) {
         if (mediaSource)
@@ -220,9 +221,25 @@ void CSSFFileSite::emptyDecodeQueues()
     for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
         std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
         if (const ItemPtr& item = decodeItems[channel]) {
-            item->resetPlayTime();
             item->clearVBuffer();
+            item->resetPlayTime();
         }
+    }
+}
+
+void CSSFFileSite::stopClock()
+{
+    // Only after every queue was emptied: a frame of the old position may set the stopped clock
+    // until its queue is cleared (in a step the clock would then stand where the readers no
+    // longer are), and no item lets one do so afterwards.
+    setGlobalTime(invalidTime());
+    if (closing.load())
+        return;
+    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
+        // Each item reads the stopped clock again: its next picture starts it.
+        if (const ItemPtr& item = decodeItems[channel])
+            item->resetPlayTime();
     }
 }
 
@@ -284,8 +301,8 @@ int CSSFFileSite::requestTimeGoto(int year, int month, int day, int hour, int mi
     // position: dropped, and the queues emptied now, so that no old picture shows meanwhile.
     const unsigned long long generation = seekAsked.fetch_add(1) + 1;
     setLastPlayTime(invalidTime());
-    setGlobalTime(invalidTime());
     emptyDecodeQueues();
+    stopClock();
     clearABuffer();
     postControl([this, target, generation, dst] { timeGotoNow(target, generation, dst); });
     return 0;
@@ -302,8 +319,8 @@ void CSSFFileSite::timeGotoNow(const Time& target, unsigned long long generation
     // queued the first key frame of the new position by the time the source returns. What
     // the pump still queues from the old position goes with the source's notices.
     setLastPlayTime(invalidTime());
-    setGlobalTime(invalidTime());
     resetDecodeItems();
+    stopClock();
     seekMoved.store(generation);
     noteMovedTo(target);
     const auto date = target.date();
@@ -411,6 +428,13 @@ int CSSFFileSite::askDirection(bool forward, bool step)
 
 void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before)
 {
+    turnReaders(forward, before);
+    settleControl(asked, [this, forward] { applySpeed(forward ? SPEED_NORMAL : SPEED_REVERSE); });
+    pushToDecodeItems(true, true);
+}
+
+void CSSFFileSite::turnReaders(bool forward, int before)
+{
     // The picture on screen, picked as the mode before this request picks it.
     int v[6] = {};
     int relative = 0;
@@ -433,12 +457,12 @@ void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before)
         relative = 0;
     }
     noteMovedTo(makeTime(v[0], v[1], v[2], v[3], v[4], v[5]));
-    // The clock is made invalid before the readers move, so that the first frame of the new
-    // position sets it, not a later one.
+    // The clock is stopped before the readers move, so that the first frame of the new
+    // position starts it, not a later one.
     setLastPlayTime(invalidTime());
-    setGlobalTime(invalidTime());
     holdDecodeItems();
     resetDecodeItems();
+    stopClock();
     clearABuffer();
     if (mediaSource) {
         if (forward)
@@ -446,8 +470,6 @@ void CSSFFileSite::playFrom(unsigned long long asked, bool forward, int before)
         else
             mediaSource->requestPBRW(relative, v[0], v[1], v[2], v[3], v[4], v[5]);
     }
-    settleControl(asked, [this, forward] { applySpeed(forward ? SPEED_NORMAL : SPEED_REVERSE); });
-    pushToDecodeItems(true, true);
 }
 
 int CSSFFileSite::requestPBFFStep()
@@ -468,8 +490,12 @@ void CSSFFileSite::stepNow(unsigned long long asked, bool forward, int before)
     int pickMode = forward ? step : before;
     if (mediaSource && before != playing && before != step) {
         settleControl(asked, [this, step] { turningFor.store(step); });
-        playFrom(asked, forward, before);
-        std::this_thread::sleep_for(std::chrono::milliseconds(CLOCK_TICK_MS));
+        // The items stay held while the readers turn, and step from the clock stopped: a moment
+        // of play would let one channel's picture start the clock a play lead off its frame,
+        // where a channel whose frame came later would wait for a step clock that never moves.
+        turnReaders(forward, before);
+        settleControl(asked, [this, forward] { applySpeed(forward ? SPEED_NORMAL : SPEED_REVERSE); });
+        pushToDecodeItems(true, false);
         pickMode = forward ? step : playing;
     }
     settleControl(asked, [this, step] {

@@ -43,7 +43,6 @@ void CSSFFileSite::readVStream(READVSTREAM* frame)
 
 void CSSFFileSite::readReplayCallback(int, int channel, int)
 {
-    setGlobalTime(Time(boost::posix_time::not_a_date_time));
     // The pump is held off here: the channel's next frame is of the position the readers moved to.
     if (channel >= 0 && channel < MAX_CHANNELS) {
         std::atomic<unsigned long long>& noticed = seekNoticed[static_cast<std::size_t>(channel)];
@@ -57,19 +56,16 @@ void CSSFFileSite::readReplayCallback(int, int channel, int)
     const ItemPtr item = itemAt(channel);
     if (item)
         resetDecodeItem(channel, *item);
+    // Stopped after the queue was emptied, as stopClock does it for every channel.
+    setGlobalTime(Time(boost::posix_time::not_a_date_time));
+    if (item)
+        item->resetPlayTime();
 }
 
 void CSSFFileSite::recvControlResult(int)
 {
     clearVBuffer();
-    setGlobalTime(Time(boost::posix_time::not_a_date_time));
-    if (closing.load())
-        return;
-    for (int channel = 0; channel < MAX_CHANNELS; ++channel) {
-        std::lock_guard<std::recursive_mutex> lock(channelLocks[channel]);
-        if (const ItemPtr& item = decodeItems[channel])
-            item->resetPlayTime();
-    }
+    stopClock();
 }
 
 void CSSFFileSite::readTimetable(TIMETABLEDATA* table)
