@@ -99,6 +99,10 @@ public:
     int watchedExportCount() const { return int(mExports.size()); }
     // How often running exports are checked for a failure of their files (milliseconds).
     static constexpr int EXPORT_WATCH_MS = 500;
+    // How long the labels follow a seek before the play clock alone shows its time: far beyond
+    // the first picture of a busy machine's seek, since a follow given up earlier would leave the
+    // labels at the old time until the clock's next tick.
+    static constexpr int SEEK_FOLLOW_MS = 60000;
 
     // The actions of the context menus, by their untranslated text (the time-table and drive
     // "Refresh" are "Refresh" and "Refresh Drives").

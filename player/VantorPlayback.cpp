@@ -148,7 +148,7 @@ void Vantor::slotSeekFollow()
     QDateTime play;
     const bool arrived = mCurrentDisplay && mCurrentDisplay->getFocusedPlayTime(play) && play.isValid()
                          && std::abs(play.secsTo(mSeekTarget)) <= 2;
-    if (arrived || !mCurrentDisplay || mSeekFollowAge.elapsed() > 3000)
+    if (arrived || !mCurrentDisplay || mSeekFollowAge.elapsed() > SEEK_FOLLOW_MS)
         mSeekFollowTimer.stop();
 }
 
