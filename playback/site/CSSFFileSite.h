@@ -200,6 +200,9 @@ public:
     int getDecodeThreads(int channel);
     // Waits until every control asked for so far has moved the readers.
     void waitForControls() { controls.drain(); }
+    // Where the readers last went on from: a seek's target, or the picture a turn or speed change
+    // found on screen (invalid before the site opened).
+    Time getMovedTo();
     // Called on the control strand before each control moves the readers (none: nothing); lets
     // a test hold the repositioning.
     void setControlGate(std::function<void()> gate);

@@ -640,6 +640,12 @@ void CSSFFileSite::noteMovedTo(const Time& time)
     movedTo = time;
 }
 
+CSSFFileSite::Time CSSFFileSite::getMovedTo()
+{
+    std::lock_guard<std::mutex> lock(queryLock);
+    return movedTo;
+}
+
 void CSSFFileSite::noteMovedTo(int packedDate, int packedTime)
 {
     int v[6] = {};

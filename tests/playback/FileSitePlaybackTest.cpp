@@ -176,6 +176,8 @@ TEST_F(FileSitePlayback, EverySpeedOfTheSpeedIndexPlaysInItsDirection)
         ASSERT_TRUE(probe.waitForPictures(kAll, 2));
         s.pollPlayTime();
         ASSERT_EQ(s->requestPBChangeSpeed(speed, false), 0);
+        // Until the control has moved the readers the old speed plays on.
+        s.file()->waitForControls();
         const size_t mark = probe.pictureMark();
 
         int index = -1;
@@ -393,8 +395,8 @@ TEST_F(FileSitePlayback, FrameStepsShowOneFrameAtATimeForwardAndBackward)
     }
 }
 
-// A step from a held or opposite play turns the readers by playing a moment in its direction;
-// the mode asked answers all the while, or a window polling it shows the play button for a blink.
+// A step from a held or opposite play turns the readers; the mode asked answers all the while,
+// or a window polling it shows the play button for a blink.
 TEST_F(FileSitePlayback, AStepThatTurnsTheReadersAnswersTheStepAllTheWay)
 {
     struct TurnCase {
