@@ -4,7 +4,10 @@
 #include "CConfiguration.h"
 #include "DBItems.h"
 #include "EVENTDATA.h"
-#include "RECONNECT_ITEM.h"
+#include "UCRecorderFavorites.h"
+#include "UCRecorderReconnect.h"
+#include "UCRecorderSites.h"
+#include "UCRecorderSwitch.h"
 #include "UCWidgetUtility.h"
 
 #include <QAudioInput>
@@ -58,7 +61,18 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
         slotCloseWidgetFromLayout(dynamic_cast<IDPWidget*>(view));
     });
     connect(&mResizeEndTimer, &QTimer::timeout, this, &UCDisplayFrame::slotEndOfResize);
-    connectSiteRoads();
+    mShowDialog = &UCWidgetUtility::showDialog;
+    qRegisterMetaType<IDP_AI_DATA>("IDP_AI_DATA");
+    mRecorderSites = std::make_unique<UCRecorderSites>(*this);
+    mRecorderFavorites = std::make_unique<UCRecorderFavorites>(*this, *mRecorderSites);
+    mRecorderSwitch = std::make_unique<UCRecorderSwitch>(*this);
+    mReconnect = std::make_unique<UCRecorderReconnect>(*this, *mRecorderSites);
+    // Emitted on the sites' threads: automatic connections queue them to the GUI thread.
+    connect(this, &UCDisplayFrame::signalDestroyThumbSession, this, &UCDisplayFrame::slotDestroyThumbSession);
+    connect(this, &UCDisplayFrame::signalDestroyRecDateInfoSession, this,
+            &UCDisplayFrame::slotDestroyRecDateInfoSession);
+    // Emitted on the GUI thread when a queued channel error is taken over.
+    connect(this, &UCDisplayFrame::signalChannelError, this, &UCDisplayFrame::slotChannelError);
 
     setAttribute(Qt::WA_MouseTracking);
     mDeleteShortcut = new QShortcut(QKeySequence(Qt::Key_Delete), this, nullptr, nullptr, Qt::WindowShortcut);
@@ -122,17 +136,18 @@ UCDisplayFrame::~UCDisplayFrame()
     mLayoutHistory.clear();
     removeSnapShot(nullptr);
     removeRecDateInfo(nullptr);
-    {
-        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
-        qDeleteAll(mReconnectList);
-        mReconnectList.clear();
-    }
+    mReconnect->clear();
     delete mAnimationGroup;
     delete mAnimationGroup2;
     // Every audio thread was joined with its site above.
     setAudioOutputDevice(nullptr);
     stopAudioInput();
     delete mAudioInput;
+}
+
+void UCDisplayFrame::setDialogFunction(DialogFunction function)
+{
+    mShowDialog = function ? std::move(function) : DialogFunction(&UCWidgetUtility::showDialog);
 }
 
 UCDisplayFrame::PLAYMODE UCDisplayFrame::playModeOfSite(int openMode)

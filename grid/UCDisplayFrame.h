@@ -46,13 +46,22 @@ class QShortcut;
 struct EVENTDATA;
 struct CHANNEL_DB_ITEM;
 struct FAVORITE_DB_ITEM;
-struct RECONNECT_ITEM;
 struct SITE_DB_ITEM;
 struct TOVDATA;
+class UCRecorderFavorites;
+class UCRecorderReconnect;
+class UCRecorderSites;
+class UCRecorderSwitch;
 
 class UCDisplayFrame : public QWidget
 {
     Q_OBJECT
+    // The recorder-site parts work on the tab's views, layout and databases.
+    friend class UCRecorderFavorites;
+    friend class UCRecorderReconnect;
+    friend class UCRecorderSites;
+    friend class UCRecorderSwitch;
+
 public:
     enum PLAYMODE : int {
         PLAYMODE_LIVE = 0,
@@ -230,8 +239,6 @@ public:
                             int colSpan, QPoint point, PLAYMODE mode, QDateTime time);
     void openVideoIn(unsigned long long siteId, int channel);
     void closeVideoLoss(unsigned long long siteId, int channel);
-    // The site model of a site row's model group; false for groups no site is made for.
-    static bool siteModelOf(int modelGroup, ISite::MODEL& model);
     // How the tab makes sites; tests stand their own recorder sites in. CreateSite by default.
     using SiteFactory = std::function<bool(ISite**, ISite::MODEL, ISite::SITE_TYPE)>;
     void setSiteFactory(SiteFactory factory);
@@ -245,10 +252,6 @@ public:
     void bindPanoramaChannel(ISite* site, int channel, int index, IDPWidget* view, PLAYMODE mode = PLAYMODE_LIVE,
                              QDateTime time = QDateTime());
     void setPanoramaGroup(IDPWidget::PANORAMA_TYPE type);
-
-    // Reconnection: milliseconds between a failure report and the pass; below 0 the
-    // RECONNECT_INTERVAL setting decides (the default).
-    void setReconnectInterval(int ms) { mReconnectIntervalMs = ms; }
 
     // Events, status and analysis records on the views (GUI thread).
     void setMetaDataWidgetInfo(EVENTDATA* event);
@@ -403,56 +406,14 @@ protected:
     static bool isSiteHeld(ISite* site);
     // mFocusedWidget, else the first selected view, else the first view; stored as the focus.
     IDPWidget* focusedWithFallback();
-    // Shared by the switch operations: finds or creates the site of the target mode.
-    bool switchView(IDPWidget* view, int targetMode, bool wholeSite, const QDateTime& time, bool noSeek);
     void resetViewsOfSite(ISite* site);
     // Seeks every selected playback site to the first selected site's oldest or latest time.
     bool gotoRecordedEnd(QDateTime& time, bool latest);
 
-    // Recorder roads: connections of the open requests, the site of a row, new views and cells.
-    struct SiteRequest;
-    void connectSiteRoads();
-    ISite* makeSite(int modelGroup);
-    // The site row and the open site, or a new one; false when the request ends here.
-    bool beginSiteRequest(unsigned long long siteId, PLAYMODE mode, bool logConnection, SiteRequest& req);
-    void abandonSiteRequest(SiteRequest& req);
-    // Limit, refit and a fresh animation group, then the site: the start of the channel roads.
-    bool beginChannelRequest(unsigned long long siteId, PLAYMODE mode, bool checkLimit, SiteRequest& req);
-    // Puts a view at a point as a drop does; with mayReplace the view in the cell under the
-    // point's middle is taken out of it (and reported) instead of being covered.
-    QPoint placeAtPoint(IDPWidget* view, QPoint point, bool mayReplace, IDPWidget** replaced, QPoint* replacedCell);
-    // Opens a new site on the mask or asks an open one for it; null when the site could not be opened.
-    ISite* finishSiteRequest(unsigned long long siteId, SiteRequest& req, unsigned long long mask, int audioChannel,
-                             PLAYMODE mode, const QDateTime& time, const QList<IDPWidget*>& views, bool given);
-    IDPWidget* createSiteView(ISite* site, int channel, const QString& siteName, CHANNEL_DB_ITEM* channelRow,
-                              PLAYMODE mode);
     IDPWidget* createPanoramaView(IDPWidget::PANORAMA_TYPE type, int count);
-    // Makes room for one view at a point as a drop does; the cell to use. hit: the view in the
-    // cell when the point is on its middle.
-    QPoint dropCell(QPoint point, UCDisplayLayout::DIRECTION* dir, IDPWidget** hit);
-    void startRecorderSite(ISite* site, OPENSITEPARAM& param, int audioChannel, const SITE_DB_ITEM& row);
-    void setDetectionAreas(ISite* site, const SITE_DB_ITEM& row);
-    void writeChannelLog(const SITE_DB_ITEM& row, int channel, PLAYMODE mode, const QDateTime& time);
-    bool overChannelLimit(int more);
-    // Takes views made for a site that could not be opened back out of the tab.
-    void dropViews(const QList<IDPWidget*>& views);
-    void endRequestWithSelection(IDPWidget* view);
-    // Puts a view whose cell a failed request had taken back into it.
-    void restoreReplaced(IDPWidget* view, QPoint cell);
-    bool openWholeFavorite(unsigned long long id);
-    // Whether a drop point lies on the middle of a cell that holds a view.
-    bool isOnTakenMiddle(QPoint point);
-    // Every channel row of a site; asDropped: placed and logged as a drop of the site.
-    ISite* openWholeSite(unsigned long long siteId, QPoint point, PLAYMODE mode, const QDateTime& time,
-                         bool asDropped);
-    // One message for the sites a request could not open.
-    void reportUnopenedSites();
 
-    // Reconnection: ends and frees a site the tab holds and forgets every request queued for it.
+    // Ends and frees a site the tab holds; the reconnection forgets every request queued for it.
     void releaseSite(ISite* site);
-    void forgetSiteRequests(ISite* site);
-    ISite* replaceFailedSite(RECONNECT_ITEM* item);
-    void rebindViews(ISite* from, ISite* to);
     ISite* siteOfId(unsigned long long siteId);
     // Frees a site's snapshot or record-date source once nothing is queued at it.
     void freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)());
@@ -463,21 +424,13 @@ protected:
     static bool isWellFormed(const EVENTDATA& event, QString* why);
     int pendingSiteReports() const;
 
-    // Recorder roads.
-    SiteFactory mSiteFactory;
+    // The tab's modal questions and refusals.
     DialogFunction mShowDialog;
-    QStringList mUnopenedSites;
-    int mCollectUnopened = 0;
-
-    // Reconnection: requests queued from the sites' threads, bounded.
-    static constexpr int RECONNECT_QUEUE_LIMIT = 256;
-    int mReconnectIntervalMs = -1;
-    // Guarded by mReconnectMutex: channel masks to reopen per site, the pass being run, and
-    // whether a start request already waits for the GUI thread.
-    QHash<ISite*, unsigned> mReopenPending;
-    QList<RECONNECT_ITEM*> mReconnectPass;
-    bool mReconnectStartQueued = false;
-    std::atomic<int> mNetworkErrorsQueued{0};
+    // The recorder-site roads and their reconnection (grid/recorder/).
+    std::unique_ptr<UCRecorderSites> mRecorderSites;
+    std::unique_ptr<UCRecorderFavorites> mRecorderFavorites;
+    std::unique_ptr<UCRecorderSwitch> mRecorderSwitch;
+    std::unique_ptr<UCRecorderReconnect> mReconnect;
 
     // Events and channel errors from the sites' threads, bounded.
     static constexpr int SITE_REPORT_LIMIT = 512;
@@ -489,9 +442,6 @@ protected:
     QList<IDPWidget*> mSelectedWidgetList;
     QList<SNAPSHOT*> mSnapShotList;
     QList<RECDATEINFO*> mRecDateInfoList;
-    QList<RECONNECT_ITEM*> mReconnectList;
-    // Taken by the sites' threads: a standard mutex, whose locking thread checkers see.
-    std::recursive_mutex mReconnectMutex;
     QMutex mSnapShotMutex{QMutex::Recursive};
     QMutex mRecDateInfoMutex{QMutex::Recursive};
     UCDisplayLayout* mLayout = nullptr;
@@ -507,7 +457,6 @@ protected:
     IDPWidget* mFullScreenWidget = nullptr;
     QPoint mDragPos;
     bool mIsDragEnter = false;
-    QTimer mReconnectTimer;
     QTimer mPopupTimer;
     QTimer mLongKeyTimer;
     QTimer mResizeEndTimer;

@@ -4,8 +4,8 @@
 
 #include "CConfiguration.h"
 #include "IGridView.h"
-#include "RECONNECT_ITEM.h"
 #include "SYSLOG.h"
+#include "UCRecorderReconnect.h"
 #include "UCUtility.h"
 #include "UCWidgetUtility.h"
 
@@ -63,6 +63,35 @@ void UCDisplayFrame::writeDisconnectLog(ISite* site)
     const QString address = param ? QString::fromStdString(param->siteUrl) : QString();
     UCUtility::writeLog(&mDBLogManager.db, SYSLOG::SYSLOG_SITE_DISCONNECT, configuration.LAST_EL1, name, address,
                         -1, QString());
+}
+
+void UCDisplayFrame::resetViewsOfSite(ISite* site)
+{
+    QMutexLocker lock(&mWidgetMutex);
+    // Every picture of a view: a panorama shows a site at any of its items.
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        if (view->getISitePtr(0) == site) {
+            view->setSiteInfo(nullptr, 0, -1);
+            continue;
+        }
+        for (int i = 1; i < view->getTextureItemNum(); ++i)
+            if (view->getISitePtr(i) == site)
+                view->setSiteInfo(nullptr, 0, i);
+    }
+    noteAudioFocus();
+}
+
+void UCDisplayFrame::releaseSite(ISite* site)
+{
+    if (!site)
+        return;
+    QMutexLocker lock(&mWidgetMutex);
+    site->EndRead();
+    site->Destroy();
+    // Its threads are joined: nothing more can be queued for it.
+    mReconnect->forgetSiteRequests(site);
+    removeSiteIdList(site);
+    DestroySite(&site);
 }
 
 void UCDisplayFrame::endSite(ISite* site, bool signalSite)
@@ -211,12 +240,7 @@ void UCDisplayFrame::closeSelectedSites()
 
 void UCDisplayFrame::closeAll()
 {
-    mReconnectTimer.stop();
-    {
-        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
-        qDeleteAll(mReconnectList);
-        mReconnectList.clear();
-    }
+    mReconnect->clear();
     {
         QMutexLocker lock(&mWidgetMutex);
         mHoverWidget = mFocusedWidget = mDragWidget = mResizeWidget = nullptr;

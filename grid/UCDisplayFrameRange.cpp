@@ -1,6 +1,7 @@
 // The recorded span of the selected view's site (from the file site itself, or from a recorder's
 // range cache file), its month calendar, and the record-date and thumbnail requests the tab
-// forwards to it, with the release of the record-date copies the tab keeps.
+// forwards to it, with the release of the record-date copies the tab keeps and of a site's
+// snapshot and record-date sources once nothing is queued at them.
 #include "UCDisplayFrame.h"
 
 #include "CConfiguration.h"
@@ -168,4 +169,35 @@ void UCDisplayFrame::removeRecDateInfo(RECDATEINFO* info)
     }
     if (mRecDateInfoList.removeOne(info))
         release(info);
+}
+
+ISite* UCDisplayFrame::siteOfId(unsigned long long siteId)
+{
+    for (IDPWidget* view : qAsConst(mWidgetList)) {
+        ISite* site = view->getISitePtr(0);
+        const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
+        if (param && param->siteId == siteId)
+            return site;
+    }
+    return nullptr;
+}
+
+void UCDisplayFrame::freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)())
+{
+    if (mIsClosing)
+        return;
+    QMutexLocker lock(&mWidgetMutex);
+    ISite* site = siteOfId(siteId);
+    if (site && (site->*queued)() == 0)
+        (site->*free)();
+}
+
+void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned long long)
+{
+    freeIdleSource(siteId, &ISite::getSnapshotQueueCount, &ISite::destroySnapshotSource);
+}
+
+void UCDisplayFrame::slotDestroyRecDateInfoSession(unsigned long long siteId, unsigned long long)
+{
+    freeIdleSource(siteId, &ISite::getRecordDateInfoQueueCount, &ISite::destroyRecordDateInfoSource);
 }

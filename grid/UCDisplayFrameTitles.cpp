@@ -65,3 +65,10 @@ void UCDisplayFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         emit signalSetDisplayFocused(this);
 }
+
+QString UCDisplayFrame::viewTitle(int siteNumber, const QString& siteName, int channel)
+{
+    if (siteNumber >= 0)
+        return QStringLiteral("[%1-%3] %2 : %3.").arg(siteNumber).arg(siteName).arg(channel + 1);
+    return QStringLiteral("%1 : %2.").arg(siteName).arg(channel + 1);
+}

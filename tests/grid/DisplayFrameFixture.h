@@ -9,6 +9,7 @@
 #include "CThreadLedger.h"
 #include "TestEnvironment.h"
 #include "UCDisplayFrame.h"
+#include "UCRecorderReconnect.h"
 #include "SettingsGuard.h"
 #include "WaitFor.h"
 
@@ -54,12 +55,9 @@ public:
     using UCDisplayFrame::mDBLogManager;
     // Recorder roads, reconnection and site reports.
     using UCDisplayFrame::closeWidget;
-    using UCDisplayFrame::mReconnectList;
-    using UCDisplayFrame::mReconnectMutex;
-    using UCDisplayFrame::mReconnectTimer;
+    using UCDisplayFrame::mReconnect;
     using UCDisplayFrame::mSiteIdList;
     using UCDisplayFrame::pendingSiteReports;
-    using UCDisplayFrame::RECONNECT_QUEUE_LIMIT;
     using UCDisplayFrame::SITE_REPORT_LIMIT;
 };
 

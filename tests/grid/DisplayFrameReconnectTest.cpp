@@ -29,7 +29,7 @@ protected:
         SiteRows::addSiteWithChannels(7, "Roof", "10.0.0.7", 1, 2);
         SiteRows::addSiteWithChannels(8, "Gate", "10.0.0.8", 200, 1);
         // The pass runs when a test says so, not while it sets things up.
-        tab->setReconnectInterval(60000);
+        tab->mReconnect->setReconnectInterval(60000);
     }
 
     RecorderSite* open(UCDisplayFrame& frame, unsigned long long id)
@@ -47,11 +47,7 @@ protected:
         return out;
     }
 
-    int queued() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(tab->mReconnectMutex);
-        return tab->mReconnectList.size();
-    }
+    int queued() const { return tab->mReconnect->queuedRequests(); }
 };
 
 TEST_F(ReconnectTest, ALostConnectionReplacesTheSiteWhenTheReconnectTimerRuns)
@@ -60,7 +56,7 @@ TEST_F(ReconnectTest, ALostConnectionReplacesTheSiteWhenTheReconnectTimerRuns)
     ASSERT_NE(failed, nullptr);
     const QList<IDPWidget*> views = viewsOf(failed);
     ASSERT_EQ(views.size(), 2);
-    tab->setReconnectInterval(1);
+    tab->mReconnect->setReconnectInterval(1);
 
     failFromItsThread(failed, 3, 1, 0b11);
     ASSERT_TRUE(waitUntil([&] { return made.size() == 2 && made[1]->openCalls == 1; }));
@@ -105,14 +101,14 @@ TEST_F(ReconnectTest, TheTimerWaitsTheSettingsIntervalUnlessOneIsSet)
     } cases[] = {{-1, 7000}, {250, 250}};
     configuration.RECONNECT_INTERVAL = 7;
     for (const auto& c : cases) {
-        tab->setReconnectInterval(c.setInterval);
+        tab->mReconnect->setReconnectInterval(c.setInterval);
         tab->receiveErrorCode(9, 1, 4, text, 1, unknown);
         settle();
-        EXPECT_TRUE(tab->mReconnectTimer.isActive());
-        EXPECT_EQ(tab->mReconnectTimer.interval(), c.expected);
+        EXPECT_TRUE(tab->mReconnect->timer().isActive());
+        EXPECT_EQ(tab->mReconnect->timer().interval(), c.expected);
         // A site that no view shows is not reconnected: nothing is asked of the factory.
         tab->slotReconnect();
-        EXPECT_FALSE(tab->mReconnectTimer.isActive());
+        EXPECT_FALSE(tab->mReconnect->timer().isActive());
         EXPECT_EQ(queued(), 0);
         EXPECT_TRUE(models.empty());
     }
@@ -125,7 +121,7 @@ TEST_F(ReconnectTest, ThreeFailuresBeforeThePassReplaceTheSiteOnce)
     failed->drain();
     EXPECT_EQ(queued(), 3);
     settle();
-    EXPECT_TRUE(tab->mReconnectTimer.isActive());
+    EXPECT_TRUE(tab->mReconnect->timer().isActive());
 
     tab->slotReconnect();
 
@@ -199,7 +195,7 @@ TEST_F(ReconnectTest, APassGivesUpOnWhatCannotBeMadeAgainAndGoesOnWithTheRest)
         TestFrame frame;
         frame.resize(1000, 800);
         useTestSites(frame);
-        frame.setReconnectInterval(60000);
+        frame.mReconnect->setReconnectInterval(60000);
         RecorderSite* seven = open(frame, 7);
         RecorderSite* eight = open(frame, 8);
         ASSERT_EQ(made.size(), 2u);
@@ -218,8 +214,7 @@ TEST_F(ReconnectTest, APassGivesUpOnWhatCannotBeMadeAgainAndGoesOnWithTheRest)
         for (IDPWidget* view : frame.mWidgetList)
             sevenViews += view->getISitePtr(0) == seven;
         EXPECT_EQ(sevenViews, 2);
-        std::lock_guard<std::recursive_mutex> lock(frame.mReconnectMutex);
-        EXPECT_TRUE(frame.mReconnectList.isEmpty());
+        EXPECT_EQ(frame.mReconnect->queuedRequests(), 0);
         if (c.produce) {
             ASSERT_EQ(made.size(), 3u);
             EXPECT_EQ(made[2]->param.siteId, 8u);
@@ -307,7 +302,7 @@ TEST_F(ReconnectTest, AFloodOfFailuresQueuesNoMoreThanTheBound)
     failFromItsThread(failed, 3, 5000);
     failFromItsThread(failed, 7, 5000);
     failed->drain();
-    EXPECT_EQ(queued(), TestFrame::RECONNECT_QUEUE_LIMIT);
+    EXPECT_EQ(queued(), UCRecorderReconnect::RECONNECT_QUEUE_LIMIT);
 
     tab->slotReconnect();
     EXPECT_EQ(made.size(), 2u);

@@ -2,17 +2,21 @@
 // among the open ones or created from the recorder's row, the views are pointed at it, retitled
 // and blanked, and the old site gives up its channels (and ends when none is left). The sync
 // command uses it to bring the selected recorder's other views into the selected view's mode.
-#include "UCDisplayFrame.h"
+#include "UCRecorderSwitch.h"
 
 #include "CConfiguration.h"
 #include "DBItems.h"
 #include "SYSLOG.h"
+#include "UCRecorderSites.h"
 #include "UCUtility.h"
 #include "UCWidgetUtility.h"
 
 #include <QMutexLocker>
 
 namespace {
+
+constexpr auto PLAYMODE_LIVE = UCDisplayFrame::PLAYMODE_LIVE;
+constexpr auto PLAYMODE_PLAYBACK = UCDisplayFrame::PLAYMODE_PLAYBACK;
 
 int dateOf(const QDateTime& t)
 {
@@ -35,30 +39,7 @@ void endAndDestroy(ISite* site)
 
 } // namespace
 
-QString UCDisplayFrame::viewTitle(int siteNumber, const QString& siteName, int channel)
-{
-    if (siteNumber >= 0)
-        return QStringLiteral("[%1-%3] %2 : %3.").arg(siteNumber).arg(siteName).arg(channel + 1);
-    return QStringLiteral("%1 : %2.").arg(siteName).arg(channel + 1);
-}
-
-void UCDisplayFrame::resetViewsOfSite(ISite* site)
-{
-    QMutexLocker lock(&mWidgetMutex);
-    // Every picture of a view: a panorama shows a site at any of its items.
-    for (IDPWidget* view : qAsConst(mWidgetList)) {
-        if (view->getISitePtr(0) == site) {
-            view->setSiteInfo(nullptr, 0, -1);
-            continue;
-        }
-        for (int i = 1; i < view->getTextureItemNum(); ++i)
-            if (view->getISitePtr(i) == site)
-                view->setSiteInfo(nullptr, 0, i);
-    }
-    noteAudioFocus();
-}
-
-bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, const QDateTime& time, bool noSeek)
+bool UCRecorderSwitch::switchView(IDPWidget* view, int target, bool wholeSite, const QDateTime& time, bool noSeek)
 {
     const bool toLive = target == OPENSITEPARAM::OPEN_LIVE;
     const CConfiguration::PERM right = toLive ? CConfiguration::PERM_LIVE : CConfiguration::PERM_PLAYBACK;
@@ -78,24 +59,24 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
         if (oldParam.openMode == target)
             continue;
 
-        if (!wholeSite && !isExistOtherWidget(view, old, c, toLive ? PLAYMODE_PLAYBACK : PLAYMODE_LIVE)) {
+        if (!wholeSite && !mTab.isExistOtherWidget(view, old, c, toLive ? PLAYMODE_PLAYBACK : PLAYMODE_LIVE)) {
             old->closeChannel(c);
             if (old->isDisconnectedAll()) {
-                removeSiteIdList(old);
-                resetViewsOfSite(old);
+                mTab.removeSiteIdList(old);
+                mTab.resetViewsOfSite(old);
                 endAndDestroy(old);
                 old = nullptr;
             }
         }
 
-        ISite* site = checkSite(oldParam.siteId, toLive ? PLAYMODE_LIVE : PLAYMODE_PLAYBACK);
+        ISite* site = mTab.checkSite(oldParam.siteId, toLive ? PLAYMODE_LIVE : PLAYMODE_PLAYBACK);
         SITE_DB_ITEM row;
-        if (!mDBManager.getSiteItem(oldParam.siteId, &row))
+        if (!mTab.mDBManager.getSiteItem(oldParam.siteId, &row))
             continue;
         const bool isNew = !site;
         if (isNew) {
             ISite::MODEL model = ISite::MODEL_RECORDER_0;
-            if (!siteModelOf(row.modelgroup, model))
+            if (!UCRecorderSites::siteModelOf(row.modelgroup, model))
                 return false;
             CreateSite(&site, model, ISite::SITE_TYPE_DEFAULT);
             // The player builds no recorder site: the road ends here.
@@ -110,7 +91,8 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
             v->pushSizeToSite(site, channel);
             v->setBottomText(UCScreenBottomMenu::MODE, toLive ? QStringLiteral("LIVE") : QStringLiteral("PLAY"));
             v->setTopText(UCScreenMenu::SITE_NAME,
-                          viewTitle(oldParam.displayIndex, QString::fromStdString(oldParam.siteName), channel));
+                          UCDisplayFrame::viewTitle(oldParam.displayIndex, QString::fromStdString(oldParam.siteName),
+                                                    channel));
             v->setPlaybackMode(!toLive);
             if (toLive)
                 v->setTopBkColor(QColor(0, 0, 0, 0));
@@ -121,8 +103,8 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
                 param.streamNumber[channel] = static_cast<signed char>(v->wantedStreamNum());
         };
         if (wholeSite) {
-            QMutexLocker lock(&mWidgetMutex);
-            for (IDPWidget* v : qAsConst(mWidgetList))
+            QMutexLocker lock(&mTab.mWidgetMutex);
+            for (IDPWidget* v : qAsConst(mTab.mWidgetList))
                 for (int i = 0; i < v->getTextureItemNum(); ++i)
                     if (old && v->getISitePtr(i) == old)
                         repoint(v, i, v->getChannel(i));
@@ -133,7 +115,7 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
         if (wholeSite && old) {
             old->closeChannelMask(oldParam.channelMask);
             if (old->isDisconnectedAll()) {
-                removeSiteIdList(old);
+                mTab.removeSiteIdList(old);
                 endAndDestroy(old);
                 old = nullptr;
             }
@@ -156,23 +138,23 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
                     }
             } else if (toLive) {
                 param.channelMask = oldParam.channelMask | moved;
-            } else if (mFullScreenWidget) {
+            } else if (mTab.mFullScreenWidget) {
                 unsigned long long mask = 0;
-                for (int i = 0; i < mFullScreenWidget->getTextureItemNum(); ++i) {
-                    const int ch = mFullScreenWidget->getChannel(i);
+                for (int i = 0; i < mTab.mFullScreenWidget->getTextureItemNum(); ++i) {
+                    const int ch = mTab.mFullScreenWidget->getChannel(i);
                     if (ch < 0 || ch >= 64)
                         continue;
                     mask |= 1ull << ch;
-                    if (mFullScreenWidget->isAutoStream())
-                        param.streamNumber[ch] = static_cast<signed char>(mFullScreenWidget->wantedStreamNum());
+                    if (mTab.mFullScreenWidget->isAutoStream())
+                        param.streamNumber[ch] = static_cast<signed char>(mTab.mFullScreenWidget->wantedStreamNum());
                 }
                 param.channelMask = mask;
             } else {
                 param.channelMask = oldParam.channelMask;
             }
-            site->Initialize(mNetworkService);
+            site->Initialize(mTab.mNetworkService);
             site->Open(&param);
-            site->setEnableAudio(mEnableAudio);
+            site->setEnableAudio(mTab.mEnableAudio);
             site->startAudio(0);
             if (toLive)
                 site->setLiveStorage(configuration.LIVESTORAGEPATH.toStdWString(), configuration.ENABLE_LIVE_STORAGE,
@@ -183,92 +165,92 @@ bool UCDisplayFrame::switchView(IDPWidget* view, int target, bool wholeSite, con
             site->requestStream(wholeSite ? moved : 1ull << c, extra, toLive ? 0 : dateOf(time),
                                 toLive ? 0 : timeOf(time));
             if (!toLive && !wholeSite && !noSeek)
-                requestTimegoto(time, nullptr);
+                mTab.requestTimegoto(time, nullptr);
         }
 
         for (CHANNEL_DB_ITEM* channel : qAsConst(row.channelList))
             site->setDetectionArea(channel->seq, channel->select_area, 12, 16);
         if (!isNew && !toLive && wholeSite)
-            requestTimegoto(time, nullptr);
+            mTab.requestTimegoto(time, nullptr);
 
         if (!wholeSite) {
             const QString name = QString::fromStdString(oldParam.siteName);
             const QString address = QString::fromStdString(oldParam.siteUrl);
             if (toLive)
-                UCUtility::writeLog(&mDBLogManager.db, SYSLOG::SYSLOG_SITE_LIVE, configuration.LAST_EL1, name, address,
-                                    c + 1, QString());
+                UCUtility::writeLog(&mTab.mDBLogManager.db, SYSLOG::SYSLOG_SITE_LIVE, configuration.LAST_EL1, name,
+                                    address, c + 1, QString());
             else
-                UCUtility::writeLog(&mDBLogManager.db, SYSLOG::SYSLOG_SITE_PLAYBACK, configuration.LAST_EL1, name,
+                UCUtility::writeLog(&mTab.mDBLogManager.db, SYSLOG::SYSLOG_SITE_PLAYBACK, configuration.LAST_EL1, name,
                                     address, c + 1, time);
         }
-        noteAudioFocus();
+        mTab.noteAudioFocus();
     }
     return true;
 }
 
-void UCDisplayFrame::chageFromPBtoLive_Site(IDPWidget* view)
+void UCRecorderSwitch::chageFromPBtoLive_Site(IDPWidget* view)
 {
     switchView(view, OPENSITEPARAM::OPEN_LIVE, true, QDateTime(), false);
 }
 
-void UCDisplayFrame::chageFromPBtoLive(IDPWidget* view)
+void UCRecorderSwitch::chageFromPBtoLive(IDPWidget* view)
 {
     switchView(view, OPENSITEPARAM::OPEN_LIVE, false, QDateTime(), false);
 }
 
-void UCDisplayFrame::chageFromLivetoPB_Site(IDPWidget* view, QDateTime time)
+void UCRecorderSwitch::chageFromLivetoPB_Site(IDPWidget* view, const QDateTime& time)
 {
     switchView(view, OPENSITEPARAM::OPEN_PLAYBACK, true, time, false);
 }
 
-void UCDisplayFrame::chageFromLivetoPB(IDPWidget* view, QDateTime time, bool noSeek)
+void UCRecorderSwitch::chageFromLivetoPB(IDPWidget* view, const QDateTime& time, bool noSeek)
 {
     switchView(view, OPENSITEPARAM::OPEN_PLAYBACK, false, time, noSeek);
 }
 
-void UCDisplayFrame::chageFromPBtoLive(bool site)
+void UCRecorderSwitch::chageFromPBtoLive(bool site)
 {
-    QMutexLocker lock(&mWidgetMutex);
+    QMutexLocker lock(&mTab.mWidgetMutex);
     if (site) {
-        if (IDPWidget* view = getFocusedDPWidget())
+        if (IDPWidget* view = mTab.getFocusedDPWidget())
             chageFromPBtoLive_Site(view);
         return;
     }
-    const QList<IDPWidget*> selected = mSelectedWidgetList;
+    const QList<IDPWidget*> selected = mTab.mSelectedWidgetList;
     for (IDPWidget* view : selected) {
         chageFromPBtoLive(view);
         view->setTopBkColor(QColor(0, 0, 0, 0));
     }
 }
 
-void UCDisplayFrame::chageFromLivetoPB(QDateTime time, bool site)
+void UCRecorderSwitch::chageFromLivetoPB(const QDateTime& time, bool site)
 {
-    QMutexLocker lock(&mWidgetMutex);
+    QMutexLocker lock(&mTab.mWidgetMutex);
     if (site) {
-        if (IDPWidget* view = getFocusedDPWidget())
+        if (IDPWidget* view = mTab.getFocusedDPWidget())
             chageFromLivetoPB_Site(view, time);
         return;
     }
-    const QList<IDPWidget*> selected = mSelectedWidgetList;
+    const QList<IDPWidget*> selected = mTab.mSelectedWidgetList;
     for (IDPWidget* view : selected)
         chageFromLivetoPB(view, time, false);
 }
 
-void UCDisplayFrame::requestSync()
+void UCRecorderSwitch::requestSync()
 {
-    QMutexLocker lock(&mWidgetMutex);
-    if (mSelectedWidgetList.isEmpty())
+    QMutexLocker lock(&mTab.mWidgetMutex);
+    if (mTab.mSelectedWidgetList.isEmpty())
         return;
-    IDPWidget* selected = mSelectedWidgetList.first();
+    IDPWidget* selected = mTab.mSelectedWidgetList.first();
     ISite* reference = selected ? selected->getISitePtr(0) : nullptr;
-    if (!reference || !getFocusedDPWidget() || !reference->getOpenSiteParam())
+    if (!reference || !mTab.getFocusedDPWidget() || !reference->getOpenSiteParam())
         return;
     const OPENSITEPARAM param(*reference->getOpenSiteParam());
     const int mode = param.openMode;
     QDateTime t = QDateTime::currentDateTime().addSecs(-60);
-    if (mode != OPENSITEPARAM::OPEN_LIVE && !getFocusedPlayTime(t))
+    if (mode != OPENSITEPARAM::OPEN_LIVE && !mTab.getFocusedPlayTime(t))
         return;
-    const QList<IDPWidget*> views = mWidgetList;
+    const QList<IDPWidget*> views = mTab.mWidgetList;
     for (IDPWidget* view : views) {
         if (view == selected)
             continue;

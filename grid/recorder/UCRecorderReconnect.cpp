@@ -1,13 +1,15 @@
-// Network failures of recorder sites: the error callback queues a reconnection, a channel
-// reopen or an error for the user; the GUI thread replaces a failed site by a new one of the
-// same model, or drops it and leaves its views with a message. A site the tab frees takes every
-// request still queued for it along, so no later pass reaches a freed site.
-#include "UCDisplayFrame.h"
+// Network failures of recorder sites: the error callback queues a reconnection, a channel reopen
+// or an error for the user; the GUI thread replaces a failed site by a new one of the same model,
+// or drops it and leaves its views with a message. A site the tab frees takes every request still
+// queued for it along, so no later pass reaches a freed site.
+#include "UCRecorderReconnect.h"
 
 #include "CConfiguration.h"
 #include "DBItems.h"
 #include "RECONNECT_ITEM.h"
 #include "SiteStatus.h"
+#include "UCDisplayFrame.h"
+#include "UCRecorderSites.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -20,22 +22,46 @@ constexpr int kNetworkErrorQueueLimit = 64;
 
 } // namespace
 
-void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask, int code, char* text,
-                                      int sourceType, unsigned long long site)
+UCRecorderReconnect::UCRecorderReconnect(UCDisplayFrame& tab, UCRecorderSites& sites)
+    : mTab(tab)
+    , mSites(sites)
 {
-    if (sourceType == SiteStatus::SOURCE_FILE) {
-        if (code == SiteStatus::INDEX_MISSING || code == SiteStatus::BAD_PASSWORD)
-            emit signalFileError(code, text ? QString::fromLatin1(text) : QString(), siteId, channelMask);
-        return;
-    }
-    if (sourceType != SiteStatus::SOURCE_NETWORK)
-        return;
-    const bool toUser = !configuration.ENABLE_RECONNECT || SiteStatus::isLoginRefused(code) || code == SiteStatus::USER_LIMIT;
+    // Emitted on the sites' threads: automatic connections queue them to the GUI thread.
+    QObject::connect(&tab, &UCDisplayFrame::signalReconnectStart, &tab, &UCDisplayFrame::slotReconnectStart);
+    QObject::connect(&tab, &UCDisplayFrame::signalNetworkError, &tab, &UCDisplayFrame::slotNetworkError);
+    QObject::connect(&tab, &UCDisplayFrame::signalReopenP2PChannel, &tab, &UCDisplayFrame::slotReopenP2PChannel);
+    QObject::connect(&mReconnectTimer, &QTimer::timeout, &tab, &UCDisplayFrame::slotReconnect);
+}
+
+UCRecorderReconnect::~UCRecorderReconnect()
+{
+    clear();
+}
+
+void UCRecorderReconnect::clear()
+{
+    mReconnectTimer.stop();
+    std::lock_guard<std::mutex> lock(mReconnectMutex);
+    qDeleteAll(mReconnectList);
+    mReconnectList.clear();
+}
+
+int UCRecorderReconnect::queuedRequests() const
+{
+    std::lock_guard<std::mutex> lock(mReconnectMutex);
+    return mReconnectList.size();
+}
+
+void UCRecorderReconnect::receiveNetworkError(unsigned long long siteId, int channelMask, int code, const char* text,
+                                              unsigned long long site)
+{
+    const bool toUser =
+        !configuration.ENABLE_RECONNECT || SiteStatus::isLoginRefused(code) || code == SiteStatus::USER_LIMIT;
     if (!toUser) {
         if (SiteStatus::isLinkLost(code)) {
             bool wake = false;
             {
-                std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+                std::lock_guard<std::mutex> lock(mReconnectMutex);
                 if (mReconnectList.size() >= RECONNECT_QUEUE_LIMIT)
                     return;
                 auto* item = new RECONNECT_ITEM;
@@ -46,17 +72,17 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
                 mReconnectStartQueued = true;
             }
             if (wake)
-                emit signalReconnectStart();
+                emit mTab.signalReconnectStart();
         } else if (code == SiteStatus::REOPEN_CHANNEL) {
             auto* failed = reinterpret_cast<ISite*>(site);
             bool first = false;
             {
-                std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+                std::lock_guard<std::mutex> lock(mReconnectMutex);
                 first = !mReopenPending.contains(failed);
                 mReopenPending[failed] |= unsigned(channelMask);
             }
             if (first)
-                emit signalReopenP2PChannel(site, channelMask);
+                emit mTab.signalReopenP2PChannel(site, channelMask);
         }
         return;
     }
@@ -64,23 +90,23 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
         mNetworkErrorsQueued.fetch_sub(1);
         return;
     }
-    emit signalNetworkError(siteId, code, text ? QString::fromLocal8Bit(text) : QString());
+    emit mTab.signalNetworkError(siteId, code, text ? QString::fromLocal8Bit(text) : QString());
 }
 
-void UCDisplayFrame::slotReconnectStart()
+void UCRecorderReconnect::slotReconnectStart()
 {
     {
-        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
         mReconnectStartQueued = false;
     }
-    if (mIsClosing)
+    if (mTab.mIsClosing)
         return;
     mReconnectTimer.start(mReconnectIntervalMs >= 0 ? mReconnectIntervalMs : configuration.RECONNECT_INTERVAL * 1000);
 }
 
-void UCDisplayFrame::forgetSiteRequests(ISite* site)
+void UCRecorderReconnect::forgetSiteRequests(ISite* site)
 {
-    std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+    std::lock_guard<std::mutex> lock(mReconnectMutex);
     for (int i = mReconnectList.size() - 1; i >= 0; --i)
         if (mReconnectList[i]->site == site)
             delete mReconnectList.takeAt(i);
@@ -90,22 +116,9 @@ void UCDisplayFrame::forgetSiteRequests(ISite* site)
     mReopenPending.remove(site);
 }
 
-void UCDisplayFrame::releaseSite(ISite* site)
+void UCRecorderReconnect::rebindViews(ISite* from, ISite* to)
 {
-    if (!site)
-        return;
-    QMutexLocker lock(&mWidgetMutex);
-    site->EndRead();
-    site->Destroy();
-    // Its threads are joined: nothing more can be queued for it.
-    forgetSiteRequests(site);
-    removeSiteIdList(site);
-    DestroySite(&site);
-}
-
-void UCDisplayFrame::rebindViews(ISite* from, ISite* to)
-{
-    for (IDPWidget* view : qAsConst(mWidgetList))
+    for (IDPWidget* view : qAsConst(mTab.mWidgetList))
         for (int i = 0; i < view->getTextureItemNum(); ++i) {
             if (view->getISitePtr(i) != from)
                 continue;
@@ -117,10 +130,10 @@ void UCDisplayFrame::rebindViews(ISite* from, ISite* to)
         }
 }
 
-ISite* UCDisplayFrame::replaceFailedSite(RECONNECT_ITEM* item)
+ISite* UCRecorderReconnect::replaceFailedSite(RECONNECT_ITEM* item)
 {
     ISite* failed = item->site;
-    const QList<IDPWidget*> views = mWidgetList;
+    const QList<IDPWidget*> views = mTab.mWidgetList;
     for (IDPWidget* view : views) {
         if (view->getISitePtr(0) != failed)
             continue;
@@ -129,21 +142,21 @@ ISite* UCDisplayFrame::replaceFailedSite(RECONNECT_ITEM* item)
             return nullptr;
         const OPENSITEPARAM copy = *param;
         SITE_DB_ITEM row;
-        if (!mDBManager.getSiteItem(copy.siteId, &row)) {
+        if (!mTab.mDBManager.getSiteItem(copy.siteId, &row)) {
             // Without its row the site cannot be made again; waiting would hold up the others.
             qWarning().noquote() << QStringLiteral("Display tab: site %1 is no longer in the site database; "
                                                    "it is not reconnected")
                                         .arg(copy.siteId);
             return nullptr;
         }
-        ISite* replacement = makeSite(row.modelgroup);
+        ISite* replacement = mSites.makeSite(row.modelgroup);
         if (!replacement)
             continue;
         rebindViews(failed, replacement);
-        releaseSite(failed);
+        mTab.releaseSite(failed);
         {
-            QMutexLocker ids(&mSiteIdMutex);
-            mSiteIdList.append(replacement);
+            QMutexLocker ids(&mTab.mSiteIdMutex);
+            mTab.mSiteIdList.append(replacement);
         }
         item->param = copy;
         return replacement;
@@ -151,17 +164,17 @@ ISite* UCDisplayFrame::replaceFailedSite(RECONNECT_ITEM* item)
     return nullptr;
 }
 
-void UCDisplayFrame::slotReconnect()
+void UCRecorderReconnect::slotReconnect()
 {
     mReconnectTimer.stop();
-    if (mIsClosing)
+    if (mTab.mIsClosing)
         return;
     // Taken out whole: the failing sites' threads may queue again while this pass joins them.
     {
-        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
         mReconnectPass.swap(mReconnectList);
     }
-    QMutexLocker views(&mWidgetMutex);
+    QMutexLocker views(&mTab.mWidgetMutex);
     for (int i = 0; i < mReconnectPass.size(); ++i) {
         RECONNECT_ITEM* item = mReconnectPass[i];
         if (item->site)
@@ -169,39 +182,34 @@ void UCDisplayFrame::slotReconnect()
     }
     QList<RECONNECT_ITEM*> pass;
     {
-        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
         pass.swap(mReconnectPass);
     }
     for (RECONNECT_ITEM* item : qAsConst(pass)) {
         if (ISite* site = item->site) {
-            site->Initialize(mNetworkService);
-            site->Open(&item->param);
-            site->setEnableAudio(mEnableAudio);
-            site->startAudio(0);
-            site->setLiveStorage(configuration.LIVESTORAGEPATH.toStdWString(), configuration.ENABLE_LIVE_STORAGE,
-                                 configuration.LIVE_STORAGE_I_FRAME);
+            mSites.startSite(site, item->param, 0);
             SITE_DB_ITEM row;
-            if (mDBManager.getSiteItem(item->param.siteId, &row))
-                setDetectionAreas(site, row);
+            if (mTab.mDBManager.getSiteItem(item->param.siteId, &row))
+                mSites.setDetectionAreas(site, row);
         }
         delete item;
     }
 }
 
-void UCDisplayFrame::slotReopenP2PChannel(unsigned long long site, int)
+void UCRecorderReconnect::slotReopenP2PChannel(unsigned long long site)
 {
     auto* target = reinterpret_cast<ISite*>(site);
     unsigned mask = 0;
     {
         // Only a request still pending names a site the tab holds; a freed site took its own along.
-        std::lock_guard<std::recursive_mutex> lock(mReconnectMutex);
+        std::lock_guard<std::mutex> lock(mReconnectMutex);
         if (!mReopenPending.contains(target))
             return;
         mask = mReopenPending.take(target);
     }
-    if (mIsClosing || !target)
+    if (mTab.mIsClosing || !target)
         return;
-    const QList<IDPWidget*> views = mWidgetList;
+    const QList<IDPWidget*> views = mTab.mWidgetList;
     // The error reports a mask of channels; each is reopened on the first view that shows it.
     for (int channel = 0; channel < 32; ++channel) {
         if (!(mask & (1u << channel)))
@@ -221,12 +229,12 @@ void UCDisplayFrame::slotReopenP2PChannel(unsigned long long site, int)
     }
 }
 
-void UCDisplayFrame::slotNetworkError(unsigned long long siteId, int code, QString text)
+void UCRecorderReconnect::slotNetworkError(unsigned long long siteId, int code, const QString& text)
 {
     int queued = mNetworkErrorsQueued.load();
     while (queued > 0 && !mNetworkErrorsQueued.compare_exchange_weak(queued, queued - 1)) {
     }
-    if (mIsClosing)
+    if (mTab.mIsClosing)
         return;
     QString message = text;
     if (code == SiteStatus::BAD_PASSWORD)
@@ -236,11 +244,11 @@ void UCDisplayFrame::slotNetworkError(unsigned long long siteId, int code, QStri
     else if (code == SiteStatus::USER_LIMIT)
         message = tr("User count exceeded");
 
-    QMutexLocker lock(&mWidgetMutex);
+    QMutexLocker lock(&mTab.mWidgetMutex);
     // Every site of that id (live and playback alike) goes; each view picture that showed one
     // is cleared first, so no view keeps a freed site.
     QList<ISite*> failed;
-    for (IDPWidget* view : qAsConst(mWidgetList))
+    for (IDPWidget* view : qAsConst(mTab.mWidgetList))
         for (int i = 0; i < view->getTextureItemNum(); ++i) {
             ISite* site = view->getISitePtr(i);
             const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
@@ -249,43 +257,12 @@ void UCDisplayFrame::slotNetworkError(unsigned long long siteId, int code, QStri
         }
     if (failed.isEmpty())
         return;
-    for (IDPWidget* view : qAsConst(mWidgetList))
+    for (IDPWidget* view : qAsConst(mTab.mWidgetList))
         for (int i = 0; i < view->getTextureItemNum(); ++i)
             if (failed.contains(view->getISitePtr(i))) {
                 view->setSiteInfo(nullptr, 0, i);
                 view->setBottomText(UCScreenBottomMenu::MODE, message);
             }
     for (ISite* site : qAsConst(failed))
-        releaseSite(site);
-}
-
-ISite* UCDisplayFrame::siteOfId(unsigned long long siteId)
-{
-    for (IDPWidget* view : qAsConst(mWidgetList)) {
-        ISite* site = view->getISitePtr(0);
-        const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
-        if (param && param->siteId == siteId)
-            return site;
-    }
-    return nullptr;
-}
-
-void UCDisplayFrame::freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)())
-{
-    if (mIsClosing)
-        return;
-    QMutexLocker lock(&mWidgetMutex);
-    ISite* site = siteOfId(siteId);
-    if (site && (site->*queued)() == 0)
-        (site->*free)();
-}
-
-void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned long long)
-{
-    freeIdleSource(siteId, &ISite::getSnapshotQueueCount, &ISite::destroySnapshotSource);
-}
-
-void UCDisplayFrame::slotDestroyRecDateInfoSession(unsigned long long siteId, unsigned long long)
-{
-    freeIdleSource(siteId, &ISite::getRecordDateInfoQueueCount, &ISite::destroyRecordDateInfoSource);
+        mTab.releaseSite(site);
 }
