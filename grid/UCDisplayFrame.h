@@ -414,9 +414,6 @@ protected:
 
     // Ends and frees a site the tab holds; the reconnection forgets every request queued for it.
     void releaseSite(ISite* site);
-    ISite* siteOfId(unsigned long long siteId);
-    // Frees a site's snapshot or record-date source once nothing is queued at it.
-    void freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)());
 
     // Events from the sites' threads, taken over on the GUI thread.
     void queueSiteReport(UCSiteReportQueue::Report report);

@@ -26,6 +26,25 @@ void setFromInts(QDateTime& t, int date, int time)
     t.setTime(QTime(time / 10000, time % 10000 / 100, time % 100));
 }
 
+// The first site of the views that has the id, or null.
+ISite* siteOfId(const QList<IDPWidget*>& views, unsigned long long siteId)
+{
+    for (IDPWidget* view : views) {
+        ISite* site = view->getISitePtr(0);
+        const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
+        if (param && param->siteId == siteId)
+            return site;
+    }
+    return nullptr;
+}
+
+// Frees a site's snapshot or record-date source once nothing is queued at it.
+void freeIfIdle(ISite* site, int (ISite::*queued)(), void (ISite::*free)())
+{
+    if (site && (site->*queued)() == 0)
+        (site->*free)();
+}
+
 } // namespace
 
 QString UCDisplayFrame::rangeCacheFolder(const QString& mac)
@@ -171,33 +190,19 @@ void UCDisplayFrame::removeRecDateInfo(RECDATEINFO* info)
         release(info);
 }
 
-ISite* UCDisplayFrame::siteOfId(unsigned long long siteId)
-{
-    for (IDPWidget* view : qAsConst(mWidgetList)) {
-        ISite* site = view->getISitePtr(0);
-        const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
-        if (param && param->siteId == siteId)
-            return site;
-    }
-    return nullptr;
-}
-
-void UCDisplayFrame::freeIdleSource(unsigned long long siteId, int (ISite::*queued)(), void (ISite::*free)())
+void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned long long)
 {
     if (mIsClosing)
         return;
     QMutexLocker lock(&mWidgetMutex);
-    ISite* site = siteOfId(siteId);
-    if (site && (site->*queued)() == 0)
-        (site->*free)();
-}
-
-void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned long long)
-{
-    freeIdleSource(siteId, &ISite::getSnapshotQueueCount, &ISite::destroySnapshotSource);
+    freeIfIdle(siteOfId(mWidgetList, siteId), &ISite::getSnapshotQueueCount, &ISite::destroySnapshotSource);
 }
 
 void UCDisplayFrame::slotDestroyRecDateInfoSession(unsigned long long siteId, unsigned long long)
 {
-    freeIdleSource(siteId, &ISite::getRecordDateInfoQueueCount, &ISite::destroyRecordDateInfoSource);
+    if (mIsClosing)
+        return;
+    QMutexLocker lock(&mWidgetMutex);
+    freeIfIdle(siteOfId(mWidgetList, siteId), &ISite::getRecordDateInfoQueueCount,
+               &ISite::destroyRecordDateInfoSource);
 }
