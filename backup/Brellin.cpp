@@ -7,6 +7,7 @@
 #include "UCMsgBox.h"
 #include "UCSizeGrip.h"
 #include "UCWidgetUtility.h"
+#include "UCWindowPositionGuard.h"
 #include "UFastBackup.h"
 #include "UFilePassword.h"
 #include "UScheduleBackup.h"
@@ -37,6 +38,8 @@ Brellin::Brellin(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags
 {
     VantorResources::init();
     CSiteTree::registerTypes();
+    // Drop-down lists and menus of every window open where Qt believes their window stands.
+    UCWindowPositionGuard::install();
     ui.setupUi(this);
 
     configuration.loadSettings();

@@ -4,6 +4,7 @@
 #include "CBrandingFile.h"
 #include "CConfiguration.h"
 #include "UCWidgetUtility.h"
+#include "UCWindowPositionGuard.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    UCWindowPositionGuard::install();
 
     // Before the settings: their branding defaults depend on the code.
     const CBrandingFile::Result branding = CBrandingFile::read(CBrandingFile::defaultPath(), CBrandingFile::Mode::StartUp);

@@ -16,6 +16,7 @@
 #include "UCTimeTableGraphicsView.h"
 #include "UCTimeTableWidget.h"
 #include "UCWidgetUtility.h"
+#include "UCWindowPositionGuard.h"
 #include "VantorLook.h"
 #include "VantorResources.h"
 
@@ -74,6 +75,8 @@ Vantor::Vantor(QWidget* parent)
 
     setAttribute(Qt::WA_MouseTracking);
     QCoreApplication::instance()->installEventFilter(this);
+    // Drop-down lists and menus of every dialog open where Qt believes their window stands.
+    UCWindowPositionGuard::install();
 
     CreateUtility(&mUtility, IUtility::FFMPEG);
     if (mUtility)

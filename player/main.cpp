@@ -1,5 +1,6 @@
 // The player Vantor: branding, settings, translation and style sheet, then the main window.
 #include "CPlayerStartUp.h"
+#include "UCWindowPositionGuard.h"
 #include "Vantor.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
 {
     CPlayerStartUp::beforeApplication();
     QApplication app(argc, argv);
+    // Before the start-up's first message box.
+    UCWindowPositionGuard::install();
     CPlayerStartUp startUp(QCoreApplication::applicationDirPath());
     if (!startUp.prepare())
         return 0;
