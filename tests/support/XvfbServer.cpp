@@ -71,7 +71,7 @@ bool exited(pid_t pid)
 
 } // namespace
 
-bool start(const std::string& size, std::string* why)
+bool start(const std::string& size, std::string* why, bool openbox)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -108,6 +108,8 @@ bool start(const std::string& size, std::string* why)
     number.erase(number.find('\n'));
     const std::string display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
+    if (!openbox)
+        return true;
 
     // The window manager runs its start-up command once it manages the screen.
     const char* home = std::getenv("HOME");
