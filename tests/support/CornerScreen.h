@@ -1,12 +1,15 @@
 // The test environment of a program whose windows meet CornerWindowManager: before Qt connects,
 // an X server of the program's own with a screen of `size` and that manager on it; the xcb
-// platform then. missing() gives why there is none.
+// platform then. A test starts with `if (!CornerScreen::ready()) return;`.
 #pragma once
 
 #include "CornerWindowManager.h"
+#include "TestEnvironment.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <string>
@@ -27,7 +30,20 @@ public:
         XvfbServer::stop();
     }
 
-    static const std::string& missing() { return missingText(); }
+    // False when the program has no such screen: the test then failed (strict runs) or skipped.
+    static bool ready()
+    {
+        const std::string& missing = missingText();
+        if (!missing.empty()) {
+            if (TestEnvironment::strict())
+                ADD_FAILURE() << "no X server of the test's own: " << missing;
+            else
+                [&] { GTEST_SKIP() << missing; }();
+            return false;
+        }
+        EXPECT_EQ(QGuiApplication::platformName(), "xcb");
+        return QGuiApplication::platformName() == QLatin1String("xcb");
+    }
 
 private:
     static std::string& missingText()

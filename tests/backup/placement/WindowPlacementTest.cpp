@@ -1,19 +1,14 @@
 // The backup tool's window on a window manager that tells each new window it stands at the
 // screen's corner before mapping it (CornerWindowManager), on an X server of the program's own:
 // once shown, the window's own idea of its place is the server's, so its messages open over it.
-#include "Brellin.h"
-#include "CBackupStartUp.h"
-#include "CConfiguration.h"
+#include "BackupStartWindow.h"
 #include "CornerScreen.h"
 #include "HomeSiteDB.h"
-#include "TestEnvironment.h"
 #include "UCMsgBox.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -28,20 +23,10 @@ namespace {
 
 TEST(BackupWindowPlacement, TheWindowKnowsItsPlaceAndItsMessagesOpenOverIt)
 {
-    if (!CornerScreen::missing().empty()) {
-        if (TestEnvironment::strict())
-            FAIL() << "no X server of the test's own: " << CornerScreen::missing();
-        GTEST_SKIP() << CornerScreen::missing();
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    if (!CornerScreen::ready())
+        return;
     HomeSiteDB home;
-    configuration.loadSettings();
-    configuration.AUTO_START = false;
-    configuration.SCHEDULEPATH = TestEnvironment::makeTempDir("backup");
-    configuration.saveSettings();
-    auto window = std::make_unique<Brellin>();
-    QObject::disconnect(window.get(), &Brellin::signalFinished, qApp, nullptr);
-    window->setWindowFlags(CBackupStartUp::mainWindowFlags());
+    const std::unique_ptr<Brellin> window = makeStartWindow();
     window->move(120, 60);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -61,7 +46,5 @@ TEST(BackupWindowPlacement, TheWindowKnowsItsPlaceAndItsMessagesOpenOverIt)
         << real.center().y();
     box->hide();
 
-    QSignalSpy finished(window.get(), &Brellin::signalFinished);
-    window->slotClose();
-    EXPECT_TRUE(finished.count() > 0 || finished.wait(20000));
+    expectClosed(window.get());
 }

@@ -1,15 +1,11 @@
 // The backup tool's window on a real X server: with the flags it starts with, it asks the window
 // manager for no decorations (Motif hints), since a frame would put a second title bar over its own.
-#include "Brellin.h"
-#include "CBackupStartUp.h"
-#include "CConfiguration.h"
+#include "BackupStartWindow.h"
 #include "HomeSiteDB.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdlib>
@@ -50,13 +46,7 @@ TEST(BackupWindowFrame, AsksTheWindowManagerForNoFrame)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "Motif hints are an X11 matter";
     HomeSiteDB home;
-    configuration.loadSettings();
-    configuration.AUTO_START = false;
-    configuration.SCHEDULEPATH = TestEnvironment::makeTempDir("backup");
-    configuration.saveSettings();
-    auto window = std::make_unique<Brellin>();
-    QObject::disconnect(window.get(), &Brellin::signalFinished, qApp, nullptr);
-    window->setWindowFlags(CBackupStartUp::mainWindowFlags());
+    const std::unique_ptr<Brellin> window = makeStartWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
@@ -66,7 +56,5 @@ TEST(BackupWindowFrame, AsksTheWindowManagerForNoFrame)
         EXPECT_EQ(hints[2], 0u) << "decorations asked: 0x" << std::hex << hints[2];
     }
 
-    QSignalSpy finished(window.get(), &Brellin::signalFinished);
-    window->slotClose();
-    EXPECT_TRUE(finished.count() > 0 || finished.wait(20000));
+    expectClosed(window.get());
 }
