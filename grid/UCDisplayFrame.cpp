@@ -114,6 +114,8 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
     connect(&mRotateTimer, &QTimer::timeout, this, &UCDisplayFrame::rotateOneStep);
     mRotateTimer.start(10);
     connectLayoutWork();
+    // At the first idle turn, not inside the first open of many channels.
+    QTimer::singleShot(0, this, [] { PrepareDPWidgets(); });
 }
 
 UCDisplayFrame::~UCDisplayFrame()

@@ -4,6 +4,10 @@
 #include "NDWidget.h"
 #include "OPGLWidget.h"
 #include "TNWidget.h"
+#include "TileImages.h"
+#include "UCScreenBottomMenu.h"
+#include "UCScreenMenu.h"
+#include "UCScreenMenuSub.h"
 
 IDPWidget::~IDPWidget() = default;
 
@@ -37,6 +41,21 @@ bool CreateDPWidget(IDPWidget** out, IDPWidget::DISPLAY_TYPE type, QMainWindow* 
     }
     *out = tile;
     return true;
+}
+
+void PrepareDPWidgets()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    TileImages::rgbaPicture(TileImages::blankPath());
+    // Bars that are never shown: made once, they leave their icons in the shared cache and their
+    // fonts matched.
+    UCScreenMenu top(nullptr);
+    UCScreenBottomMenu bottom(nullptr);
+    UCScreenMenuSub playback(nullptr);
+    playback.setPlayback(true);
 }
 
 bool DestroyDPWidget(IDPWidget** p)

@@ -170,5 +170,8 @@ Q_DECLARE_METATYPE(IDPWidget*)
 bool CreateDPWidget(IDPWidget** out, IDPWidget::DISPLAY_TYPE type, QMainWindow* mainWindow,
                     IDPWidget::WIDGET_TYPE widgetType, QWidget* parent, bool largeScreen,
                     IDPWidget::PANORAMA_TYPE panorama, int count);
+// Reads what every tile shares (the blank picture, the bars' icons and fonts) once, so that the
+// first tiles opened together do not read it each on the GUI thread. Later calls do nothing.
+void PrepareDPWidgets();
 // Deletes the tile when *p is not null and sets *p to null.
 bool DestroyDPWidget(IDPWidget** p);

@@ -32,6 +32,25 @@ QString path(const QString& name)
     return QFile::exists(plain) ? plain : branded;
 }
 
+QString blankPath()
+{
+    const QString profile = configuration.getOEMString(-1);
+    static const struct {
+        const char* key;
+        const char* path;
+    } brandings[] = {
+        {"tarn", ":/OSTREL/images/tarnow/blank_720.png"},
+        {"vorn", ":/OSTREL/images/vorn/blank_720.png"},
+        {"solvane", ":/OSTREL/images/solvane/blank_720.png"},
+        {"zelt", ":/OSTREL/images/zelt/blank_720.png"},
+        {"ferrox", ":/OSTREL/images/ferrox/blank_720.png"},
+    };
+    for (const auto& branding : brandings)
+        if (profile.contains(QLatin1String(branding.key), Qt::CaseSensitive))
+            return QLatin1String(branding.path);
+    return QStringLiteral(":/OSTREL/images/blank_720.png");
+}
+
 QImage rgbaPicture(const QString& path)
 {
     static QHash<QString, QImage> read;

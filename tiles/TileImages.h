@@ -14,6 +14,9 @@ QString lookFolder();
 // look's file, so a partial image set still gives every button a picture.
 QString path(const QString& name);
 
+// The resource path of the blank picture a tile shows without video, chosen by the branding profile.
+QString blankPath();
+
 // The picture at a resource path as RGBA8888, read once and shared by every tile after: sixteen
 // tiles opened at once would otherwise decode the same file sixteen times on the GUI thread. A
 // path that cannot be read gives a null image. GUI thread only.

@@ -3,6 +3,7 @@
 
 #include "BUILD_CONFIGURATION.h"
 #include "CConfiguration.h"
+#include "TileImages.h"
 
 #include <QAction>
 #include <QEvent>
@@ -32,14 +33,14 @@ UCScreenMenu::UCScreenMenu(QWidget* parent)
 
     const QString folder = QStringLiteral(":/OSTREL/images/screenmenu/");
     mMenu = new QMenu(this);
-    mActPTZ = mMenu->addAction(QIcon(folder + "bt_vod_ptz_nor_16.png"), QStringLiteral("PTZ"));
-    mActZoom = mMenu->addAction(QIcon(folder + "bt_vod_zoom_nor_16.png"), QStringLiteral("D-Zoom"));
-    mActCapture = mMenu->addAction(QIcon(folder + "bt_vod_capt_nor_16.png"), QStringLiteral("Capture"));
-    mActPrint = mMenu->addAction(QIcon(folder + "bt_vod_print_nor_16.png"), QStringLiteral("Print"));
-    mActInfo = mMenu->addAction(QIcon(folder + "bt_info_nor_16.png"), QStringLiteral("Information"));
+    mActPTZ = mMenu->addAction(TileImages::icon(folder + "bt_vod_ptz_nor_16.png"), QStringLiteral("PTZ"));
+    mActZoom = mMenu->addAction(TileImages::icon(folder + "bt_vod_zoom_nor_16.png"), QStringLiteral("D-Zoom"));
+    mActCapture = mMenu->addAction(TileImages::icon(folder + "bt_vod_capt_nor_16.png"), QStringLiteral("Capture"));
+    mActPrint = mMenu->addAction(TileImages::icon(folder + "bt_vod_print_nor_16.png"), QStringLiteral("Print"));
+    mActInfo = mMenu->addAction(TileImages::icon(folder + "bt_info_nor_16.png"), QStringLiteral("Information"));
     if (BUILD_CONFIGURATION::mIsAI_EX_OPT) {
-        mActAnalysis = mMenu->addAction(QIcon(folder + "bt_analysis_nor_16.png"), tr("Analysis"));
-        mActSelectionArea = mMenu->addAction(QIcon(folder + "bt_analysis_nor_16.png"), tr("Area Selection"));
+        mActAnalysis = mMenu->addAction(TileImages::icon(folder + "bt_analysis_nor_16.png"), tr("Analysis"));
+        mActSelectionArea = mMenu->addAction(TileImages::icon(folder + "bt_analysis_nor_16.png"), tr("Area Selection"));
     }
     for (QAction* action : mMenu->actions())
         action->setCheckable(true);
@@ -239,7 +240,7 @@ void UCScreenMenu::createGuiPannel()
         button->setFixedSize(24, 24);
         button->setIconSize(QSize(24, 24));
         if (!icon.isEmpty())
-            button->setIcon(QIcon(icon));
+            button->setIcon(TileImages::icon(icon));
         button->setCheckable(checkable);
         mHLayout->addWidget(button, 0, align);
         return button;

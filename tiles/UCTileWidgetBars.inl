@@ -99,26 +99,8 @@ void UC_TILE::connectToTab()
 UC_TILE_TEMPLATE
 void UC_TILE::loadBlankPicture()
 {
-    const QString profile = configuration.getOEMString(-1);
-    static const struct {
-        const char* key;
-        const char* path;
-    } brandings[] = {
-        {"tarn", ":/OSTREL/images/tarnow/blank_720.png"},
-        {"vorn", ":/OSTREL/images/vorn/blank_720.png"},
-        {"solvane", ":/OSTREL/images/solvane/blank_720.png"},
-        {"zelt", ":/OSTREL/images/zelt/blank_720.png"},
-        {"ferrox", ":/OSTREL/images/ferrox/blank_720.png"},
-    };
-    QString path = QStringLiteral(":/OSTREL/images/blank_720.png");
-    for (const auto& branding : brandings) {
-        if (profile.contains(QLatin1String(branding.key), Qt::CaseSensitive)) {
-            path = QLatin1String(branding.path);
-            break;
-        }
-    }
     // uploadImage reads 4 bytes per pixel, red first. A missing image leaves the blank empty.
-    mBlankPicture = TileImages::rgbaPicture(path);
+    mBlankPicture = TileImages::rgbaPicture(TileImages::blankPath());
 }
 
 UC_TILE_TEMPLATE
