@@ -152,7 +152,6 @@ void CFtpClient::startNext()
     m_running = m_queue.takeFirst();
     m_current = &m_running;
     heard();
-    emit commandStarted(m_running.id);
     if (m_running.kind != ConnectToHost && m_running.kind != Close && m_state < Connected) {
         finish(true, tr("Not connected"));
         return;

@@ -66,7 +66,6 @@ public:
 
 signals:
     void stateChanged(int state);
-    void commandStarted(int id);
     void commandFinished(int id, bool error);
     void listInfo(const FTP_ENTRY& entry, const QString& rawCommand);
     void dataTransferProgress(qint64 done, qint64 total);

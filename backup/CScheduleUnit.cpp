@@ -285,8 +285,7 @@ void CScheduleUnit::setFailure(FAILURE failure)
     if (failure == m_failure)
         return;
     m_failure = failure;
-    m_failureSince = failure == NO_FAILURE ? QDateTime() : QDateTime::currentDateTime();
-    emit signalFailure(m_failure, m_failureSince);
+    emit signalFailure(m_failure, failure == NO_FAILURE ? QDateTime() : QDateTime::currentDateTime());
 }
 
 void CScheduleUnit::clearFailure(std::initializer_list<FAILURE> kinds)

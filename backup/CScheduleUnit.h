@@ -70,10 +70,8 @@ public:
     int loginBackOffMs() const { return m_backOffMs; }
     // Scheduler thread.
     FAILURE failure() const { return m_failure; }
-    QDateTime failureSince() const { return m_failureSince; }
     bool isConnecting() const { return connecting; }
     unsigned long long getSiteId() const { return siteId; }
-    QString getBackupPath() const { return backupPath; }
     SCHEDULE_DB_ITEM getScheduleItem() const;
 
     // Starts at most one copy; true when one was started.
@@ -226,5 +224,4 @@ private:
     QList<FILE_INDEX> m_tooLarge;          // under listMutex: queued files that cannot fit
 
     FAILURE m_failure = NO_FAILURE;
-    QDateTime m_failureSince;
 };

@@ -187,7 +187,6 @@ private:
     void stopAliveThread();
     // The login limit runs from the connection standing; unarmed and settled: never.
     void armLoginLimit();
-    std::chrono::steady_clock::time_point loginDeadline() const;
     void loginTimedOut();
     bool typeReportsNetworkErrors() const;
     bool validChannel(int channel) const { return channel >= 0 && channel < CHANNELS; }

@@ -148,6 +148,16 @@ int CVideoDecodeItem::checkBufferStatus()
 
 void CVideoDecodeItem::readStreamNoSkip(READVSTREAM* frame)
 {
+    queueFrame(frame, false);
+}
+
+void CVideoDecodeItem::readStream(READVSTREAM* frame)
+{
+    queueFrame(frame, true);
+}
+
+void CVideoDecodeItem::queueFrame(READVSTREAM* frame, bool skipAtCapacity)
+{
     std::unique_ptr<READVSTREAM> owned(frame);
     if (!owned || stopFlag.load() || stopReadStream.load())
         return;
@@ -161,24 +171,7 @@ void CVideoDecodeItem::readStreamNoSkip(READVSTREAM* frame)
     if (!admitLocked(*owned))
         return;
     frameQueue.push_back(std::move(owned));
-    queueCondition.notify_all();
-}
-
-void CVideoDecodeItem::readStream(READVSTREAM* frame)
-{
-    std::unique_ptr<READVSTREAM> owned(frame);
-    if (!owned || stopFlag.load() || stopReadStream.load())
-        return;
-    std::lock_guard<std::mutex> lock(queueMutex);
-    if (refilling.load()) {
-        if (static_cast<int>(frameQueue.size()) >= queueCapacity.load() / 2 || owned->keyFrame == 0)
-            return;
-        refilling.store(false);
-    }
-    if (!admitLocked(*owned))
-        return;
-    frameQueue.push_back(std::move(owned));
-    if (static_cast<int>(frameQueue.size()) >= queueCapacity.load())
+    if (skipAtCapacity && static_cast<int>(frameQueue.size()) >= queueCapacity.load())
         refilling.store(true);
     queueCondition.notify_all();
 }

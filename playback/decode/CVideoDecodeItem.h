@@ -229,6 +229,8 @@ private:
     void leaveThreadShare();
     // Under queueMutex: whether the frame may be queued (false: refused beyond the hard bound).
     bool admitLocked(const READVSTREAM& frame);
+    // Both frame inputs; skipAtCapacity: a full queue drops to the next key frame.
+    void queueFrame(READVSTREAM* frame, bool skipAtCapacity);
     long long queueBytesLocked() const;
     void closeCodec();
     void viewSize(int frameWidth, int frameHeight, int* width, int* height);
