@@ -1138,6 +1138,46 @@ TEST(VideoDecodeItem, MotionIsMarkedOnlyWhenSwitchedOnAndOnlyInTheSelectedCells)
     }
 }
 
+TEST(VideoDecodeItem, TheSelectedCellsChangeWhileTheDecodeThreadDetectsMotion)
+{
+    // The GUI thread hands a new selection while the decode thread builds the cells from the last
+    // one and detects in them (the thread sanitizer tree tells a race).
+    const Recording& rec = recording();
+    std::string firstCellOnly = "1";
+    std::string everyCell = "1";
+    for (int i = 1; i < 192; ++i) {
+        firstCellOnly += ",0";
+        everyCell += ",1";
+    }
+    EngineSettings settings;
+    settings.MOTION_ON = true;
+    settings.MOTION_RECT = true;
+    settings.DETECT_ONLY_SELECTED = true;
+    settings.DETECT_FPS = 25;
+    settings.AI_EX_MOTION_DUR = 0;
+    settings.motionThreshold = 400;
+    TestClock clock(at(23, 0, 0));
+    VideoProbe probe;
+    ItemPtr item = makeItem(probe, clock);
+    item->setEngineSettings(std::make_shared<const EngineSettings>(settings));
+    item->setDetectionArea(0, firstCellOnly, 12, 16);
+    std::atomic<bool> feeding{true};
+    std::thread gui([&] {
+        for (int i = 0; feeding.load(); ++i)
+            item->setDetectionArea(0, i % 2 ? firstCellOnly : everyCell, 12, 16);
+    });
+    for (size_t i = 0; i < rec.frames.size(); ++i)
+        item->readStreamNoSkip(rec.copy(i).release());
+    const bool decoded = probe.waitPictures(rec.frames.size());
+    feeding.store(false);
+    gui.join();
+    ASSERT_TRUE(decoded);
+    for (const Picture& p : probe.pictures()) {
+        for (const PUSHVIDEO::MotionRect& r : p.rects)
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= p.width && r.y + r.height <= p.height);
+    }
+}
+
 TEST(VideoDecodeItem, DestroyingJoinsTheThreadInEveryState)
 {
     const Recording& rec = recording();
