@@ -9,7 +9,8 @@ namespace SiteStatus {
 constexpr int SOURCE_NETWORK = 1;
 constexpr int SOURCE_FILE = 16; // a backup-file source
 
-// Codes. A network source reports 1 to 5, 10 and 12 for a link that is to be rebuilt.
+// Codes, one name each and one meaning each whichever source tells them. A network source reports
+// 1 to 5, 10 and 12 for a link that is to be rebuilt.
 constexpr int PUBLIC_INFO_REFUSED = 0; // the recorder refused its public information
 constexpr int LINK_FIRST = 1;
 constexpr int LINK_LAST = 5;
@@ -20,11 +21,11 @@ constexpr int LOGIN_FAILED = 9;  // any other refused login
 constexpr int NETWORK_ERROR = 10;
 constexpr int INDEX_MISSING = 11; // a file source found no usable day index
 constexpr int LINK_DROPPED = 12;  // from a network source
-constexpr int UNREADABLE = 12;    // from a file source: no frame of a data file could be read
 constexpr int REOPEN_CHANNEL = 13; // a stream frame came before its header: reopen that channel
 // The recorder's device information was refused or not readable, so no login was sent.
 constexpr int DEVICE_INFO_REFUSED = 14;
-constexpr int LAST = 14;
+constexpr int UNREADABLE = 15;    // from a file source: no frame of a data file could be read
+constexpr int LAST = 15;
 
 // The codes the recorder sends for a login it refused.
 constexpr bool isLoginRefused(int code)

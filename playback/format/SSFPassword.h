@@ -2,8 +2,6 @@
 // and enciphered with the family's Blowfish key.
 #pragma once
 
-#include "SiteStatus.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +9,6 @@ class SSFPassword
 {
 public:
     static constexpr int FIELD_SIZE = 32;
-    // Status code a media source reports for a password that does not match.
-    static constexpr int MISMATCH_CODE = SiteStatus::BAD_PASSWORD;
 
     // The enciphered field for a password (at most 32 UTF-8 bytes are kept).
     static QByteArray encodeField(const QString& password);

@@ -18,11 +18,9 @@ public:
     enum TYPE : int { TYPE_NETWORK = SiteStatus::SOURCE_NETWORK, TYPE_FILE = SiteStatus::SOURCE_FILE };
     enum PLAYMODE : int { PLAY_FORWARD = 0, PLAY_BACKWARD = 1, PLAY_PAUSED = 4 };
 
-    // Status notice codes (statusCallback).
-    static constexpr int STATUS_PASSWORD_MISMATCH = SiteStatus::BAD_PASSWORD;
-    static constexpr int STATUS_INDEX_MISSING = SiteStatus::INDEX_MISSING;
-    // A data file none of whose frame records could be read; the text names channel and file.
-    static constexpr int STATUS_UNREADABLE = SiteStatus::UNREADABLE;
+    // Status notices (statusCallback) carry SiteStatus codes: BAD_PASSWORD, INDEX_MISSING, and
+    // UNREADABLE for a data file none of whose frame records could be read (the text names channel
+    // and file).
     // Replay notice codes (replayCallback); the value argument is always 1.
     static constexpr int REPLAY_POSITION_SET = static_cast<int>(0xAA060009u);
     static constexpr int REPLAY_DIRECTION_SET = static_cast<int>(0xAA060007u);

@@ -182,9 +182,9 @@ void MediaSource_SSFFile::fillFileList(const std::string& path)
         scanSingleFile(path, &passwordText, &indexText);
 
     if (!passwordText.empty())
-        reportStatus(STATUS_PASSWORD_MISMATCH, passwordText);
+        reportStatus(SiteStatus::BAD_PASSWORD, passwordText);
     if (!indexText.empty())
-        reportStatus(STATUS_INDEX_MISSING, indexText);
+        reportStatus(SiteStatus::INDEX_MISSING, indexText);
 
     for (auto& reader : m_readers) {
         if (!m_scanAllowed.load())

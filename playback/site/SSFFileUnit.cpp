@@ -136,7 +136,7 @@ void SSFFileUnit::reportPasswordMismatch()
         return;
     std::string text = SSFPassword::channelText(m_channel).toStdString();
     m_param.statusCallback(m_param.siteId, static_cast<int>(m_param.channelMask & 0xFFFFFFFFu),
-                           SSFPassword::MISMATCH_CODE, text.data(), IMediaSource::TYPE_FILE,
+                           SiteStatus::BAD_PASSWORD, text.data(), IMediaSource::TYPE_FILE,
                            static_cast<unsigned long long>(reinterpret_cast<quintptr>(m_param.owner)));
 }
 
@@ -149,7 +149,7 @@ void SSFFileUnit::reportUnreadable()
         : QString();
     std::string text = QStringLiteral("%1: %2").arg(SSFPassword::channelText(m_channel), name).toStdString();
     m_param.statusCallback(m_param.siteId, static_cast<int>(m_param.channelMask & 0xFFFFFFFFu),
-                           IMediaSource::STATUS_UNREADABLE, text.data(), IMediaSource::TYPE_FILE,
+                           SiteStatus::UNREADABLE, text.data(), IMediaSource::TYPE_FILE,
                            static_cast<unsigned long long>(reinterpret_cast<quintptr>(m_param.owner)));
 }
 

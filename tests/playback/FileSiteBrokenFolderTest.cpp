@@ -75,7 +75,7 @@ TEST(FileSiteBrokenFolder, AFilePasswordThatDoesNotMatchIsReportedAndTheOtherCha
         }
         ASSERT_TRUE(probe.waitFor([&] { return !probe.notices().empty(); }));
         const Notice n = probe.notices().front();
-        EXPECT_EQ(n.code, IMediaSource::STATUS_PASSWORD_MISMATCH);
+        EXPECT_EQ(n.code, SiteStatus::BAD_PASSWORD);
         EXPECT_EQ(n.text, "Ch.3");
         EXPECT_EQ(n.siteId, 1u);
         EXPECT_EQ(n.mask, 0b111);
@@ -97,7 +97,7 @@ TEST(FileSiteBrokenFolder, MissingOrEmptyIndexesAreReportedAndTheOtherChannelsPl
     ASSERT_TRUE(probe.waitForPictures({0, 2}, 3));
     ASSERT_TRUE(probe.waitFor([&] { return !probe.notices().empty(); }));
     const Notice n = probe.notices().front();
-    EXPECT_EQ(n.code, IMediaSource::STATUS_INDEX_MISSING);
+    EXPECT_EQ(n.code, SiteStatus::INDEX_MISSING);
     EXPECT_EQ(n.text, MediaSource_SSFFile::NO_INDEX_TEXT);
     EXPECT_TRUE(sawNothingOf(probe, 1));
     int date = 0, time = 0;

@@ -365,7 +365,7 @@ TEST_F(SSFFileUnitTest, FileWithoutOneReadableRecordIsReported)
     const std::vector<Event> got = drain(reader, probe, p, 0);
     const std::vector<Event> status = probe.of(Event::Status);
     ASSERT_EQ(status.size(), 1u);
-    EXPECT_EQ(status[0].code, IMediaSource::STATUS_UNREADABLE);
+    EXPECT_EQ(status[0].code, SiteStatus::UNREADABLE);
     EXPECT_EQ(status[0].text, "Ch.0: a.ssf");
     std::size_t frames = 0;
     for (const Event& e : got)

@@ -4,6 +4,7 @@
 #include "KESWIN_STRUCTURE.h"
 #include "ReadFileThread.h"
 #include "SSFPassword.h"
+#include "SiteStatus.h"
 #include "TestEnvironment.h"
 #include "UCUtility.h"
 #include "WriterFixtures.h"
@@ -50,7 +51,7 @@ TEST(SsfPassword, FieldMatchesOnlyTheExactPassword)
         }
         EXPECT_EQ(SSFPassword::matches(field(f), c.typed), c.match);
     }
-    EXPECT_EQ(SSFPassword::MISMATCH_CODE, 6);
+    EXPECT_EQ(SiteStatus::BAD_PASSWORD, 6); // what a media source tells for a password that differs
     EXPECT_EQ(SSFPassword::channelText(0), "Ch.0");
     EXPECT_EQ(SSFPassword::channelText(12), "Ch.12");
 }
