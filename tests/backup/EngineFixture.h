@@ -56,12 +56,6 @@ struct Recording
     }
 };
 
-// Waits on the test thread, delivering the engine's queued signals meanwhile.
-template <class Pred>
-bool waitUntil(Pred pred, int timeoutMs = kEngineWaitMs)
-{
-    return waitFor(pred, timeoutMs);
-}
 
 class EngineFixture : public ::testing::Test
 {
@@ -223,7 +217,7 @@ protected:
             return true;
         manager->stop();
         // The thread's quit comes as a queued call on this thread, as on the page's GUI thread.
-        const bool ended = waitUntil([&] { return schedulerThread->isFinished(); }, timeoutMs);
+        const bool ended = waitFor([&] { return schedulerThread->isFinished(); }, timeoutMs);
         if (!ended) {
             ADD_FAILURE() << "the scheduler thread did not end";
             std::abort(); // destroying a running thread would only hide where it hangs

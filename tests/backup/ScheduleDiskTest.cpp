@@ -66,19 +66,19 @@ TEST_F(ScheduleDisk, FullDiskWithoutOverwriteSaysSoAndWithOverwriteRemovesThisSi
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
     const QString full = QString::fromLatin1(CScheduleUnit::DISK_FULL_MESSAGE);
-    ASSERT_TRUE(waitUntil([&] { return messages(full) >= 5; }));
+    ASSERT_TRUE(waitFor([&] { return messages(full) >= 5; }));
     EXPECT_EQ(copyRequests(), 0u);
     EXPECT_TRUE(QFile::exists(site + "/20231230/08000000D.ssf"));
 
     // Overwrite on: the oldest file of this site goes, one at a time, until the file fits; the
     // day's index file is next in line and stays, as do other sites' backups and other files.
     manager->setOverWrite(true);
-    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&wanted}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(site, {&wanted}); })) << requestSummary();
     EXPECT_FALSE(QFile::exists(site + "/20231230/08000000D.ssf"));
     EXPECT_TRUE(QFile::exists(site + "/20231230/08000000D.ttx"));
     EXPECT_TRUE(QFile::exists(site + "/20231231/07000001D.ssf"));
     EXPECT_TRUE(othersIntact());
-    EXPECT_TRUE(waitUntil([&] { return messages(QString()) >= 1; })) << "the full-disk message was not cleared";
+    EXPECT_TRUE(waitFor([&] { return messages(QString()) >= 1; })) << "the full-disk message was not cleared";
     EXPECT_EQ(statusMessages.back(), QString());
 }
 
@@ -97,11 +97,11 @@ TEST_F(ScheduleDisk, OverwriteRemovesOldDaysButNeverTheFileBeingWritten)
     // The copy holds half a MiB when the disk fills up and the recorder lists one more file;
     // only removing every old day of this site makes room for it, and the unit does so.
     const QString partial = CBackupPaths::partialName(site + "/" + writing.relativePath(), siteId);
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 500000; })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(partial).size() >= 500000; })) << requestSummary();
     const long long oldDays = bytesUnder(site + "/20231230") + bytesUnder(site + "/20231231");
     capacity = bytesUnder(outside) - oldDays + MIB;
     const Recording& next = addRecording(1, DAY, 83000, true, MIB);
-    ASSERT_TRUE(waitUntil([&] { return copyRequests() >= 2; })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return copyRequests() >= 2; })) << requestSummary();
     EXPECT_TRUE(filesUnder(site + "/20231230").empty());
     EXPECT_TRUE(filesUnder(site + "/20231231").empty());
     EXPECT_TRUE(QFile::exists(partial));
@@ -109,7 +109,7 @@ TEST_F(ScheduleDisk, OverwriteRemovesOldDaysButNeverTheFileBeingWritten)
 
     capacity = LLONG_MAX / 4;
     sim->setFault({});
-    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&writing, &next}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(site, {&writing, &next}); })) << requestSummary();
     EXPECT_FALSE(QFile::exists(partial));
     configuration.OVERWRITE = false;
 }
@@ -133,8 +133,8 @@ TEST_F(ScheduleDisk, OverwriteRemovesNothingForAFileThatCannotFitSkipsItAndSaysS
                      [&](int, int failure, QDateTime) { failures.push_back(failure); });
     manager->addScheduleList(int(siteId));
 
-    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&a, &b, &c}); })) << requestSummary();
-    ASSERT_TRUE(waitUntil([&] { return !failures.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return allCopied(site, {&a, &b, &c}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return !failures.empty(); }));
     EXPECT_EQ(failures.back(), int(CScheduleUnit::FILE_TOO_LARGE));
     // Only what the small file needed went: the oldest backup of the site.
     EXPECT_FALSE(QFile::exists(site + "/20231230/08000000D.ssf"));
@@ -159,8 +159,8 @@ TEST_F(ScheduleDisk, OverwriteRemovesNothingForAFileThatCannotFitSkipsItAndSaysS
 
     // Room made elsewhere: the file is copied and the site is not failing any more.
     capacity = LLONG_MAX / 4;
-    ASSERT_TRUE(waitUntil([&] { return allCopied(site, {&a, &b, &huge, &c}); }, 60000)) << requestSummary();
-    EXPECT_TRUE(waitUntil([&] { return failures.back() == int(CScheduleUnit::NO_FAILURE); }));
+    ASSERT_TRUE(waitFor([&] { return allCopied(site, {&a, &b, &huge, &c}); }, 60000)) << requestSummary();
+    EXPECT_TRUE(waitFor([&] { return failures.back() == int(CScheduleUnit::NO_FAILURE); }));
     configuration.OVERWRITE = false;
 }
 
@@ -178,7 +178,7 @@ TEST_F(ScheduleDisk, SiteNamesFromTheDatabaseNeverLeadOutOfTheBackupFolder)
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
     const QString folder = siteFolder(hostile);
-    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, {&wanted}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(folder, {&wanted}); })) << requestSummary();
     EXPECT_EQ(QFileInfo(folder).absolutePath(), backupRoot);
 
     // The one new file is the copy, inside the backup folder; nothing appeared further up.
@@ -190,7 +190,7 @@ TEST_F(ScheduleDisk, SiteNamesFromTheDatabaseNeverLeadOutOfTheBackupFolder)
     EXPECT_EQ(*after.begin(), QDir(base).relativeFilePath(folder + "/" + wanted.relativePath()));
     EXPECT_TRUE(QDir(TestEnvironment::homeDir()).entryList({"Dock*", "x_*"}).isEmpty());
     SCHEDULE_DB_ITEM r;
-    ASSERT_TRUE(waitUntil([&] { return row(siteId).lastbackupdate == DAY; }));
+    ASSERT_TRUE(waitFor([&] { return row(siteId).lastbackupdate == DAY; }));
     r = row(siteId);
     EXPECT_EQ(QFileInfo(QString::fromUtf8(r.lastfilename)).absolutePath(), folder + "/20240115");
 }

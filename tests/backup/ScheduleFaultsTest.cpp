@@ -67,14 +67,14 @@ TEST_F(ScheduleFaults, CopyCutOffByTheConnectionIsCopiedAgainWhole)
         manager->addScheduleList(int(siteId));
 
         // Every connection goes after a million bytes of the file; the unit connects again.
-        ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() >= 2; })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return sim->connectionCount() >= 2; })) << requestSummary();
         EXPECT_FALSE(QFile::exists(siteFolder("Gate") + "/" + first->relativePath()));
         EXPECT_EQ(row(siteId).lastbackupdate, 0) << "a cut copy was recorded";
         sim->setFault({});
 
-        ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first}); })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Gate"), {first}); })) << requestSummary();
         EXPECT_GE(sim->connectionCount(), 2);
-        ASSERT_TRUE(waitUntil([&] { return row(siteId).lastbackuptime == first->time; }));
+        ASSERT_TRUE(waitFor([&] { return row(siteId).lastbackuptime == first->time; }));
         EXPECT_FALSE(partialFilesLeft());
         EXPECT_TRUE(stopEngine());
         sim->stop();
@@ -96,17 +96,17 @@ TEST_F(ScheduleFaults, StalledCopyIsGivenUpUncountedAndCopiedOnceTheRecorderSend
 
     // Data stop after 300,000 bytes; after the stall limit the unit gives the copy up, and the
     // next check starts afresh on a new connection, which stalls in the same place.
-    ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() >= 3; })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return sim->connectionCount() >= 3; })) << requestSummary();
     const QString target = siteFolder("Gate") + "/" + first->relativePath();
     const QString partial = CBackupPaths::partialName(target, siteId);
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(partial).size() >= 300000; }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(partial).size() >= 300000; }));
     EXPECT_FALSE(QFile::exists(target)) << "a copy under way or stalled carries the file's name";
     EXPECT_EQ(row(siteId).lastbackupdate, 0) << "a stalled copy was recorded as the last backup";
     EXPECT_EQ(completions, 0);
 
     sim->setFault({});
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first}); })) << requestSummary();
-    ASSERT_TRUE(waitUntil([&] { return row(siteId).lastbackuptime == first->time; }));
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Gate"), {first}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return row(siteId).lastbackuptime == first->time; }));
     EXPECT_FALSE(partialFilesLeft());
 }
 
@@ -127,10 +127,10 @@ TEST_F(ScheduleFaults, RecorderSlowerThanTheListingPaceIsNotListedFasterThanItAn
     startEngine(p);
     manager->addScheduleList(int(siteId));
 
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
     // Two listings more answered: a recorder sent listings at the timer's pace never catches up.
     const std::size_t answered = sim->requests().size() + 2 * LISTING;
-    ASSERT_TRUE(waitUntil([&] { return sim->handledRequests() >= answered; })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return sim->handledRequests() >= answered; })) << requestSummary();
     // A listing, the login's and a keep-alive's requests, copies and closes; and room for a few
     // listings sent early because load held every answer back for a whole interval.
     EXPECT_LE(sim->mostWaitingRequests(), 4 * LISTING + 12) << requestSummary();
@@ -159,7 +159,7 @@ TEST_F(ScheduleFaults, FilesWaitUntilTheRecordersLatestRecordingIsKnown)
     EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 0u);
 
     sim->setFault({});
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
     EXPECT_EQ(sim->requests(REQ_FILE_INDEX).size(), 2u) << "listed once, when the latest recording was told";
 }
 
@@ -174,7 +174,7 @@ TEST_F(ScheduleFaults, RefusedLoginsBackOffUntilALoginOrAChangedSiteRow)
     o.fault = {FAULT::REFUSE_LOGIN};
     startBackingOff(o, CHECK_MS, CEILING_MS);
     // Made on the scheduler thread; listed under the manager's lock once it is whole.
-    ASSERT_TRUE(waitUntil([&] { return manager->unitCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return manager->unitCount() == 1; }));
     const QList<CScheduleUnit*> units = manager->findChildren<CScheduleUnit*>();
     ASSERT_EQ(units.size(), 1);
     const CScheduleUnit* unit = units.first();
@@ -197,25 +197,25 @@ TEST_F(ScheduleFaults, RefusedLoginsBackOffUntilALoginOrAChangedSiteRow)
 
     // A login ends the back-off: after a refusal that follows it the wait is twice the check again.
     sim->setFault({});
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
     EXPECT_EQ(unit->loginBackOffMs(), 0);
     sim->setFault({FAULT::REFUSE_LOGIN});
     const std::size_t before = sim->requests(KESWIN_REQ_LOGIN).size();
     sim->closeConnections(); // a lost connection is tried again at the next check
     // From twice the check, it takes four refusals to reach the ceiling again.
-    EXPECT_TRUE(waitUntil([&] { return unit->loginBackOffMs() > 0 && unit->loginBackOffMs() < CEILING_MS; }))
+    EXPECT_TRUE(waitFor([&] { return unit->loginBackOffMs() > 0 && unit->loginBackOffMs() < CEILING_MS; }))
         << "the back-off outlived the login";
     ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 2, waitLimit(kEngineWaitMs))) << requestSummary();
     EXPECT_GE(gap(before, before + 1), 2 * CHECK_MS * 9 / 10);
 
     // A changed site row ends it too: its next check logs in with the new row.
     ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, before + 5, waitLimit(kEngineWaitMs))) << requestSummary();
-    ASSERT_TRUE(waitUntil([&] { return sim->openConnections() == 0; })); // the refusal is handled
-    ASSERT_TRUE(waitUntil([&] { return unit->loginBackOffMs() >= 16 * CHECK_MS; }));
+    ASSERT_TRUE(waitFor([&] { return sim->openConnections() == 0; })); // the refusal is handled
+    ASSERT_TRUE(waitFor([&] { return unit->loginBackOffMs() >= 16 * CHECK_MS; }));
     const std::size_t refused = sim->requests(KESWIN_REQ_LOGIN).size();
     db.db.execDML(("update sites set userid = 'operator' where id = " + std::to_string(siteId) + ";").c_str());
     manager->updateUnitSchedule();
-    EXPECT_TRUE(waitUntil([&] { return unit->loginBackOffMs() < CEILING_MS; })) << "the back-off outlived the changed row";
+    EXPECT_TRUE(waitFor([&] { return unit->loginBackOffMs() < CEILING_MS; })) << "the back-off outlived the changed row";
     ASSERT_TRUE(sim->waitForRequests(KESWIN_REQ_LOGIN, refused + 1, waitLimit(kEngineWaitMs))) << requestSummary();
 }
 
@@ -250,7 +250,7 @@ TEST_F(ScheduleFaults, LoginAnswerCutShortBeforeTheWholeOneStillBacksUp)
     schedule();
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Gate"), {first, second}); })) << requestSummary();
     EXPECT_EQ(sim->connectionCount(), 1);
 }
 TEST_F(ScheduleFaults, FileIndexesWithImpossibleEntriesCopyNothing)

@@ -65,7 +65,7 @@ TEST_F(ScheduleListingLoad, EarlierDaysAreListedOnceAndEachListingIsBounded)
     for (QDate d = first; d <= last; d = d.addDays(1))
         for (int c = 0; c < CHANNELS; ++c)
             all.insert({dateValue(d), c});
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         const auto a = asked(*sim);
         return std::set<std::pair<int, int>>(a.begin(), a.end()) == all;
     })) << requestSummary();
@@ -86,7 +86,7 @@ TEST_F(ScheduleListingLoad, EarlierDaysAreListedOnceAndEachListingIsBounded)
     // A listing: the latest day and the next on every channel, and 128 earlier pairs; room for a
     // keep-alive's requests besides.
     EXPECT_LE(sim->mostWaitingRequests(), std::size_t(128 + 2 * CHANNELS + 8)) << requestSummary();
-    EXPECT_TRUE(waitUntil([&] { return allCopied(siteFolder("Far"), copied); })) << requestSummary();
+    EXPECT_TRUE(waitFor([&] { return allCopied(siteFolder("Far"), copied); })) << requestSummary();
 }
 
 TEST_F(ScheduleListingLoad, LatestDaysAreListedAndCopiedFirstThenBackInTime)
@@ -105,7 +105,7 @@ TEST_F(ScheduleListingLoad, LatestDaysAreListedAndCopiedFirstThenBackInTime)
     manager->addScheduleList(int(site));
 
     const QString folder = siteFolder("Far");
-    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, {&old, &recent}); }, 60000)) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(folder, {&old, &recent}); }, 60000)) << requestSummary();
 
     // The first listing: the latest day and the next, and the 8 days before them on every channel.
     const auto pairs = asked(*sim);
@@ -130,6 +130,6 @@ TEST_F(ScheduleListingLoad, LatestDaysAreListedAndCopiedFirstThenBackInTime)
 
     // The row moved only once nothing before the recent file was left to copy: the old file
     // was not passed over, and the row names the recent one.
-    ASSERT_TRUE(waitUntil([&] { return row(site).lastbackupdate == recent.date; })) << row(site).lastbackupdate;
+    ASSERT_TRUE(waitFor([&] { return row(site).lastbackupdate == recent.date; })) << row(site).lastbackupdate;
     EXPECT_EQ(row(site).lastbackuptime, recent.time);
 }

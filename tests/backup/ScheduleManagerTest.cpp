@@ -46,7 +46,7 @@ TEST_F(ScheduleManager, OneUnitPerSiteAndStopEndsEverythingOnce)
         manager->addScheduleList(int(b));
         manager->removeScheduleList(9999);
     }
-    ASSERT_TRUE(waitUntil([&] { return manager->unitCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return manager->unitCount() == 2; }));
     EXPECT_TRUE(manager->isScheduleList(int(a)));
     EXPECT_TRUE(manager->isScheduleList(int(b)));
     EXPECT_FALSE(manager->isScheduleList(9999));
@@ -55,14 +55,14 @@ TEST_F(ScheduleManager, OneUnitPerSiteAndStopEndsEverythingOnce)
     EXPECT_EQ(sim->connectionCount(), 2);
 
     manager->removeScheduleList(int(a));
-    ASSERT_TRUE(waitUntil([&] { return !manager->isScheduleList(int(a)); }));
+    ASSERT_TRUE(waitFor([&] { return !manager->isScheduleList(int(a)); }));
     EXPECT_TRUE(manager->isScheduleList(int(b)));
     ASSERT_TRUE(sim->waitForOpenConnections(1, waitLimit(kEngineWaitMs)));
 
     CScheduleManager* m = manager.get();
     manager->stop();
     manager->stop();
-    ASSERT_TRUE(waitUntil([&] { return schedulerThread->isFinished(); }));
+    ASSERT_TRUE(waitFor([&] { return schedulerThread->isFinished(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(finishedSignals, 1);
     EXPECT_EQ(m->unitCount(), 0);
@@ -89,7 +89,7 @@ TEST_F(ScheduleManager, AUnitHoldsAtMostSeventeenCopiesAndOnePerChannel)
     manager->addScheduleList(int(site));
 
     // With 16 copies under way a check may start a 17th; with 17 none more.
-    ASSERT_TRUE(waitUntil([&] { return sim->copies().size() >= 17; })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return sim->copies().size() >= 17; })) << requestSummary();
     std::this_thread::sleep_for(std::chrono::seconds(1)); // about 20 more checks
     const auto copies = sim->copies();
     EXPECT_EQ(copies.size(), 17u);
@@ -117,7 +117,7 @@ TEST_F(ScheduleManager, StoppingWhileCopiesStreamEndsPromptlyAndKeepsNoPartialFi
     startEngine(fastParam());
     manager->addScheduleList(int(site));
 
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         const auto c = sim->copies();
         return c.size() == 2 && c[0].sent > 0 && c[1].sent > 0;
     })) << requestSummary();
@@ -145,11 +145,11 @@ TEST_F(ScheduleManager, RemovingOneSiteWhileItCopiesLeavesTheOtherToFinish)
     manager->addScheduleList(int(b));
 
     const QString partialA = CBackupPaths::partialName(siteFolder("Stopped") + "/" + file.relativePath(), a);
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(partialA).size() > 0; })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(partialA).size() > 0; })) << requestSummary();
     manager->removeScheduleList(int(a));
-    ASSERT_TRUE(waitUntil([&] { return !manager->isScheduleList(int(a)); }));
+    ASSERT_TRUE(waitFor([&] { return !manager->isScheduleList(int(a)); }));
     EXPECT_TRUE(filesUnder(siteFolder("Stopped")).empty());
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Going"), {&file}); })) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Going"), {&file}); })) << requestSummary();
     EXPECT_TRUE(filesUnder(siteFolder("Stopped")).empty());
     EXPECT_EQ(sim->openConnections(), 1);
 }
@@ -233,13 +233,13 @@ TEST_F(ScheduleManager, ChangesThePagesMakeToTheRowWhileACopyRunsAreKept)
         SCOPED_TRACE("list page");
         startEngine(fastParam());
         manager->addScheduleList(int(site));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(partial); })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(partial); })) << requestSummary();
         SCHEDULE_DB_ITEM r = row(site);
         r.enable = 0;
         r.runtimemask = 0x000F0000;
         ASSERT_TRUE(CScheduleDB::updateScheduleItem(&db.db, &r));
         sim->setFault({});
-        ASSERT_TRUE(waitUntil([&] { return row(site).lastbackupdate == DAY; })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return row(site).lastbackupdate == DAY; })) << requestSummary();
         r = row(site);
         EXPECT_EQ(r.enable, 0);
         EXPECT_EQ(r.runtimemask, 0x000F0000u);
@@ -259,12 +259,12 @@ TEST_F(ScheduleManager, ChangesThePagesMakeToTheRowWhileACopyRunsAreKept)
         saveSchedule(old);
         startEngine(fastParam());
         manager->addScheduleList(int(site));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(partial); })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(partial); })) << requestSummary();
         SCHEDULE_DB_ITEM edited = schedule(site, DAY - 1, DAY, 1);
         saveSchedule(edited);
         sim->setFault({});
-        ASSERT_TRUE(waitUntil([&] { return allCopied(folder, {&earlier, &current}); })) << requestSummary();
-        ASSERT_TRUE(waitUntil([&] { return row(site).lastbackupdate != 0; }));
+        ASSERT_TRUE(waitFor([&] { return allCopied(folder, {&earlier, &current}); })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return row(site).lastbackupdate != 0; }));
         const SCHEDULE_DB_ITEM r = row(site);
         EXPECT_EQ(r.startdate, DAY - 1);
         EXPECT_EQ(r.lastbackupdate, DAY - 1) << "the old run's copy moved the last backup past the new start";
@@ -281,14 +281,14 @@ TEST_F(ScheduleManager, ChangesThePagesMakeToTheRowWhileACopyRunsAreKept)
         saveSchedule(schedule(site, DAY, DAY, 1));
         startEngine(fastParam());
         manager->addScheduleList(int(site));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(partial); })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(partial); })) << requestSummary();
         const int connections = sim->connectionCount();
         saveSchedule(schedule(site, DAY - 1, DAY, 1));
         manager->updateUnitSchedule();
-        ASSERT_TRUE(waitUntil([&] { return sim->connectionCount() > connections; })) << "the run was not started afresh";
+        ASSERT_TRUE(waitFor([&] { return sim->connectionCount() > connections; })) << "the run was not started afresh";
         sim->setFault({});
-        ASSERT_TRUE(waitUntil([&] { return allCopied(folder, {&earlier, &current}); })) << requestSummary();
-        ASSERT_TRUE(waitUntil([&] { return row(site).lastbackupdate == DAY; }));
+        ASSERT_TRUE(waitFor([&] { return allCopied(folder, {&earlier, &current}); })) << requestSummary();
+        ASSERT_TRUE(waitFor([&] { return row(site).lastbackupdate == DAY; }));
         const SCHEDULE_DB_ITEM r = row(site);
         EXPECT_EQ(r.startdate, DAY - 1);
         EXPECT_EQ(r.lastbackuptime, current.time);

@@ -70,7 +70,7 @@ TEST_F(ScheduleRecordings, RecordingLongerThanAnHourIsCopiedWithoutWaitingForAno
 
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Long"), wanted); }, 60000)) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Long"), wanted); }, 60000)) << requestSummary();
 }
 
 TEST_F(ScheduleRecordings, DemoRecordingsAreCopiedUpToAnHourBeforeTheirEnd)
@@ -84,7 +84,7 @@ TEST_F(ScheduleRecordings, DemoRecordingsAreCopiedUpToAnHourBeforeTheirEnd)
 
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
-    ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Demo"), wanted); }, 120000)) << requestSummary();
+    ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Demo"), wanted); }, 120000)) << requestSummary();
     const std::size_t asked = sim->requests(LAST_DATETIME).size();
     ASSERT_TRUE(sim->waitForRequests(LAST_DATETIME, asked + 2, waitLimit(kEngineWaitMs)));
     EXPECT_EQ(filesUnder(siteFolder("Demo")), pathsOf(wanted)) << "a file of the recording going on was copied";

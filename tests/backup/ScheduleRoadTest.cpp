@@ -64,7 +64,7 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
 
-    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, wanted); }, COPIES_MS))
+    ASSERT_TRUE(waitFor([&] { return allCopied(folder, wanted); }, COPIES_MS))
         << "copies did not arrive; " << requestSummary();
     // A few more listings and checks pass: nothing else is copied, the waiting file included.
     ASSERT_TRUE(waitForListings(LISTING, 3));
@@ -73,7 +73,7 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
 
     // The row names a copied file of Monday: Tuesday still has a file queued (the waiting one),
     // which holds its day back. Nothing wanted before the recorded point is missing.
-    ASSERT_TRUE(waitUntil([&] { return row(siteId).lastbackupdate != 0; }));
+    ASSERT_TRUE(waitFor([&] { return row(siteId).lastbackupdate != 0; }));
     SCHEDULE_DB_ITEM r = row(siteId);
     EXPECT_EQ(r.lastbackupdate, MON);
     const auto last = std::find_if(wanted.begin(), wanted.end(), [&](const Recording* w) {
@@ -82,7 +82,7 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
     ASSERT_NE(last, wanted.end()) << r.lastbackuptime;
     EXPECT_STREQ(r.lastfilename, (folder + "/" + (*last)->relativePath()).toUtf8().constData());
     // The row is written before the completion is signalled, which crosses to this thread.
-    EXPECT_TRUE(waitUntil([&] { return completions >= 1; }));
+    EXPECT_TRUE(waitFor([&] { return completions >= 1; }));
     EXPECT_TRUE(stopEngine());
 
     // A second run lists again and copies nothing.
@@ -98,11 +98,11 @@ TEST_F(ScheduleRoad, CopiesWhatTheScheduleSelectsRecordsItAndCopiesOnlyWhatIsNew
     wanted.push_back(waiting);
     wanted.push_back(&addRecording(0, TUE, 140000, true, MIB + 10000));
     addRecording(2, TUE, 153000, true, MIB + 11000);
-    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, wanted); }, COPIES_MS)) << "new files were not copied";
+    ASSERT_TRUE(waitFor([&] { return allCopied(folder, wanted); }, COPIES_MS)) << "new files were not copied";
     EXPECT_EQ(filesUnder(folder), pathsOf(wanted));
 
     // With nothing of Tuesday left, the row moves to Tuesday.
-    ASSERT_TRUE(waitUntil([&] { return row(siteId).lastbackupdate == TUE; }));
+    ASSERT_TRUE(waitFor([&] { return row(siteId).lastbackupdate == TUE; }));
     r = row(siteId);
     EXPECT_TRUE(r.lastbackuptime == 123100 || r.lastbackuptime == 140000) << r.lastbackuptime;
     EXPECT_EQ(r.enable, 1);
@@ -122,7 +122,7 @@ TEST_F(ScheduleRoad, FileAlreadyOnDiskIsKeptWhenWholeAndCopiedAgainWhenNot)
     startEngine(fastParam());
     manager->addScheduleList(int(siteId));
     const std::vector<const Recording*> copied = {wanted[0], wanted[1], wanted[3], wanted[4]};
-    ASSERT_TRUE(waitUntil([&] { return allCopied(folder, copied); }));
+    ASSERT_TRUE(waitFor([&] { return allCopied(folder, copied); }));
     ASSERT_TRUE(waitForListings(LISTING, 2));
 
     std::set<std::tuple<int, int, int>> requested;

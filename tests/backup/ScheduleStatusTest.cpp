@@ -153,7 +153,7 @@ TEST_F(ScheduleStatus, RowSaysWhatFailsAndSinceWhenUntilACopySucceeds)
 
         const QString today = UScheduleIndex::dateText(
             QDate::currentDate().year() * 10000 + QDate::currentDate().month() * 100 + QDate::currentDate().day());
-        ASSERT_TRUE(waitUntil([&] { return status().startsWith(c.says); })) << status().toStdString() << "; "
+        ASSERT_TRUE(waitFor([&] { return status().startsWith(c.says); })) << status().toStdString() << "; "
                                                                             << requestSummary();
         EXPECT_TRUE(status().contains(today)) << status().toStdString();
         EXPECT_EQ(page->form()->listSchedule->item(0, 0)->text(), "RUN");
@@ -165,8 +165,8 @@ TEST_F(ScheduleStatus, RowSaysWhatFailsAndSinceWhenUntilACopySucceeds)
             setPort(site, sim->port());
             page->loadScheduleIndex();
         }
-        ASSERT_TRUE(waitUntil([&] { return allCopied(siteFolder("Gate"), {file}); }, 60000)) << requestSummary();
-        EXPECT_TRUE(waitUntil([&] { return status().isEmpty(); })) << status().toStdString();
+        ASSERT_TRUE(waitFor([&] { return allCopied(siteFolder("Gate"), {file}); }, 60000)) << requestSummary();
+        EXPECT_TRUE(waitFor([&] { return status().isEmpty(); })) << status().toStdString();
         closePage();
         home.db->execDML("delete from schedule;");
         home.db->execDML("delete from sites;");

@@ -238,7 +238,7 @@ TEST_F(DisplayFrameAudioTest, AFolderPlaysTheFocusedChannelsSoundAndSwitchesWith
     };
     tab->openFolderItem(1, QPoint(-1, -1), folder, QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)), 2, QString());
     ASSERT_EQ(tab->mWidgetList.size(), 2);
-    ASSERT_TRUE(waitUntil([&] { return bytes() >= 4000; }));
+    ASSERT_TRUE(waitFor([&] { return bytes() >= 4000; }));
     {
         std::lock_guard<std::mutex> lock(played->lock);
         ASSERT_FALSE(played->starts.empty());
@@ -258,16 +258,16 @@ TEST_F(DisplayFrameAudioTest, AFolderPlaysTheFocusedChannelsSoundAndSwitchesWith
     // A block being written when the focus moved may still end.
     QCoreApplication::processEvents();
     const QString shown = tab->mWidgetList[1]->getBottomText(UCScreenBottomMenu::DATETIME);
-    ASSERT_TRUE(waitUntil([&] { return tab->mWidgetList[1]->getBottomText(UCScreenBottomMenu::DATETIME) != shown; }));
+    ASSERT_TRUE(waitFor([&] { return tab->mWidgetList[1]->getBottomText(UCScreenBottomMenu::DATETIME) != shown; }));
     const int silent = bytes();
     const QString later = tab->mWidgetList[1]->getBottomText(UCScreenBottomMenu::DATETIME);
-    ASSERT_TRUE(waitUntil([&] { return tab->mWidgetList[1]->getBottomText(UCScreenBottomMenu::DATETIME) != later; }));
+    ASSERT_TRUE(waitFor([&] { return tab->mWidgetList[1]->getBottomText(UCScreenBottomMenu::DATETIME) != later; }));
     EXPECT_EQ(bytes(), silent);
 
     // Back on the first channel, its sound comes again.
     tab->clearSelectedWidgets();
     tab->setWidgetSelected(tab->mWidgetList[0]);
-    EXPECT_TRUE(waitUntil([&] { return bytes() >= silent + 2000; }));
+    EXPECT_TRUE(waitFor([&] { return bytes() >= silent + 2000; }));
 }
 
 TEST_F(DisplayFrameAudioTest, BlocksOfTheFocusedChannelReachTheOutputInTheirOrder)
@@ -292,9 +292,9 @@ TEST_F(DisplayFrameAudioTest, AFolderPlaysOnWithTheQtOutputWhateverTheMachineHas
                         QString());
     ASSERT_EQ(tab->mWidgetList.size(), 2);
     IDPWidget* view = tab->mWidgetList[0];
-    ASSERT_TRUE(waitUntil([&] { return !view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty(); }));
     const QString first = view->getBottomText(UCScreenBottomMenu::DATETIME);
-    EXPECT_TRUE(waitUntil([&] { return view->getBottomText(UCScreenBottomMenu::DATETIME) != first; }));
+    EXPECT_TRUE(waitFor([&] { return view->getBottomText(UCScreenBottomMenu::DATETIME) != first; }));
 }
 
 TEST_F(DisplayFrameAudioTest, MicrophoneBlocksGoToTheSelectedSiteAtMost4096BytesAtATime)

@@ -309,7 +309,7 @@ TEST_F(DisplayFrameCloseTest, ClosingOneOfTwoTilesKeepsTheFolderSiteAndTheLastEn
 
     tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
     ASSERT_EQ(tab->mWidgetList.size(), 2);
-    ASSERT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
+    ASSERT_TRUE(waitFor([&] { return allShowTime(tab->mWidgetList); }));
     // Clock, audio, scan, pump and one decode thread per channel.
     EXPECT_EQ(CThreadLedger::running(CThreadLedger::Decode), 2);
     EXPECT_GT(CThreadLedger::running(), before);
@@ -321,7 +321,7 @@ TEST_F(DisplayFrameCloseTest, ClosingOneOfTwoTilesKeepsTheFolderSiteAndTheLastEn
     EXPECT_EQ(disconnectRows().count, rowsBefore);
     // The remaining channel still plays.
     const QString shownBefore = left->getBottomText(UCScreenBottomMenu::DATETIME);
-    EXPECT_TRUE(waitUntil([&] { return left->getBottomText(UCScreenBottomMenu::DATETIME) != shownBefore; }));
+    EXPECT_TRUE(waitFor([&] { return left->getBottomText(UCScreenBottomMenu::DATETIME) != shownBefore; }));
 
     // One channel closed: its decode thread has ended, the site's others run on.
     EXPECT_EQ(CThreadLedger::running(CThreadLedger::Decode), 1);
@@ -344,7 +344,7 @@ TEST_F(DisplayFrameCloseTest, CloseAllEndsEverySiteAndLeavesAUsableTab)
     tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
     tab->openFileItem(2, QPoint(-1, -1), folder, kStart, 1, QString());
     ASSERT_EQ(tab->mWidgetList.size(), 3);
-    ASSERT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
+    ASSERT_TRUE(waitFor([&] { return allShowTime(tab->mWidgetList); }));
     QSignalSpy range(tab.get(), &UCDisplayFrame::signalLoadingSetRange);
     QSignalSpy value(tab.get(), &UCDisplayFrame::signalLoadingSetValue);
     QSignalSpy toMain(tab.get(), &UCDisplayFrame::signalDisplayFrameToMain);
@@ -367,7 +367,7 @@ TEST_F(DisplayFrameCloseTest, CloseAllEndsEverySiteAndLeavesAUsableTab)
     // The tab opens again after being emptied.
     tab->openFileItem(2, QPoint(-1, -1), folder, kStart, 1, QString());
     ASSERT_EQ(tab->mWidgetList.size(), 1);
-    EXPECT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
+    EXPECT_TRUE(waitFor([&] { return allShowTime(tab->mWidgetList); }));
 }
 
 
@@ -400,7 +400,7 @@ TEST_F(DisplayFrameCloseTest, ClosingInEveryPlayStateEndsEveryThreadAndLeavesNoF
         const int rowsBefore = disconnectRows().count;
         tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
         ASSERT_EQ(tab->mWidgetList.size(), 2);
-        ASSERT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
+        ASSERT_TRUE(waitFor([&] { return allShowTime(tab->mWidgetList); }));
         ISite* site = tab->mWidgetList[0]->getISitePtr(0);
         auto* file = dynamic_cast<CSSFFileSite*>(site);
         ASSERT_NE(file, nullptr);
@@ -430,7 +430,7 @@ TEST_F(DisplayFrameCloseTest, ClosingInEveryPlayStateEndsEveryThreadAndLeavesNoF
                 return file->getVideoQueueCount(0) >= CVideoDecodeItem::QUEUE_CAPACITY - 5
                        && file->getVideoQueueCount(1) >= CVideoDecodeItem::QUEUE_CAPACITY - 5;
             };
-            ASSERT_TRUE(waitUntil(full));
+            ASSERT_TRUE(waitFor(full));
             tab->requestPBPause();
             file->waitForControls();
             EXPECT_GE(file->getVideoQueueCount(0), CVideoDecodeItem::QUEUE_CAPACITY / 3);
@@ -472,7 +472,7 @@ TEST_F(DisplayFrameCloseTest, ClosingTheTabEndsItsSitesAndAnnouncesIt)
     closing->mSiteCloseWaitMs = 0;
     closing->resize(800, 600);
     closing->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
-    ASSERT_TRUE(waitUntil([&] { return allShowTime(closing->mWidgetList); }));
+    ASSERT_TRUE(waitFor([&] { return allShowTime(closing->mWidgetList); }));
     QSignalSpy announced(closing.data(), &UCDisplayFrame::signalCloseDisplay);
 
     closing->close();
@@ -490,7 +490,7 @@ TEST_F(DisplayFrameCloseTest, DroppingATabWithOpenSitesStillLogsTheirEnd)
     const int before = CThreadLedger::running();
     const int rowsBefore = disconnectRows().count;
     tab->openFolderItem(1, QPoint(-1, -1), folder, kStart, 2, QString());
-    ASSERT_TRUE(waitUntil([&] { return allShowTime(tab->mWidgetList); }));
+    ASSERT_TRUE(waitFor([&] { return allShowTime(tab->mWidgetList); }));
     tab.reset();
     EXPECT_EQ(disconnectRows().count, rowsBefore + 1);
     EXPECT_EQ(CThreadLedger::running(), before);

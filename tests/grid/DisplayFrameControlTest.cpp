@@ -94,7 +94,7 @@ TEST_F(DisplayFrameTest, EveryControlReachesTheFileSiteAndTheQueriesAnswerItsNew
     IDPWidget* view = tab->mWidgetList[0];
     ASSERT_EQ(tab->mSelectedWidgetList, QList<IDPWidget*>{view});
     QDateTime t;
-    ASSERT_TRUE(waitUntil([&] { return tab->getFocusedPlayTime(t); }));
+    ASSERT_TRUE(waitFor([&] { return tab->getFocusedPlayTime(t); }));
     EXPECT_EQ(tab->getFocusedPlayMode(), UCDisplayFrame::PLAYMODE_FILE);
     int speed = -1;
     ASSERT_TRUE(tab->getPlaySpeed(speed));
@@ -121,8 +121,8 @@ TEST_F(DisplayFrameTest, EveryControlReachesTheFileSiteAndTheQueriesAnswerItsNew
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         // A speed change needs a running play clock, which forward and reverse play reset.
-        ASSERT_TRUE(waitUntil([&] { return tab->getFocusedPlayTime(t); }));
-        ASSERT_TRUE(waitUntil([&] { return shownTime(view) >= 0; }));
+        ASSERT_TRUE(waitFor([&] { return tab->getFocusedPlayTime(t); }));
+        ASSERT_TRUE(waitFor([&] { return shownTime(view) >= 0; }));
         step.request();
         EXPECT_EQ(tab->getIsPBPaused(), step.paused);
         if (step.speed >= 0) {
@@ -139,9 +139,9 @@ TEST_F(DisplayFrameTest, EveryControlReachesTheFileSiteAndTheQueriesAnswerItsNew
     // Paused, the pictures stand; continued, they move again.
     tab->requestPBPause();
     const int stood = shownTime(view);
-    ASSERT_TRUE(waitUntil([&] { return tab->getIsPBPaused(); }));
+    ASSERT_TRUE(waitFor([&] { return tab->getIsPBPaused(); }));
     tab->requestPBContinue();
-    EXPECT_TRUE(waitUntil([&] { return shownTime(view) != stood; }));
+    EXPECT_TRUE(waitFor([&] { return shownTime(view) != stood; }));
 }
 
 TEST_F(DisplayFrameTest, ASeekAndTheJumpsBringPicturesOfTheirTimeToEveryViewOfTheSite)
@@ -149,9 +149,9 @@ TEST_F(DisplayFrameTest, ASeekAndTheJumpsBringPicturesOfTheirTimeToEveryViewOfTh
     tab->openFolderItem(1, QPoint(-1, -1), longFolder(), kStart, 2, QString());
     ASSERT_EQ(tab->mWidgetList.size(), 2);
     for (IDPWidget* view : tab->mWidgetList)
-        ASSERT_TRUE(waitUntil([&] { return shownTime(view) >= 93000; }));
+        ASSERT_TRUE(waitFor([&] { return shownTime(view) >= 93000; }));
     auto everyViewAt = [&](int from, int to) {
-        return waitUntil([&] {
+        return waitFor([&] {
             for (IDPWidget* view : tab->mWidgetList)
                 if (shownTime(view) < from || shownTime(view) > to)
                     return false;
@@ -166,7 +166,7 @@ TEST_F(DisplayFrameTest, ASeekAndTheJumpsBringPicturesOfTheirTimeToEveryViewOfTh
     EXPECT_GE(t, kStart.addSecs(20));
 
     QDateTime last;
-    ASSERT_TRUE(waitUntil([&] { return tab->getLatestRecordedTime(last); }));
+    ASSERT_TRUE(waitFor([&] { return tab->getLatestRecordedTime(last); }));
     EXPECT_EQ(last.date(), kStart.date());
     EXPECT_EQ(last.time().hour(), 9);
     EXPECT_EQ(last.time().minute(), 30);

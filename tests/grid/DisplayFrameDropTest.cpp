@@ -249,7 +249,7 @@ TEST_F(LayoutTest, AFolderDroppedFromAFileBrowserOpensInTheTab)
     dropOn(tab.get(), QUrl::fromLocalFile(folder).toString(), QPoint(500, 400));
     // Queued: the drop has returned before anything opens.
     EXPECT_TRUE(tab->mWidgetList.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
     // A folder asks for the most channels a folder drop opens.
     EXPECT_EQ(tab->mWidgetList.size(), 16);
     EXPECT_TRUE(gridConsistent(grid()));

@@ -173,7 +173,7 @@ TEST_F(RecorderTabTest, MetadataFromASiteThreadReachesTheViewsAndTheDatabaseOnly
     EXPECT_TRUE(infoText(shown, UCInfoPanel::INFO_THERMAL_AVG).isEmpty());
     EXPECT_TRUE(SiteRows::rowsAfter(SiteRows::metaPath(), "meta_thermal", mark, "id").isEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return tab->pendingSiteReports() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return tab->pendingSiteReports() == 0; }));
     settle();
     EXPECT_EQ(infoText(shown, UCInfoPanel::INFO_THERMAL_AVG), QStringLiteral("30.5 'C"));
     EXPECT_EQ(infoText(shown, UCInfoPanel::INFO_THERMAL_MAX), QStringLiteral("41.0 'C"));
@@ -229,7 +229,7 @@ TEST_F(RecorderTabTest, EachKindOfReadingWritesItsOwnRow)
         c.fill(item);
         event.xml.items.push_back(item);
         frame.receiveEvent(&event);
-        ASSERT_TRUE(waitUntil([&] { return frame.pendingSiteReports() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return frame.pendingSiteReports() == 0; }));
         EXPECT_EQ(SiteRows::rowsAfter(SiteRows::metaPath(), c.table, mark, c.columns), c.rows);
         const QStringList channels =
             SiteRows::rowsAfter(SiteRows::sitePath(), "channels", 0, "channel_lat, channel_lng");
@@ -284,7 +284,7 @@ TEST_F(RecorderTabTest, BrokenEventsAreDroppedWithALogLine)
     EVENTDATA good = metadataEvent(EVENTDATA::META_THERMAL, 0);
     good.xml.items.push_back(thermalReading(30.5f, 41.0f, 12.25f));
     tab->receiveEvent(&good);
-    ASSERT_TRUE(waitUntil([&] { return !infoText(view, UCInfoPanel::INFO_THERMAL_AVG).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !infoText(view, UCInfoPanel::INFO_THERMAL_AVG).isEmpty(); }));
 }
 
 TEST_F(RecorderTabTest, AFloodOfEventsQueuesNoMoreThanTheBoundAndAllOfThemAreAccountedFor)
@@ -311,7 +311,7 @@ TEST_F(RecorderTabTest, AFloodOfEventsQueuesNoMoreThanTheBoundAndAllOfThemAreAcc
     EXPECT_EQ(tab->pendingSiteReports(), TestFrame::SITE_REPORT_LIMIT);
     EXPECT_EQ(log.taken().size(), 1) << "one line when dropping starts";
 
-    ASSERT_TRUE(waitUntil([&] { return delivered.load() == TestFrame::SITE_REPORT_LIMIT; }));
+    ASSERT_TRUE(waitFor([&] { return delivered.load() == TestFrame::SITE_REPORT_LIMIT; }));
     EXPECT_EQ(tab->pendingSiteReports(), 0);
     const QStringList lines = log.taken();
     ASSERT_EQ(lines.size(), 2);
@@ -329,7 +329,7 @@ TEST_F(RecorderTabTest, AFloodOfEventsQueuesNoMoreThanTheBoundAndAllOfThemAreAcc
         }
         done = true;
     });
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         most = std::max(most, tab->pendingSiteReports());
         return done.load() && tab->pendingSiteReports() == 0;
     }));
@@ -467,7 +467,7 @@ TEST_F(RecorderTabTest, ChannelErrorsFromASiteThreadShowTheirTextOnTheViewsOfThe
             s.param.channelErrorCallback(&error);
         });
         site->drain();
-        ASSERT_TRUE(waitUntil([&] { return tab->pendingSiteReports() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return tab->pendingSiteReports() == 0; }));
         settle();
         EXPECT_EQ(view->getBottomText(UCScreenBottomMenu::MODE),
                   c.text ? QString::fromUtf8(c.text) : QStringLiteral("before"));

@@ -90,10 +90,6 @@ namespace DisplayFrameFixtures {
 
 constexpr int kPatienceMs = 60000;
 
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kPatienceMs)
-{
-    return waitFor(pred, timeoutMs);
-}
 
 // A small folder plan: 4 s from 09:30:00 on 2024-01-15, 10 frames per second.
 inline FolderPlan plan(const QString& root, QList<int> channels, int width, int height)

@@ -94,7 +94,7 @@ TEST_F(DisplayFrameTest, TheRecordedSpanOfAFolderRunsFromItsFirstToItsLastRecord
     QDateTime latest = kStart.addDays(1);
     // The span grows as the scan thread reads each channel's files: wait until it has read the
     // later channel too (a slow machine asks in between).
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return tab->getOldestRecordedTime(oldest) && tab->getLatestRecordedTime(latest)
             && latest.time() >= QTime(9, 30, 12);
     })) << latest.toString(Qt::ISODate).toStdString();
@@ -154,15 +154,15 @@ TEST_F(DisplayFrameTest, DamagedIndexesGiveWhatIsReadableAndNothingBreaks)
         QDateTime latest = unset;
         if (c.spanKnown) {
             // Channel 0's intact index still tells its span.
-            ASSERT_TRUE(waitUntil([&] { return frame.getOldestRecordedTime(oldest); }));
+            ASSERT_TRUE(waitFor([&] { return frame.getOldestRecordedTime(oldest); }));
             EXPECT_EQ(oldest, QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)));
             EXPECT_TRUE(frame.getLatestRecordedTime(latest));
             EXPECT_GE(latest.time(), QTime(9, 30, 9));
             IDPWidget* view = frame.mWidgetList[0];
-            EXPECT_TRUE(waitUntil([&] { return !view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty(); }));
+            EXPECT_TRUE(waitFor([&] { return !view->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty(); }));
         } else {
             // Once the folder is scanned the site knows no span: the defaults stay, no jump seeks.
-            ASSERT_TRUE(waitUntil([] { return CThreadLedger::running(CThreadLedger::SourceScan) == 0; }));
+            ASSERT_TRUE(waitFor([] { return CThreadLedger::running(CThreadLedger::SourceScan) == 0; }));
             EXPECT_FALSE(frame.getOldestRecordedTime(oldest));
             EXPECT_FALSE(frame.getLatestRecordedTime(latest));
             EXPECT_EQ(oldest, unset);

@@ -59,7 +59,7 @@ TEST_F(ReconnectTest, ALostConnectionReplacesTheSiteWhenTheReconnectTimerRuns)
     tab->mReconnect->setReconnectInterval(1);
 
     failFromItsThread(failed, 3, 1, 0b11);
-    ASSERT_TRUE(waitUntil([&] { return made.size() == 2 && made[1]->openCalls == 1; }));
+    ASSERT_TRUE(waitFor([&] { return made.size() == 2 && made[1]->openCalls == 1; }));
 
     RecorderSite* fresh = made[1];
     EXPECT_FALSE(RecorderSite::alive(failed));
@@ -86,7 +86,7 @@ TEST_F(ReconnectTest, ALostConnectionReplacesTheSiteWhenTheReconnectTimerRuns)
 
     // The new site reports to the same tab.
     failFromItsThread(fresh, 3);
-    ASSERT_TRUE(waitUntil([&] { return made.size() == 3 && made[2]->openCalls == 1; }));
+    ASSERT_TRUE(waitFor([&] { return made.size() == 3 && made[2]->openCalls == 1; }));
     EXPECT_FALSE(RecorderSite::alive(fresh));
 }
 
@@ -247,7 +247,7 @@ TEST_F(ReconnectTest, ANetworkErrorTakesTheSiteAwayAndLeavesItsViewsWithTheReaso
         RecorderSite* site = open(frame, 7);
         ASSERT_NE(site, nullptr);
         failFromItsThread(site, c.code, 1, 1, "peer says no");
-        ASSERT_TRUE(waitUntil([&] { return !RecorderSite::alive(site); }));
+        ASSERT_TRUE(waitFor([&] { return !RecorderSite::alive(site); }));
         ASSERT_EQ(frame.mWidgetList.size(), 2) << "the views stay";
         for (IDPWidget* view : frame.mWidgetList) {
             EXPECT_EQ(view->getISitePtr(0), nullptr);
@@ -265,7 +265,7 @@ TEST_F(ReconnectTest, AChannelReopenRequestReopensEachChannelOfItsMaskOnce)
     views[0]->setBottomText(UCScreenBottomMenu::MODE, QStringLiteral("LIVE"));
     failFromItsThread(site, 13, 3, 0b10);
     site->drain();
-    ASSERT_TRUE(waitUntil([&] { return !site->closedChannels.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !site->closedChannels.empty(); }));
     settle();
 
     EXPECT_EQ(site->closedChannels, std::vector<int>{1}) << "three reports, one reopen";
@@ -308,7 +308,7 @@ TEST_F(ReconnectTest, AFloodOfFailuresQueuesNoMoreThanTheBound)
     EXPECT_EQ(made.size(), 2u);
     EXPECT_EQ(queued(), 0);
     // The network errors queued meanwhile find the site replaced under the same id.
-    ASSERT_TRUE(waitUntil([&] { return !RecorderSite::alive(made[1]); }));
+    ASSERT_TRUE(waitFor([&] { return !RecorderSite::alive(made[1]); }));
     settle();
     for (IDPWidget* view : tab->mWidgetList)
         EXPECT_EQ(view->getBottomText(UCScreenBottomMenu::MODE), QStringLiteral("No permission"));

@@ -305,10 +305,10 @@ TEST_F(DisplayFrameTest, ACaptureFromAPlayingFolderLandsInTheCaptureFolder)
                         QString());
     ASSERT_EQ(tab->mWidgetList.size(), 2);
     IDPWidget* second = tab->mWidgetList[1];
-    ASSERT_TRUE(waitUntil([&] { return !second->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !second->getBottomText(UCScreenBottomMenu::DATETIME).isEmpty(); }));
     QSignalSpy paths(tab.get(), &UCDisplayFrame::signalMaskingSendPath);
-    ASSERT_TRUE(waitUntil([&] { return second->getISitePtr(0)->setImageCapture(1); }));
-    ASSERT_TRUE(waitUntil([&] { return !paths.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return second->getISitePtr(0)->setImageCapture(1); }));
+    ASSERT_TRUE(waitFor([&] { return !paths.isEmpty(); }));
     const QString path = paths[0][0].toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/20240115_93\\d{3}_ch02\\.png$")).match(path).hasMatch())
         << path.toStdString();

@@ -383,7 +383,7 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
         return w > 0 && h > 0 && w <= g.width() && h <= g.height() && (w == g.width() || h == g.height());
     };
     for (int channel = 0; channel < 4; ++channel)
-        EXPECT_TRUE(waitUntil([&] { return fitsItsView(channel); }, 20000))
+        EXPECT_TRUE(waitFor([&] { return fitsItsView(channel); }, 20000))
             << "channel " << channel << ": " << pictureOf(channel).width() << " x "
             << pictureOf(channel).height() << " in a view of " << tab->mWidgetList[channel]->geometry().width()
             << " x " << tab->mWidgetList[channel]->geometry().height();
@@ -393,7 +393,7 @@ TEST_F(DisplayFrameSizingTest, PicturesArriveAtTheSizeOfTheirViewAndFullSizeInFu
     IDPWidget* full = tab->mWidgetList[2];
     full->setFullScreen(true, QRect(0, 0, 240, 180));
     tab->mFullScreenWidget = full;
-    EXPECT_TRUE(waitUntil([&] { return pictureOf(2) == QSize(320, 240); }, 20000))
+    EXPECT_TRUE(waitFor([&] { return pictureOf(2) == QSize(320, 240); }, 20000))
         << pictureOf(2).width() << " x " << pictureOf(2).height();
     EXPECT_TRUE(fitsItsView(0));
 }
@@ -440,7 +440,7 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
     // own refresh is of the size the refresh asks for.
     auto expectFitting = [&](const char* step, int channels, bool duringGrowth) {
         SCOPED_TRACE(step);
-        ASSERT_TRUE(waitUntil(growthsEnded, 5000));
+        ASSERT_TRUE(waitFor(growthsEnded, 5000));
         // Pictures decoded before a change may still be on their way while the views grow.
         if (!duringGrowth)
             for (int channel = 0; channel < channels; ++channel)
@@ -454,7 +454,7 @@ TEST_F(DisplayFrameSizingTest, PicturesComeAtTheSizeTheirViewsAreGrowingToOnOpen
             tab->mWidgetList[channel]->slotRefresh();
         QTest::qWait(300);
         // (A loaded machine may take longer to show one.)
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             for (int channel = 0; channel < channels; ++channel)
                 if (seen[size_t(channel)].empty())
                     return false;

@@ -8,6 +8,7 @@
 #include "OPENPARAM.h"
 #include "SSFFileUnit.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 #include "TtxExpectation.h"
 #include "WriterFixtures.h"
 
@@ -49,17 +50,6 @@ using Time = boost::posix_time::ptime;
 // Waits are long enough for a loaded machine under a sanitizer; they only bound a hang.
 constexpr auto kPatience = std::chrono::seconds(60);
 
-// Polls a condition that no callback announces; false on a hang.
-inline bool waitUntil(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline Time at(int hour, int minute, int second, int millisecond = 0, int date = 20240115)
 {

@@ -18,13 +18,7 @@ protected:
 
 bool ended(ISite* site, int channel)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-    while (site->isStartExport(channel)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitFor([&] { return !site->isStartExport(channel); }, kPatienceMs);
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST(VideoDecodeItem, EveryFrameOfARecordingReachesTheCallbackAsItsRgbaPicture)
         EXPECT_LT(colourError(pictures[0].image, clip.params(), 0, false),
                   colourError(pictures[0].image, clip.params(), 0, true));
         // The play time follows the hand-over of a picture.
-        EXPECT_TRUE(waitUntil([&] { return item->getPlayTime() == timeOf(*rec.frames.back()); }));
+        EXPECT_TRUE(waitFor([&] { return item->getPlayTime() == timeOf(*rec.frames.back()); }));
         EXPECT_EQ(item->getRelativeTime(), static_cast<unsigned>(rec.frames.back()->timeOffset));
         EXPECT_TRUE(clock.sets().empty()) << "a valid clock is never set";
         EXPECT_EQ(calls.endedCount(), static_cast<int>(rec.frames.size()));
@@ -842,7 +842,7 @@ TEST(VideoDecodeItem, OnFrameThreadsTheEndOfTheDataShowsTheLastPicturesInTheirTi
         item->readStreamNoSkip(rec.copy(i).release());
     ASSERT_TRUE(calls.waitEnded(int(total)));
     // While the data go on, the held pictures wait for more units.
-    ASSERT_TRUE(waitUntil([&] { return asked.load() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return asked.load() >= 3; }));
     const size_t held = total - probe.count();
     if (std::thread::hardware_concurrency() > 1) {
         ASSERT_GT(held, 0u);
@@ -859,7 +859,7 @@ TEST(VideoDecodeItem, OnFrameThreadsTheEndOfTheDataShowsTheLastPicturesInTheirTi
     ASSERT_TRUE(probe.waitPictures(total - held + 1));
     clock.put(timeOf(*rec.frames.back()));
     ASSERT_TRUE(probe.waitPictures(total));
-    ASSERT_TRUE(waitUntil([&] { return item->getNextPlayTime().is_not_a_date_time(); }));
+    ASSERT_TRUE(waitFor([&] { return item->getNextPlayTime().is_not_a_date_time(); }));
     const std::vector<Picture> pictures = probe.pictures();
     ASSERT_EQ(pictures.size(), total) << "every picture once";
     for (size_t i = 0; i < total; ++i) {
@@ -1065,17 +1065,38 @@ TEST(VideoDecodeItem, ThermalFramesAreColouredOnTheSensorGrid)
     }
 }
 
+namespace {
+
+// A selection of the 12 x 16 grid: the first cell, then every other one.
+std::string selectedCells(bool first, bool others)
+{
+    std::string text = first ? "1" : "0";
+    for (int i = 1; i < 192; ++i)
+        text += others ? ",1" : ",0";
+    return text;
+}
+
+EngineSettings motionSettings(bool on, bool draw, bool onlySelected, int detectFps)
+{
+    EngineSettings settings;
+    settings.MOTION_ON = on;
+    settings.MOTION_RECT = draw;
+    settings.DETECT_ONLY_SELECTED = onlySelected;
+    settings.DETECT_FPS = detectFps;
+    settings.AI_EX_MOTION_DUR = 0;
+    settings.motionThreshold = 400;
+    return settings;
+}
+
+} // namespace
+
 TEST(VideoDecodeItem, MotionIsMarkedOnlyWhenSwitchedOnAndOnlyInTheSelectedCells)
 {
     const Recording& rec = recording();
     // Cell 0 of the 12 x 16 grid on a 160 x 96 picture.
     const cv::Rect cell(0, 0, 10, 8);
-    std::string firstCellOnly = "1";
-    for (int i = 1; i < 192; ++i)
-        firstCellOnly += ",0";
-    std::string noCell = "0";
-    for (int i = 1; i < 192; ++i)
-        noCell += ",0";
+    const std::string firstCellOnly = selectedCells(true, false);
+    const std::string noCell = selectedCells(false, false);
     struct Case {
         const char* name;
         bool on;
@@ -1094,13 +1115,7 @@ TEST(VideoDecodeItem, MotionIsMarkedOnlyWhenSwitchedOnAndOnlyInTheSelectedCells)
     const std::vector<QByteArray> plain = decodeDirect(rec.plain, rec.codec, rec.width, rec.height);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineSettings settings;
-        settings.MOTION_ON = c.on;
-        settings.MOTION_RECT = c.draw;
-        settings.DETECT_ONLY_SELECTED = c.onlySelected;
-        settings.DETECT_FPS = 3;
-        settings.AI_EX_MOTION_DUR = 0;
-        settings.motionThreshold = 400;
+        const EngineSettings settings = motionSettings(c.on, c.draw, c.onlySelected, 3);
         TestClock clock(at(23, 0, 0));
         VideoProbe probe;
         ItemPtr item = makeItem(probe, clock);
@@ -1143,19 +1158,9 @@ TEST(VideoDecodeItem, TheSelectedCellsChangeWhileTheDecodeThreadDetectsMotion)
     // The GUI thread hands a new selection while the decode thread builds the cells from the last
     // one and detects in them (the thread sanitizer tree tells a race).
     const Recording& rec = recording();
-    std::string firstCellOnly = "1";
-    std::string everyCell = "1";
-    for (int i = 1; i < 192; ++i) {
-        firstCellOnly += ",0";
-        everyCell += ",1";
-    }
-    EngineSettings settings;
-    settings.MOTION_ON = true;
-    settings.MOTION_RECT = true;
-    settings.DETECT_ONLY_SELECTED = true;
-    settings.DETECT_FPS = 25;
-    settings.AI_EX_MOTION_DUR = 0;
-    settings.motionThreshold = 400;
+    const std::string firstCellOnly = selectedCells(true, false);
+    const std::string everyCell = selectedCells(true, true);
+    const EngineSettings settings = motionSettings(true, true, true, 25);
     TestClock clock(at(23, 0, 0));
     VideoProbe probe;
     ItemPtr item = makeItem(probe, clock);

@@ -115,7 +115,7 @@ struct Browser {
     QString text(int i) const { return f->trFileList->topLevelItem(i)->text(0); }
     bool waitForItems(int n, int ms = 60000) const
     {
-        return waitUntil([&] { return count() >= n; }, ms);
+        return waitFor([&] { return count() >= n; }, ms);
     }
     // Selects the item and double-clicks it, as the list's doubleClicked signal runs the road.
     void open(int i) const

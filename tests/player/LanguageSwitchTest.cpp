@@ -192,7 +192,7 @@ TEST_F(LanguageSwitch, TheRunningWindowLeavesNothingInTheOldLanguage)
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(dynamic_cast<QWidget*>(views[0]), &enter);
         QLabel* speed = window.form()->labelSpeed;
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             window.checkPBControlUI();
             return speed->text() == "x1" && speed->isEnabled();
         }));

@@ -231,13 +231,7 @@ class MainWindowExportFailure : public MainWindowExportTest, public ::testing::W
 // window has not seen it yet).
 bool exportEnded(ISite* site, int channel)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (site->isStartExport(channel)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitFor([&] { return !site->isStartExport(channel); }, 60000, WaitEvents::Held);
 }
 
 } // namespace
@@ -297,7 +291,7 @@ TEST_P(MainWindowExportFailure, IsToldWithTheReasonAndLeavesNothingBrokenAsDone)
             window->slotMp4ExportClicked(nullptr, view, c.fileType);
             EXPECT_FALSE(site->isStartExport(channel));
         } else {
-            EXPECT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+            EXPECT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
         }
     }
     limit.reset();

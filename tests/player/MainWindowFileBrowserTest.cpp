@@ -119,7 +119,7 @@ TEST_F(FileBrowserTest, DuplicateTextsUnusableIndexesAndFoldersWithoutDataAreHan
     browser.list(dir);
     ASSERT_TRUE(browser.waitForItems(2));
     // The last index arrives after the broken ones: once it is there the listing is over.
-    ASSERT_TRUE(playertest::waitUntil([&] { return browser.count() == 2 && browser.text(1).contains("CH:4"); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return browser.count() == 2 && browser.text(1).contains("CH:4"); }, 20000));
     EXPECT_EQ(browser.text(0), "[CH:1] CAM (09:30:00)");
 
     // Only index files: no data file, nothing listed and no build.
@@ -149,7 +149,7 @@ TEST_F(FileBrowserTest, ANewFolderReplacesAListingStillRunning)
     ASSERT_TRUE(browser.waitForItems(3));
     // The quick folder's reader has ended its list when the third item is there; whatever was
     // queued from before has been delivered by now too.
-    ASSERT_TRUE(playertest::waitUntil([&] { return browser.count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return browser.count() == 3; }));
     for (int i = 0; i < browser.count(); ++i)
         EXPECT_TRUE(browser.text(i).contains("QUICK")) << browser.text(i).toStdString();
     EXPECT_EQ(window->currentFolder(), quick);
@@ -163,7 +163,7 @@ TEST_F(FileBrowserTest, ThousandsOfIndexesListWhileTheWindowGoesOn)
     EXPECT_EQ(browser.count(), 0);
     // The items arrive turn by turn of the event loop, not in one block.
     std::set<int> counts;
-    ASSERT_TRUE(playertest::waitUntil(
+    ASSERT_TRUE(waitFor(
         [&] {
             counts.insert(browser.count());
             return browser.count() == n;
@@ -208,7 +208,7 @@ TEST_F(FileBrowserTest, OneOpensTheItemsChannelAndMultiTheWholeFolder)
     browser.open(1);
     ASSERT_EQ(views().size(), 1);
     EXPECT_EQ(views()[0]->getChannel(0), 1);
-    EXPECT_TRUE(playertest::waitUntil([&] { return playing(); }));
+    EXPECT_TRUE(waitFor([&] { return playing(); }));
     EXPECT_EQ(window->openedFolder(), folder);
     EXPECT_FALSE(window->waitDialog()->isVisible());
     IDPWidget* first = views()[0];
@@ -232,7 +232,7 @@ TEST_F(FileBrowserTest, OneOpensTheItemsChannelAndMultiTheWholeFolder)
     browser.open(0);
     ASSERT_EQ(views().size(), 4);
     // (A view without a picture shows the recording's date too: the pictures tell.)
-    EXPECT_TRUE(playertest::waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         int shown = 0;
         for (IDPWidget* v : views()) {
             int date = 0;
@@ -305,12 +305,12 @@ TEST_F(FileBrowserTest, AProtectedRecordingAsksForItsPasswordAndSaysWhenItIsWron
     EXPECT_EQ(f->leSSFPassword->text(), "1111");
     EXPECT_TRUE(f->pbSSFPassword->isChecked());
     browser.open(0);
-    ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0][0].toString(), "File password");
     EXPECT_TRUE(messages[0][1].toString().startsWith("File password not matched.")) << messages[0][1].toString().toStdString();
     browser.password(QStringLiteral("4321"));
     browser.open(0);
-    EXPECT_TRUE(playertest::waitUntil([&] { return playing(); }));
+    EXPECT_TRUE(waitFor([&] { return playing(); }));
     // Switched off, the field keeps its text and stays editable; the text is not used.
     QTest::mouseClick(f->pbSSFPassword, Qt::LeftButton);
     EXPECT_FALSE(f->pbSSFPassword->isChecked());
@@ -328,14 +328,14 @@ TEST_F(FileBrowserTest, IndexesGoneAfterTheListingAndDataFilesOfAnyLetterCase)
     // The writer names its data files with a capital D; the road lowers the name.
     browser.open(0);
     ASSERT_EQ(views().size(), 1);
-    EXPECT_TRUE(playertest::waitUntil([&] { return playing(); }));
+    EXPECT_TRUE(waitFor([&] { return playing(); }));
 
     QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
     for (const QString& name : QDir(folder).entryList({"*.ttx"}, QDir::Files))
         QFile::remove(folder + "/" + name);
     browser.mode(true);
     browser.open(0);
-    ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0][0].toString(), "Invalid file");
     EXPECT_TRUE(messages[0][1].toString().contains("There is no '*.ttx' file. Please create timetable."));
 }
@@ -434,7 +434,7 @@ TEST_F(FileBrowserTest, RefreshLeavesTheViewWhereItWas)
     }
     // Waits until the model has read every open folder and sorted them.
     const auto allRead = [&](QSignalSpy& loaded) {
-        const bool read = playertest::waitUntil([&] {
+        const bool read = waitFor([&] {
             QStringList seen;
             for (const QList<QVariant>& l : loaded)
                 seen << l[0].toString();
@@ -482,6 +482,6 @@ TEST_F(FileBrowserTest, FoldersMadeWhileTheWindowRunsShowOnRefresh)
                 return true;
         return false;
     };
-    EXPECT_TRUE(playertest::waitUntil(listed, 10000));
+    EXPECT_TRUE(waitFor(listed, 10000));
     EXPECT_TRUE(model->testOption(QFileSystemModel::DontWatchForChanges));
 }

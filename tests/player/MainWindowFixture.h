@@ -22,10 +22,6 @@
 
 namespace playertest {
 
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    return waitFor(done, timeoutMs);
-}
 
 inline void resetSettings(int oemCode = 0)
 {

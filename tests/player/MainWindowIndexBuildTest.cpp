@@ -56,9 +56,7 @@ protected:
             if (++built != file)
                 return;
             held.store(true);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!release.load() && !w->isBuildCancelRequested() && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waitFor([this, w] { return release.load() || w->isBuildCancelRequested(); }, 60000, WaitEvents::Held);
         });
     }
     static int files(const QString& folder, const QString& pattern)
@@ -94,7 +92,7 @@ TEST_F(IndexBuildTest, AFolderWithoutIndexesIsBuiltWithProgressThenListed)
     // One step per data file.
     EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(files(folder, "*.ttx"), 4);
-    ASSERT_TRUE(playertest::waitUntil([&] { return !window->isBuilding(); }));
+    ASSERT_TRUE(waitFor([&] { return !window->isBuilding(); }));
     EXPECT_TRUE(f->pbCreateInxFile->isEnabled());
     EXPECT_FALSE(f->pbCancelInxFile->isEnabled());
     EXPECT_EQ(CThreadLedger::running(CThreadLedger::IndexBuild), 0);
@@ -111,7 +109,7 @@ TEST_F(IndexBuildTest, ACancelHalfwayKeepsWholeIndexesAndListsThem)
     ASSERT_EQ(files(folder, "*.ssf"), 6);
     holdAfter(2);
     browser.list(folder);
-    ASSERT_TRUE(playertest::waitUntil([&] { return held.load(); }));
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
     EXPECT_TRUE(window->isBuilding());
     EXPECT_FALSE(f->pbCreateInxFile->isEnabled());
     ASSERT_TRUE(f->pbCancelInxFile->isEnabled());
@@ -131,7 +129,7 @@ TEST_F(IndexBuildTest, ACancelHalfwayKeepsWholeIndexesAndListsThem)
     }
     // What was built is listed, and no new build starts by itself.
     ASSERT_TRUE(browser.waitForItems(2));
-    ASSERT_TRUE(playertest::waitUntil([&] { return !f->pbCancelInxFile->isEnabled() && browser.count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return !f->pbCancelInxFile->isEnabled() && browser.count() == 2; }));
     EXPECT_FALSE(window->isBuilding());
 }
 
@@ -153,12 +151,12 @@ TEST_F(IndexBuildTest, CreateTimetableBuildsTheTreesFolderOnceAtATime)
     // Stale indexes are built again: each data file once, and a second press meanwhile adds none.
     holdAfter(1);
     f->pbCreateInxFile->click();
-    ASSERT_TRUE(playertest::waitUntil([&] { return held.load(); }));
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
     window->slotCreateInxFile(false);
     EXPECT_EQ(CThreadLedger::running(CThreadLedger::IndexBuild), 1);
     release.store(true);
     // The tree's folder is listed again from scratch afterwards.
-    ASSERT_TRUE(playertest::waitUntil([&] { return !window->isBuilding(); }));
+    ASSERT_TRUE(waitFor([&] { return !window->isBuilding(); }));
     EXPECT_EQ(built.load(), 2);
     ASSERT_TRUE(browser.waitForItems(2));
     EXPECT_EQ(browser.count(), 2);
@@ -174,7 +172,7 @@ TEST_F(IndexBuildTest, ClosingTheWindowDuringABuildWaitsForItsEnd)
     ASSERT_FALSE(folder.isEmpty());
     holdAfter(1);
     browser.list(folder);
-    ASSERT_TRUE(playertest::waitUntil([&] { return held.load(); }));
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
     window.reset();
     EXPECT_EQ(CThreadLedger::running(CThreadLedger::IndexBuild), 0);
     EXPECT_EQ(built.load(), 1);
@@ -216,7 +214,7 @@ TEST_F(IndexBuildTest, AnIndexOlderThanItsDataFileIsBuiltAgain)
     holdAfter(-1); // counts the files built
     browser.list(folder);
     ASSERT_TRUE(browser.waitForItems(1));
-    ASSERT_TRUE(playertest::waitUntil([&] { return !window->isBuilding(); }));
+    ASSERT_TRUE(waitFor([&] { return !window->isBuilding(); }));
     EXPECT_EQ(built.load(), 1);
     EXPECT_EQ(FileBytes::readAll(indexPath), whole);
     EXPECT_EQ(browser.text(0), "[CH:1] CAM 1 (09:30:00)");
@@ -319,7 +317,7 @@ void IndexBuildTest::playAsTheUser(const QString& folder, const QString& locked,
     const QtMessageHandler previous = qInstallMessageHandler(keepIndexLog);
     holdAfter(-1); // counts the files built
     browser.list(folder);
-    const bool listed = browser.waitForItems(2) && playertest::waitUntil([&] { return !window->isBuilding(); });
+    const bool listed = browser.waitForItems(2) && waitFor([&] { return !window->isBuilding(); });
     qInstallMessageHandler(previous);
     ASSERT_TRUE(listed);
     EXPECT_EQ(built.load(), 2);
@@ -343,19 +341,19 @@ void IndexBuildTest::playAsTheUser(const QString& folder, const QString& locked,
 
     // The recording plays, its views from the cached indexes.
     browser.open(0);
-    EXPECT_TRUE(playertest::waitUntil([&] { return showsTheRecording(); }));
+    EXPECT_TRUE(waitFor([&] { return showsTheRecording(); }));
     EXPECT_TRUE(messages.isEmpty());
 
     // A folder that cannot be read says so, in the user's language.
     browser.list(locked);
-    ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0][1].toString(), QStringLiteral("cannot read %1: permission denied").arg(locked));
     EXPECT_EQ(browser.count(), 0);
     QTranslator korean;
     ASSERT_TRUE(korean.load(kKorean, texts));
     QCoreApplication::installTranslator(&korean);
     browser.list(locked);
-    const bool told = playertest::waitUntil([&] { return messages.size() == 2; });
+    const bool told = waitFor([&] { return messages.size() == 2; });
     QCoreApplication::removeTranslator(&korean);
     ASSERT_TRUE(told);
     const QString text = messages[1][1].toString();

@@ -292,7 +292,7 @@ TEST_F(MainWindowLayoutTest, TheEndOfAResizeStoresTheRectangleAndTracksTheMaximi
 
     // Maximized by its button, the window still fills its screen a second later.
     window->slotShowMaximize();
-    ASSERT_TRUE(playertest::waitUntil([&] { return window->isMaximized(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }, 5000));
     QMetaObject::invokeMethod(window->resizeEndTimer(), "timeout");
     EXPECT_TRUE(window->isMaximizedByButton());
     EXPECT_TRUE(stored("GENERALS/OSTREL_FULLSCREEN").toBool());
@@ -387,7 +387,7 @@ TEST_F(MainWindowLayoutTest, TheFullLayoutHidesEveryBarAndEscapeEndsIt)
     EXPECT_TRUE(window->fullScreenTimer()->isActive());
     EXPECT_EQ(window->fullScreenTimer()->interval(), 5000);
     ASSERT_TRUE(window->resizeEndTimer()->isActive());
-    ASSERT_TRUE(playertest::waitUntil([&] { return window->isMaximized(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }, 5000));
     QMetaObject::invokeMethod(window->resizeEndTimer(), "timeout");
     EXPECT_LT(f->wgLeftBar->x(), 0);
     EXPECT_EQ(f->wgRightBar->x(), window->width() - 13);
@@ -407,7 +407,7 @@ TEST_F(MainWindowLayoutTest, TheFullLayoutHidesEveryBarAndEscapeEndsIt)
     EXPECT_FALSE(f->wgTopBar->isHidden());
     EXPECT_FALSE(tab->layout()->getFullScreen());
     // The layout the user had comes back: file browser and play controls, not the right bar.
-    ASSERT_TRUE(playertest::waitUntil([&] { return !window->isMaximized(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !window->isMaximized(); }, 5000));
     QMetaObject::invokeMethod(window->resizeEndTimer(), "timeout");
     EXPECT_TRUE(window->slotLeftBarVisible());
     EXPECT_TRUE(window->slotBottomBarVisible());

@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, TheImageMaskingButtonOpensTheEditorOnTheLastCapture)
     dialogAnswer = QDialog::Accepted;
     box->pbMsgFunction->click();
     // The editor opens once the box has closed.
-    ASSERT_TRUE(playertest::waitUntil([&] { return !dialogs.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !dialogs.empty(); }));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "UCDlgCaptureMasking");
     ASSERT_EQ(messages.size(), 1);
@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, ShowingRunsTheStartUpProgressForTwentyTicks)
 TEST_F(MainWindowTest, TheStartUpProgressEndsByItselfAfterTheWindowIsShown)
 {
     window->show();
-    ASSERT_TRUE(playertest::waitUntil([&] { return !window->waitDialog()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !window->waitDialog()->isVisible(); }, 10000));
     EXPECT_EQ(window->messageCount(), 1);
 }
 
@@ -259,7 +259,7 @@ protected:
     bool listed(const QString& folder, int items)
     {
         browser.list(folder);
-        return playertest::waitUntil([&] { return browser.count() >= items && !window->isBuilding(); });
+        return waitFor([&] { return browser.count() >= items && !window->isBuilding(); });
     }
     static QString translated(const char* context, const char* text)
     {
@@ -302,7 +302,7 @@ TEST_F(UnreadableFilesTest, EachListingNamesTheFilesThatCouldNotBeRead)
         QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
         for (int listing = 1; listing <= 2; ++listing) {
             browser.list(folder);
-            ASSERT_TRUE(playertest::waitUntil([&] {
+            ASSERT_TRUE(waitFor([&] {
                 return messages.size() >= listing && browser.count() >= (c.goodBeside ? 1 : 0) && !window->isBuilding();
             }));
             QCoreApplication::processEvents();
@@ -352,7 +352,7 @@ TEST_F(UnreadableFilesTest, AGoodRecordingBesideADamagedOnePlaysWithoutAMessage)
             messages.clear();
             browser.mode(whole);
             browser.open(0);
-            EXPECT_TRUE(playertest::waitUntil([&] { return showsTheRecording(); }));
+            EXPECT_TRUE(waitFor([&] { return showsTheRecording(); }));
             // The site's notices come before its first picture.
             QCoreApplication::processEvents();
             for (const QList<QVariant>& m : messages)
@@ -421,7 +421,7 @@ TEST_F(UnreadableFilesTest, AnIndexThatCannotBeReadIsBuiltAgainOrItsDataFileName
             for (const QList<QVariant>& m : messages)
                 ADD_FAILURE() << m[0].toString().toStdString() << ": " << m[1].toString().toStdString();
         } else {
-            ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty() && !window->isBuilding(); }));
+            ASSERT_TRUE(waitFor([&] { return !messages.isEmpty() && !window->isBuilding(); }));
             QCoreApplication::processEvents();
             EXPECT_EQ(browser.count(), 0);
             ASSERT_EQ(messages.size(), 1);
@@ -444,13 +444,13 @@ TEST_F(UnreadableFilesTest, TheNoticeOfAMissingIndexIsTranslated)
     ASSERT_FALSE(folder.isEmpty());
     ASSERT_TRUE(listed(folder, 2));
     browser.open(0);
-    ASSERT_TRUE(playertest::waitUntil([&] { return showsTheRecording(); }));
+    ASSERT_TRUE(waitFor([&] { return showsTheRecording(); }));
     for (const QString& name : QDir(folder).entryList({"*.ttx"}, QDir::Files))
         QFile::remove(folder + "/" + name);
     QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
     browser.mode(true);
     browser.open(0);
-    ASSERT_TRUE(playertest::waitUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     const QString text = messages[0][1].toString();
     EXPECT_EQ(messages[0][0].toString(), translated("UCDisplayFrame", "Invalid file"));
     for (const QString& line : text.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts))

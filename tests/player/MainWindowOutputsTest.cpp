@@ -93,7 +93,7 @@ protected:
             return nullptr;
         auto* widget = dynamic_cast<QWidget*>(views[0]);
         QSize size;
-        const bool settled = waitUntil([&] {
+        const bool settled = waitFor([&] {
             const QSize now = widget->size();
             const bool same = now == size && now.width() > 100 && now.height() > 60;
             size = now;
@@ -108,7 +108,7 @@ protected:
     {
         QImage shown;
         QElapsedTimer since;
-        const bool still = waitUntil([&] {
+        const bool still = waitFor([&] {
             const QImage now = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
             if (now != shown || !since.isValid()) {
                 shown = now;
@@ -176,7 +176,7 @@ TEST_F(MainWindowOutputsTest, AFullDiskLeavesNoPartOfAPicture)
             FileSizeLimit limit(100);
             ASSERT_TRUE(limit.ok());
             window->slotCaptureClicked(nullptr, view);
-            EXPECT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+            EXPECT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
         }
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0][0].toString(), c.title);
@@ -252,7 +252,7 @@ TEST_F(MainWindowOutputsTest, ThePrintoutIsThePictureThePreviewShowed)
             if (i == 0) {
                 previewed = widget->grab().toImage();
             } else {
-                moved = waitUntil([&] { return widget->grab().toImage() != previewed; });
+                moved = waitFor([&] { return widget->grab().toImage() != previewed; });
             }
             pdfs[i] = TestEnvironment::makeTempDir(QStringLiteral("print")) + "/view.pdf";
             QPrinter printer(QPrinter::ScreenResolution);
@@ -373,7 +373,7 @@ TEST_F(MainWindowOutputsTest, TheSavedCaptureOpensInTheMaskingEditor)
         SCOPED_TRACE(c.answer);
         QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
         window->slotCaptureClicked(nullptr, view);
-        ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));
         EXPECT_EQ(messages[0][3].toString(), "Image Masking");
         const QString saved = window->maskingPath();
         ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
@@ -392,9 +392,9 @@ TEST_F(MainWindowOutputsTest, TheSavedCaptureOpensInTheMaskingEditor)
             return c.answer;
         });
         UCMsgBox* box = window->messageBox();
-        ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }));
         box->pbMsgFunction->click();
-        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
         EXPECT_EQ(opened, saved);
         EXPECT_EQ(picture, QImage(saved).size());
         EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));

@@ -58,7 +58,7 @@ protected:
         ASSERT_EQ(views.size(), 2);
         // The site answers its play time once its clock runs; speed changes need two answers
         // (the play clock asks every 0.9 s).
-        ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid(); }));
+        ASSERT_TRUE(waitFor([&] { return playTime().isValid(); }));
         playTime();
         window->checkPBControlUI();
     }
@@ -72,7 +72,7 @@ protected:
         window->show();
         f->wgBottomBar->setGeometry(0, window->height() - f->wgBottomBar->height(), window->width(),
                                     f->wgBottomBar->height());
-        ASSERT_TRUE(playertest::waitUntil([&] { return f->wgTimeTable->width() > 200; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return f->wgTimeTable->width() > 200; }, 5000));
     }
     QDateTime playTime() const
     {
@@ -83,7 +83,7 @@ protected:
     // Waits until the focused view's play time lies within slack seconds of t.
     bool playsNear(const QDateTime& t, int slack = 3) const
     {
-        return playertest::waitUntil([&] {
+        return waitFor([&] {
             const QDateTime p = playTime();
             return p.isValid() && std::abs(p.secsTo(t)) <= slack;
         }, 20000);
@@ -283,7 +283,7 @@ TEST_F(PlaybackTest, LettingGoOfTheShuttleGoesOnFromThePictureOnScreen)
         const QDateTime from = local(c.from[0], c.from[1], c.from[2]);
         window->slotIndicatorMoved(0, from);
         ASSERT_TRUE(playsNear(from, 1));
-        ASSERT_TRUE(playertest::waitUntil([&] { return std::abs(shown().secsTo(from)) <= 1; }));
+        ASSERT_TRUE(waitFor([&] { return std::abs(shown().secsTo(from)) <= 1; }));
         ASSERT_EQ(slider->value(), 8);
 
         // Pressed on the handle and dragged position by position, as a hand does.
@@ -510,7 +510,7 @@ TEST_F(PlaybackTest, AZoomedTimeTableKeepsThePlayTimeInSight)
         int x = 0;
         return xOf(playTime(), x) && indicatorAt(x) != nullptr && indicatorAt(x)->width() < 20;
     };
-    ASSERT_TRUE(playertest::waitUntil(indicatorOnPlayTime, 10000));
+    ASSERT_TRUE(waitFor(indicatorOnPlayTime, 10000));
     auto indicatorX = [&] {
         int x = 0;
         EXPECT_TRUE(xOf(playTime(), x));
@@ -529,7 +529,7 @@ TEST_F(PlaybackTest, AZoomedTimeTableKeepsThePlayTimeInSight)
     doubleClick(indicatorX());
     const double hundredfold = timeline->sceneRect().width();
     ASSERT_GT(hundredfold, 50 * timeline->viewport()->width());
-    ASSERT_TRUE(playertest::waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         const int x = indicatorX();
         QLabel* indicator = indicatorAt(x);
         if (!indicator)
@@ -547,13 +547,13 @@ TEST_F(PlaybackTest, AZoomedTimeTableKeepsThePlayTimeInSight)
 
     // The user puts the play time just before the right edge; playback walks past it within
     // a few seconds, and the timeline follows.
-    ASSERT_TRUE(playertest::waitUntil(indicatorOnPlayTime, 5000));
+    ASSERT_TRUE(waitFor(indicatorOnPlayTime, 5000));
     QScrollBar* bar = timeline->horizontalScrollBar();
     const int edge = table->mapFromGlobal(timeline->viewport()->mapToGlobal(QPoint(timeline->viewport()->width(), 0))).x();
     bar->setValue(bar->value() + indicatorX() - (edge - 60));
     const QDateTime placed = playTime();
-    ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid() && placed.secsTo(playTime()) >= 8; }, 20000));
-    EXPECT_TRUE(playertest::waitUntil(indicatorOnPlayTime, 5000));
+    ASSERT_TRUE(waitFor([&] { return playTime().isValid() && placed.secsTo(playTime()) >= 8; }, 20000));
+    EXPECT_TRUE(waitFor(indicatorOnPlayTime, 5000));
     window->hide();
 }
 
@@ -645,7 +645,7 @@ TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
             ASSERT_TRUE(playsNear(local(9, 30, 59), 1));
             // The play time answers the jump's target at once; its pictures follow once the
             // site's readers have moved.
-            ASSERT_TRUE(playertest::waitUntil([&] {
+            ASSERT_TRUE(waitFor([&] {
                 for (IDPWidget* v : views) {
                     QDateTime shown;
                     if (!v->getDateTime(shown, 0) || !shown.isValid() || shown < local(9, 30, 58))
@@ -655,7 +655,7 @@ TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
             }, 20000));
             // Nothing more comes: each view's idle count has run out (a quiet while can be a
             // decoder behind on a loaded machine).
-            ASSERT_TRUE(playertest::waitUntil([&] {
+            ASSERT_TRUE(waitFor([&] {
                 for (IDPWidget* v : views)
                     if (v->getBottomText(UCScreenBottomMenu::MODE) != "No Data")
                         return false;
@@ -667,7 +667,7 @@ TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
         }
         // The last pictures on their way are in.
         QList<QImage> before;
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             QList<QImage> now;
             for (IDPWidget* v : views)
                 now << held(v);
@@ -713,7 +713,7 @@ TEST_F(PlaybackTest, ASeekKeepsEveryViewsPictureUntilTheTargetsPictureComes)
     };
     for (const SeekRoad& c : seekRoads()) {
         SCOPED_TRACE(c.road);
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             for (IDPWidget* v : views)
                 if (isBlank(v) || held(v).isNull())
                     return false;
@@ -726,7 +726,7 @@ TEST_F(PlaybackTest, ASeekKeepsEveryViewsPictureUntilTheTargetsPictureComes)
         const QDateTime target = c.seek();
         // Looked at on every turn of the event loop from the seek until each view shows the target.
         QStringList seen;
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             bool all = true;
             for (int i = 0; i < views.size(); ++i) {
                 if (isBlank(views[i]) || held(views[i]).isNull())
@@ -789,13 +789,13 @@ TEST_F(PlaybackTest, TheTimeLabelsShowASeeksTargetWithItsFirstPicture)
     };
     for (const SeekRoad& c : seekRoads()) {
         SCOPED_TRACE(c.road);
-        ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return playTime().isValid(); }, 20000));
         const QDateTime target = c.seek();
         // No tick of the play clock: the labels move with the pictures alone.
         window->playClock()->stop();
-        ASSERT_TRUE(playertest::waitUntil([&] { return near(pictureTime(), target, 1); }, 20000))
+        ASSERT_TRUE(waitFor([&] { return near(pictureTime(), target, 1); }, 20000))
             << pictureTime().toString().toStdString();
-        EXPECT_TRUE(playertest::waitUntil([&] { return near(labelTime(), target, 2); }, 2000))
+        EXPECT_TRUE(waitFor([&] { return near(labelTime(), target, 2); }, 2000))
             << f->lbDate->text().toStdString() << " " << f->lbTime->text().toStdString() << " for "
             << target.toString().toStdString();
         window->playClock()->start(900);

@@ -91,23 +91,23 @@ TEST_F(MainWindowSitesTest, ATilesCaptureButtonReachesTheWindowAndTheSavedPictur
     ASSERT_NE(site, nullptr);
     QSignalSpy saved(window->currentDisplay(), &UCDisplayFrame::signalMaskingSendPath);
     // The engine serves captures once its decoder has a picture; the first one served is saved too.
-    ASSERT_TRUE(playertest::waitUntil([&] { return site->setImageCapture(view->getChannel(0)); }));
-    ASSERT_TRUE(playertest::waitUntil([&] { return saved.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return site->setImageCapture(view->getChannel(0)); }));
+    ASSERT_TRUE(waitFor([&] { return saved.size() == 1; }));
 
     QSignalSpy messages(window.get(), &Vantor::signalAutoCloseMessage);
     view->slotCaptureClicked();
     // The engine's picture is saved by the tab, which tells the window; the window grabs nothing.
-    ASSERT_TRUE(playertest::waitUntil([&] { return saved.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return saved.size() == 2; }));
     EXPECT_EQ(window->maskingPath(), saved[1][0].toString());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), "Capture");
     EXPECT_TRUE(QFileInfo::exists(window->maskingPath())) << window->maskingPath().toStdString();
     EXPECT_TRUE(window->maskingPath().startsWith(configuration.CAPTUREPATH));
-    ASSERT_TRUE(playertest::waitUntil([&] { return window->messageBox()->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return window->messageBox()->isVisible(); }));
     EXPECT_EQ(window->messageBox()->lbMsg->text(), "Capture image success");
     EXPECT_EQ(window->messageBox()->pbMsgFunction->text(), "Image Masking");
     window->messageBox()->pbMsgFunction->click();
-    ASSERT_TRUE(playertest::waitUntil([&] { return !dialogs.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !dialogs.empty(); }));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "UCDlgCaptureMasking");
 }
@@ -146,7 +146,7 @@ TEST_F(MainWindowSitesTest, ExportOfATileTogglesItsRecordingMark)
     EXPECT_TRUE(view->getISitePtr(0)->isStartExport(view->getChannel(0)));
     EXPECT_TRUE(messages.isEmpty());
     // Stopped once a picture is in the file (one that met none says nothing was written).
-    EXPECT_TRUE(playertest::waitUntil([&] { return view->getISitePtr(0)->exportWroteFile(view->getChannel(0)); }));
+    EXPECT_TRUE(waitFor([&] { return view->getISitePtr(0)->exportWroteFile(view->getChannel(0)); }));
     window->slotMp4ExportClicked(nullptr, view, 0);
     EXPECT_FALSE(view->isBottomTextVisible(UCScreenBottomMenu::POSITION(2)));
     EXPECT_FALSE(view->getISitePtr(0)->isStartExport(view->getChannel(0)));

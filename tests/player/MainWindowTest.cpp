@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, TabHeadersTakeTheTopBarsFreeRoomBeforeTheirNamesAreShorte
             }
             return true;
         };
-        EXPECT_TRUE(playertest::waitUntil(whole, 5000))
+        EXPECT_TRUE(waitFor(whole, 5000))
             << "headers " << headers->width() << " px wide in a strip of " << f->tabbar->width() << ", first "
             << headers->tabRect(0).width() << " of " << needed(0) << " px";
         for (QToolButton* arrow : headers->findChildren<QToolButton*>())
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, ClosingATabAfterTheWaitDialogShowsTheFirstTab)
     // The wait dialog is up before the closing work runs in a later turn of the loop.
     EXPECT_TRUE(window->waitDialog()->isVisible());
     EXPECT_EQ(window->displayFrames().size(), 3);
-    ASSERT_TRUE(playertest::waitUntil([&] { return window->displayFrames().size() == 2 && !middle; }));
+    ASSERT_TRUE(waitFor([&] { return window->displayFrames().size() == 2 && !middle; }));
     EXPECT_EQ(window->displayFrames(), (QList<UCDisplayFrame*>{first, last}));
     EXPECT_EQ(headers(f->tabbar), (QStringList{"Layout 1", "Layout 3"}));
     EXPECT_EQ(f->twDisplay->count(), 2);
@@ -499,7 +499,7 @@ TEST_F(MainWindowTest, CloseAllChannelsShowsTheWaitDialogBeforeItsWork)
     window->action("Close all Channels")->trigger();
     EXPECT_TRUE(window->waitDialog()->isVisible());
     EXPECT_TRUE(cleared.isEmpty());
-    ASSERT_TRUE(playertest::waitUntil([&] { return !window->waitDialog()->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return !window->waitDialog()->isVisible(); }));
     EXPECT_FALSE(cleared.isEmpty());
 }
 
@@ -520,7 +520,7 @@ TEST_F(MainWindowTest, TheCloseButtonAndTheWindowManagersCloseAskTheSameQuestion
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         // The start-up's progress goes by itself first.
-        ASSERT_TRUE(playertest::waitUntil([&] { return !window->waitDialog()->isVisible(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !window->waitDialog()->isVisible(); }, 20000));
         // The question stands alone: no wait dialog behind it.
         bool waitShown = true;
         int answer = QDialog::Rejected;
@@ -533,7 +533,7 @@ TEST_F(MainWindowTest, TheCloseButtonAndTheWindowManagersCloseAskTheSameQuestion
         });
         dialogs.clear();
         road.close(*window);
-        ASSERT_TRUE(playertest::waitUntil([&] { return !dialogs.empty(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !dialogs.empty(); }, 10000));
         EXPECT_EQ(dialogs.back(), "UCDlgClose");
         EXPECT_FALSE(waitShown);
         QCoreApplication::processEvents();
@@ -543,7 +543,7 @@ TEST_F(MainWindowTest, TheCloseButtonAndTheWindowManagersCloseAskTheSameQuestion
         answer = QDialog::Accepted;
         dialogs.clear();
         road.close(*window);
-        ASSERT_TRUE(playertest::waitUntil([&] { return !window->isVisible(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }, 10000));
         EXPECT_EQ(dialogs.size(), 1u);
 
         // Told not to ask: closed at once.
@@ -553,11 +553,11 @@ TEST_F(MainWindowTest, TheCloseButtonAndTheWindowManagersCloseAskTheSameQuestion
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         dialogs.clear();
         road.close(*window);
-        ASSERT_TRUE(playertest::waitUntil([&] { return !window->isVisible(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }, 10000));
         EXPECT_TRUE(dialogs.empty());
         EXPECT_FALSE(window->waitDialog()->isVisible());
         // The closed tabs free themselves and leave the list.
-        EXPECT_TRUE(playertest::waitUntil([&] { return window->displayFrames().isEmpty(); }));
+        EXPECT_TRUE(waitFor([&] { return window->displayFrames().isEmpty(); }));
     }
 }
 

@@ -165,7 +165,7 @@ inline IDPWidget* openOutputRecording(UCDisplayFrame* tab, const OutputRecording
         return nullptr;
     }
     IDPWidget* view = views.first();
-    if (!waitUntil([&] { return showsPicture(view); })) {
+    if (!waitFor([&] { return showsPicture(view); })) {
         ADD_FAILURE() << "the recording shows no picture";
         return nullptr;
     }
@@ -175,7 +175,7 @@ inline IDPWidget* openOutputRecording(UCDisplayFrame* tab, const OutputRecording
 // Waits until the site has decoded (and so handed to its export) the picture of time t.
 inline bool playedTo(ISite* site, const QDateTime& t)
 {
-    return waitUntil([&] {
+    return waitFor([&] {
         int v[8] = {};
         if (!site->getPlayTime2(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]))
             return false;

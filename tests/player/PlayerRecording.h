@@ -59,7 +59,7 @@ inline QList<IDPWidget*> openRecording(UCDisplayFrame* tab)
             views << view;
     EXPECT_EQ(views.size(), 2);
     // (The date text of a new view shows the wall clock until a picture arrives.)
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         for (IDPWidget* v : views)
             if (!showsPicture(v))
                 return false;

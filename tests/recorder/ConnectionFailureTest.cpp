@@ -224,7 +224,7 @@ TEST_F(ConnectionFailure, PeerThatAcceptsButNeverAnswersTimesOut)
     std::thread accept([&] {
         auto s = peer.accept();
         LoopbackPeer::readExactly(s, 27);
-        pollUntil([&] { return done.load(); });
+        waitFor([&] { return done.load(); });
     });
     openSite(siteParam(peer.port()));
     ASSERT_TRUE(events.waitFor([](RecorderEvents& e) { return !e.errors.empty(); }));

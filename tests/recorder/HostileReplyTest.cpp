@@ -45,7 +45,7 @@ protected:
         openSite(siteParam(), keepAliveMs);
         ASSERT_TRUE(waitForLogin());
         int date = 0, time = 0;
-        ASSERT_TRUE(pollUntil([&] { return site->getLatestRecordedTime(date, time); }));
+        ASSERT_TRUE(waitFor([&] { return site->getLatestRecordedTime(date, time); }));
     }
 
     // A calendar request answered after everything sent before it: once its answer is in, the
@@ -212,7 +212,7 @@ TEST_F(HostileReply, RecordedRangeKeepsItsLastSoundValues)
         }
         sim->setFault({});
         // Sound answers put it back.
-        ASSERT_TRUE(pollUntil([&] { return site->getOldestRecordedTime(date, time) && date == 20240115; }));
+        ASSERT_TRUE(waitFor([&] { return site->getOldestRecordedTime(date, time) && date == 20240115; }));
     }
     for (uint32_t code : {uint32_t(KESWIN::REQ_FIRST_DATETIME), uint32_t(KESWIN::REQ_LAST_DATETIME)}) {
         const std::size_t asked = sim->requests(code).size();
@@ -402,11 +402,11 @@ TEST_F(HostileReply, LoginAnswersThatDoNotFitTheirLayoutAreDropped)
             // The session goes on: its follow-ups are answered, and past the login limit (the
             // first keep-alive cycle) no failure follows the login.
             int date = 0, time = 0;
-            EXPECT_TRUE(pollUntil([&] { return site->getLatestRecordedTime(date, time); }));
+            EXPECT_TRUE(waitFor([&] { return site->getLatestRecordedTime(date, time); }));
             EXPECT_TRUE(sim->waitForRequests(KESWIN::REQ_ALIVE, 1));
         } else {
             // Closed by the client once the limit passed; nothing was asked after the login.
-            EXPECT_TRUE(pollUntil([&] { return sim->openConnections() == 0; }));
+            EXPECT_TRUE(waitFor([&] { return sim->openConnections() == 0; }));
             EXPECT_EQ(sim->requests(KESWIN::REQ_FIRST_DATETIME).size(), sim->requests(KESWIN::REQ_ALIVE).size());
         }
         events.read([&](RecorderEvents& e) {

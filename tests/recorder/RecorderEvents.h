@@ -5,6 +5,7 @@
 
 #include "BACKUPSITEPARAM.h"
 #include "BACKUPSOURCEPARAM.h"
+#include "WaitFor.h"
 
 #include <QCryptographicHash>
 
@@ -78,10 +79,10 @@ public:
     std::function<void(int channel, const Stream&)> onChunk;
 
     template <class Pred>
-    bool waitFor(Pred pred, int timeoutMs = 10000)
+    bool waitFor(Pred pred, int timeoutMs = kEngineWaitMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(*this); });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(waitLimit(timeoutMs)), [&] { return pred(*this); });
     }
 
     // What arrives from now on is a fault of the connection.

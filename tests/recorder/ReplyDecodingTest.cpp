@@ -10,6 +10,7 @@
 #include "RecorderEvents.h"
 #include "ReplyBytes.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -364,10 +365,7 @@ TEST_F(ReplySide, KeepAliveAnswersOfAnyStatusResetTheCount)
     source->Open(&p);
     source->StartRead();
     for (uint32_t status : {0xF00F0001u, 1u, 0u}) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (source->unansweredKeepAlives() < 3 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_GE(source->unansweredKeepAlives(), 3);
+        ASSERT_TRUE(waitFor([&] { return source->unansweredKeepAlives() >= 3; })) << source->unansweredKeepAlives();
         feed(KESWIN::ANS_ALIVE, status, {});
         EXPECT_LT(source->unansweredKeepAlives(), 2);
     }

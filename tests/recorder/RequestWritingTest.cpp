@@ -238,7 +238,7 @@ TEST_F(ExtraConnections, TimeTableSnapshotAndRecordDateConnections)
 
     // A time table comes over a connection of its own, into the site.
     site->reqTimetable(20240115);
-    ASSERT_TRUE(pollUntil([&] { return tables > 0; }));
+    ASSERT_TRUE(waitFor([&] { return tables > 0; }));
     auto table = std::make_unique<BACKUPTIMETABLEDATA>();
     site->getTimetable(table.get());
     EXPECT_EQ(table->count, 2);
@@ -267,7 +267,7 @@ TEST_F(ExtraConnections, TimeTableSnapshotAndRecordDateConnections)
     const auto dates = sim->requests(KESWIN::REQ_RECORD_DATE);
     EXPECT_EQ(dates[0].body, (Bytes{0x07, 0xE8, 0, 1}));
     // The third entry asks its own connection for a time table.
-    ASSERT_TRUE(pollUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         for (const auto& r : sim->requests(KESWIN::REQ_TIMETABLE))
             if (r.connection == dates[0].connection)
                 return r.body == cat({be32(20240115), be32(0xFFFFFFFF)});

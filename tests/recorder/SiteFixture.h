@@ -7,6 +7,7 @@
 #include "INetworkService.h"
 #include "RecorderEvents.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,6 @@
 #include <thread>
 #include <vector>
 
-// Polls a condition that no callback announces (a getter of the site); true once it holds.
-template <class Pred>
-bool pollUntil(Pred pred, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 struct Recording
 {
@@ -135,7 +124,7 @@ protected:
 
     void openSite() { openSite(siteParam()); }
 
-    bool waitForLogin(int timeoutMs = 10000)
+    bool waitForLogin(int timeoutMs = kEngineWaitMs)
     {
         return events.waitFor([](RecorderEvents& e) { return !e.logins.empty(); }, timeoutMs);
     }

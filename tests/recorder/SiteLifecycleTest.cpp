@@ -185,7 +185,7 @@ TEST_F(SiteLifecycle, ClosingWhileCopiesStreamStopsEveryCallbackBeforeDestroyRet
         const int baseline = openCounted(10);
         for (int c = 0; c < 4; ++c)
             site->requestFileCopy(c, 20240115, 80000);
-        ASSERT_TRUE(pollUntil([&] { return holding.load(); }));
+        ASSERT_TRUE(waitFor([&] { return holding.load(); }));
         closeSite();
         EXPECT_EQ(events.callsRunning(), 0) << "a callback outlived Destroy";
         const int seen = chunks;

@@ -68,10 +68,10 @@ TEST_F(SiteRoad, OpensLogsInListsAndCopiesSeveralChannelsAtOnce)
 
     // The recorded range follows the login on its own.
     int date = 0, time = 0;
-    ASSERT_TRUE(pollUntil([&] { return site->getLatestRecordedTime(date, time); }));
+    ASSERT_TRUE(waitFor([&] { return site->getLatestRecordedTime(date, time); }));
     EXPECT_EQ(date, 20240203);
     EXPECT_EQ(time, 101010);
-    ASSERT_TRUE(pollUntil([&] { return site->getOldestRecordedTime(date, time); }));
+    ASSERT_TRUE(waitFor([&] { return site->getOldestRecordedTime(date, time); }));
     EXPECT_EQ(date, 20240115);
     EXPECT_EQ(time, 83000);
 

@@ -222,7 +222,7 @@ protected:
             bottom->setGeometry(0, H - bottom->height(), W, bottom->height());
         // The bars overshoot on their way out and the left bar follows: once there, nothing of
         // the window's own still moves.
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
                 if (a->state() == QAbstractAnimation::Running)
                     return false;
@@ -230,7 +230,7 @@ protected:
         }, 10000));
         // The play clock's first tick fills the date and time labels and lays the bar out again:
         // a grab before it would not match the bar's widgets once it came.
-        ASSERT_TRUE(playertest::waitUntil([&] { return !f->lbTime->text().isEmpty(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !f->lbTime->text().isEmpty(); }, 10000));
     }
 
     // The recording in the first tab, with the play controls as the play clock's refresh shows
@@ -242,12 +242,12 @@ protected:
         ASSERT_EQ(views.size(), 2);
         // The play clock's next tick moves the time table to the play time and turns the
         // controls on.
-        ASSERT_TRUE(playertest::waitUntil([&] { return window->lastControlMode() == 2; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return window->lastControlMode() == 2; }, 10000));
         // The tiles grow into their cells: looked at once they stay put for a few frames.
         QList<QRect> last;
         QElapsedTimer still;
         still.start();
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             QList<QRect> now;
             for (IDPWidget* view : views)
                 if (auto* tile = dynamic_cast<QWidget*>(view))
@@ -259,7 +259,7 @@ protected:
             return still.elapsed() >= 100;
         }, 10000));
         // The time table's marker texts fade in; they are looked at once drawn whole.
-        ASSERT_TRUE(playertest::waitUntil([&] { return !markerTexts().isEmpty(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !markerTexts().isEmpty(); }, 10000));
     }
 
     // The grab of the window and the same grab without the buttons' icons.

@@ -34,14 +34,19 @@ inline int waitLimit(int plainMs)
     return plainMs * waitScale();
 }
 
+// Held: the thread's queued events wait, for a test that looks before the window has seen the
+// outcome, or a wait on a thread of the engine's own.
+enum class WaitEvents { Delivered, Held };
+
 template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = kEngineWaitMs)
+bool waitFor(Pred pred, int timeoutMs = kEngineWaitMs, WaitEvents events = WaitEvents::Delivered)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimit(timeoutMs));
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (events == WaitEvents::Delivered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;

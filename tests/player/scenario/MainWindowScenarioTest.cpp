@@ -101,7 +101,7 @@ TEST(MainWindowScenario, TheShownWindowAndItsFirstTabAreDrawn)
         const QList<IDPWidget*> views = playertest::openRecording(tab);
         ASSERT_EQ(views.size(), 2);
         // The start-up progress goes by itself after about two seconds.
-        EXPECT_TRUE(playertest::waitUntil([&] { return !window.waitDialog()->isVisible(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return !window.waitDialog()->isVisible(); }, 10000));
 
         // What the screen shows of the window, and of each view the first tab holds (the part
         // no bar floats over): drawn pictures, not one colour.
@@ -136,7 +136,7 @@ TEST(MainWindowScenario, TheShownWindowAndItsFirstTabAreDrawn)
             }
             return true;
         };
-        const bool ok = playertest::waitUntil(drawn, 20000);
+        const bool ok = waitFor(drawn, 20000);
         if (const char* shot = std::getenv("VANTOR_SCENARIO_SHOT"))
             whole.save(QString::fromLocal8Bit(shot));
         EXPECT_TRUE(ok) << "window colours " << colours(whole, 64) << ", first view's colours "
@@ -205,7 +205,7 @@ protected:
         ASSERT_TRUE(window->showFolder(folder));
         QTreeView* tree = f->trDriveList;
         QRect cell;
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             tree->scrollTo(tree->currentIndex());
             cell = tree->visualRect(tree->currentIndex());
             return cell.isValid() && tree->viewport()->rect().contains(cell.center());
@@ -227,7 +227,7 @@ protected:
     }
     bool waitForItems(int n, int ms = 60000)
     {
-        return playertest::waitUntil([&] { return f->trFileList->topLevelItemCount() >= n; }, ms);
+        return waitFor([&] { return f->trFileList->topLevelItemCount() >= n; }, ms);
     }
 
     // The part of a view the screen shows (no bar floats over it), in window coordinates.
@@ -265,12 +265,12 @@ protected:
     QDateTime validPlayTime() const
     {
         QDateTime t;
-        playertest::waitUntil([&] { return (t = playTime()).isValid(); }, 20000);
+        waitFor([&] { return (t = playTime()).isValid(); }, 20000);
         return t;
     }
     bool playsNear(const QDateTime& t, int slack, int ms = 20000) const
     {
-        return playertest::waitUntil([&] {
+        return waitFor([&] {
             const QDateTime p = playTime();
             return p.isValid() && std::abs(p.secsTo(t)) <= slack;
         }, ms);
@@ -279,12 +279,12 @@ protected:
     bool pictureChanges(int ms = 10000)
     {
         const QImage before = tile(views().first());
-        return playertest::waitUntil([&] { return tile(views().first()) != before; }, ms);
+        return waitFor([&] { return tile(views().first()) != before; }, ms);
     }
     // The window's time label follows the play time within a clock tick or two.
     bool labelFollows()
     {
-        return playertest::waitUntil([&] {
+        return waitFor([&] {
             const QDateTime p = playTime();
             return p.isValid() && f->lbTime->text() == p.time().toString("hh:mm:ss");
         }, 10000);
@@ -306,7 +306,7 @@ protected:
             f->wgBottomBar->raise();
             window->slotAfterFocusChanged();
         }
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             return f->wgBottomBar->geometry().bottom() <= window->height() && f->wgTimeTable->width() > 300;
         }, 10000));
     }
@@ -325,12 +325,12 @@ protected:
         };
         QPoint p;
         for (int zoom = 0; zoom < 2; ++zoom) {
-            ASSERT_TRUE(playertest::waitUntil([&] { return at(p); }, 10000));
+            ASSERT_TRUE(waitFor([&] { return at(p); }, 10000));
             QTest::mouseDClick(table, Qt::LeftButton, Qt::NoModifier, p);
         }
         // The zoom animates; the time's place settles.
         QPoint last(-1, -1);
-        ASSERT_TRUE(playertest::waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             const bool settled = at(p) && p == last;
             last = p;
             return settled;
@@ -368,14 +368,14 @@ TEST_F(RoadScenario, AFolderPlaysThroughTheFileBrowserAndFollowsTheControls)
     pickMode(true);
     openItem(0);
     ASSERT_EQ(views().size(), 4);
-    ASSERT_TRUE(playertest::waitUntil([&] { return allPictured(4); }, 30000)) << "not every tile shows a picture";
-    ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid(); }));
+    ASSERT_TRUE(waitFor([&] { return allPictured(4); }, 30000)) << "not every tile shows a picture";
+    ASSERT_TRUE(waitFor([&] { return playTime().isValid(); }));
     EXPECT_TRUE(labelFollows());
     EXPECT_EQ(f->labelSpeed->text(), "x1");
     showBottomBar();
 
     // Far enough in for a few seconds of reverse play.
-    ASSERT_TRUE(playertest::waitUntil([&] { return playTime().isValid() && playTime() >= roadTime(30, 6); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return playTime().isValid() && playTime() >= roadTime(30, 6); }, 30000));
 
     // Pause: the play time and the picture hold over the next ticks of the play clock.
     QTest::mouseClick(f->tbPBPauseContinue, Qt::LeftButton);
@@ -392,7 +392,7 @@ TEST_F(RoadScenario, AFolderPlaysThroughTheFileBrowserAndFollowsTheControls)
     EXPECT_EQ(f->labelSpeed->text(), "x-1");
     // A change of speed restarts the site's clock: its play time comes back after a moment.
     const QDateTime reverseFrom = validPlayTime();
-    EXPECT_TRUE(playertest::waitUntil([&] { return playTime().isValid() && playTime().secsTo(reverseFrom) >= 2; }, 20000))
+    EXPECT_TRUE(waitFor([&] { return playTime().isValid() && playTime().secsTo(reverseFrom) >= 2; }, 20000))
         << "reverse play did not go back from " << reverseFrom.toString().toStdString();
     EXPECT_TRUE(pictureChanges());
     EXPECT_TRUE(labelFollows());
@@ -402,7 +402,7 @@ TEST_F(RoadScenario, AFolderPlaysThroughTheFileBrowserAndFollowsTheControls)
     ASSERT_TRUE(tab()->getIsPBPaused());
     const QImage paused = tile(views().first());
     QTest::mouseClick(f->tbPBForwordFrame, Qt::LeftButton);
-    EXPECT_TRUE(playertest::waitUntil([&] { return tile(views().first()) != paused; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return tile(views().first()) != paused; }, 10000));
     EXPECT_TRUE(tab()->getIsPBPaused());
 
     // On at double speed.
@@ -412,7 +412,7 @@ TEST_F(RoadScenario, AFolderPlaysThroughTheFileBrowserAndFollowsTheControls)
     ASSERT_EQ(speed(), 9);
     EXPECT_EQ(f->labelSpeed->text(), "x2");
     const QDateTime fastFrom = validPlayTime();
-    EXPECT_TRUE(playertest::waitUntil([&] { return playTime().isValid() && fastFrom.secsTo(playTime()) >= 4; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return playTime().isValid() && fastFrom.secsTo(playTime()) >= 4; }, 20000));
     EXPECT_TRUE(labelFollows());
 
     // A click on the time table seeks every tile there.
@@ -423,10 +423,10 @@ TEST_F(RoadScenario, AFolderPlaysThroughTheFileBrowserAndFollowsTheControls)
     const QDateTime target = moved[0][1].toDateTime();
     EXPECT_LE(std::abs(target.secsTo(roadTime(31, 0))), 5) << target.toString().toStdString();
     EXPECT_TRUE(playsNear(target, 4)) << playTime().toString().toStdString();
-    EXPECT_TRUE(playertest::waitUntil([&] { return allPictured(4); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return allPictured(4); }, 20000));
     EXPECT_TRUE(labelFollows());
     for (IDPWidget* v : views())
-        EXPECT_TRUE(playertest::waitUntil([&] {
+        EXPECT_TRUE(waitFor([&] {
             return v->getBottomText(UCScreenBottomMenu::DATETIME).startsWith("2024/01/15 09:31");
         }, 20000)) << v->getBottomText(UCScreenBottomMenu::DATETIME).toStdString();
 }
@@ -448,7 +448,7 @@ TEST_F(RoadScenario, AFolderWithoutIndexesIsBuiltWithProgressThenPlays)
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     pickMode(true);
     openItem(0);
-    EXPECT_TRUE(playertest::waitUntil([&] { return allPictured(2); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return allPictured(2); }, 30000));
 }
 
 TEST_F(RoadScenario, ACancelledBuildLeavesWholeIndexesOnly)
@@ -468,13 +468,11 @@ TEST_F(RoadScenario, ACancelledBuildLeavesWholeIndexesOnly)
         if (++built != 5)
             return;
         held.store(true);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!w->isBuildCancelRequested() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitFor([w] { return w->isBuildCancelRequested(); }, 60000, WaitEvents::Held);
     });
     listInTree(folder);
-    ASSERT_TRUE(playertest::waitUntil([&] { return held.load(); }, 30000));
-    ASSERT_TRUE(playertest::waitUntil([&] { return f->progTTX->value() == 5; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return held.load(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return f->progTTX->value() == 5; }, 10000));
     QTest::mouseClick(f->pbCancelInxFile, Qt::LeftButton);
     EXPECT_FALSE(window->isBuilding());
     EXPECT_EQ(built.load(), 5);
@@ -489,7 +487,7 @@ TEST_F(RoadScenario, ACancelledBuildLeavesWholeIndexesOnly)
     ASSERT_TRUE(waitForItems(5));
     window->backupFileStatusPack()->setAfterFileHook(nullptr);
     openItem(0);
-    EXPECT_TRUE(playertest::waitUntil([&] { return allPictured(1); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return allPictured(1); }, 30000));
 }
 
 TEST_F(RoadScenario, AProtectedFolderPlaysWithTheRightPasswordOnly)
@@ -509,7 +507,7 @@ TEST_F(RoadScenario, AProtectedFolderPlaysWithTheRightPasswordOnly)
     QTest::keyClicks(f->leSSFPassword, QStringLiteral("wrong"));
     openItem(0);
     // A clear message on the screen, and views that say why they show no picture.
-    ASSERT_TRUE(playertest::waitUntil([&] { return window->messageBox()->isVisible(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return window->messageBox()->isVisible(); }, 20000));
     EXPECT_TRUE(window->messageBox()->lbMsg->text().startsWith("File password not matched.")) << window->messageBox()->lbMsg->text().toStdString();
     const QString refused = QCoreApplication::translate("UCDisplayFrame", "Password incorrect");
     ASSERT_FALSE(views().isEmpty());
@@ -519,7 +517,7 @@ TEST_F(RoadScenario, AProtectedFolderPlaysWithTheRightPasswordOnly)
     f->leSSFPassword->clear();
     QTest::keyClicks(f->leSSFPassword, b.password);
     openItem(0);
-    EXPECT_TRUE(playertest::waitUntil([&] { return allPictured(2); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return allPictured(2); }, 30000));
 }
 
 namespace {
@@ -616,7 +614,7 @@ TEST_F(LookScenario, EachSkinPaintsTheBarsInTheColoursOfItsStyleSheet)
                         return false;
                 return true;
             };
-            const bool ok = playertest::waitUntil(painted, 10000);
+            const bool ok = waitFor(painted, 10000);
             if (const char* dir = std::getenv("VANTOR_SCENARIO_SHOT_DIR"))
                 shot.save(QString::fromLocal8Bit(dir) + "/" + look.sheet + ".png");
             for (const auto& p : points) {
