@@ -11,6 +11,7 @@
 #include "CScheduleDB.h"
 #include "CScheduleManager.h"
 #include "CScheduleUnit.h"
+#include "SettingsGuard.h"
 #include "TestEnvironment.h"
 #include "UCUtility.h"
 #include "WaitFor.h"
@@ -60,6 +61,9 @@ struct Recording
 class EngineFixture : public ::testing::Test
 {
 protected:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     static constexpr uint32_t ALL_HOURS = 0x00FFFFFF;
     static constexpr int MIB = 1024 * 1024;
 
@@ -77,6 +81,7 @@ protected:
         ASSERT_TRUE(db.lastError().isEmpty()) << db.lastError().toStdString();
         db.db.execDML("insert into groups(name, parent_group_id, seq) values('Head office', 0, 0);");
 
+        settings.keep(configuration.SCHEDULEPATH, configuration.OVERWRITE);
         configuration.SCHEDULEPATH = backupRoot;
         configuration.OVERWRITE = false;
         configuration.saveSettings();

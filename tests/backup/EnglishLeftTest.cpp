@@ -6,6 +6,7 @@
 #include "CConfiguration.h"
 #include "CScheduleUnit.h"
 #include "HomeSiteDB.h"
+#include "SettingsGuard.h"
 #include "TextWalker.h"
 #include "UCMsgBox.h"
 #include "UCWidgetUtility.h"
@@ -30,8 +31,12 @@ namespace {
 class KoreanBackup : public ::testing::Test
 {
 protected:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     void SetUp() override
     {
+        settings.keep(configuration.AUTO_START, configuration.LANGUAGE, configuration.SCHEDULEPATH);
         configuration.loadSettings();
         configuration.AUTO_START = false;
         configuration.LANGUAGE = 1;

@@ -5,6 +5,7 @@
 #include "CBackupStartUp.h"
 #include "CConfiguration.h"
 #include "HomeSiteDB.h"
+#include "SettingsGuard.h"
 #include "UFastBackup.h"
 #include "WcagContrast.h"
 
@@ -19,6 +20,7 @@
 
 TEST(FastBackupCalendar, MarksTheListedDayAtStartInEveryLanguage)
 {
+    SettingsGuard settings(configuration.LANGUAGE);
     HomeSiteDB home;
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
@@ -42,6 +44,7 @@ TEST(FastBackupCalendar, MarksTheListedDayAtStartInEveryLanguage)
 
 TEST(FastBackupCalendar, WeekendHeadersReadOnTheHeaderInEveryLook)
 {
+    SettingsGuard settings(configuration.LANGUAGE, configuration.AUTO_START);
     HomeSiteDB home;
     configuration.LANGUAGE = 1;
     configuration.AUTO_START = false;

@@ -8,6 +8,7 @@
 #include "FileBytes.h"
 #include "FtpServerFixture.h"
 #include "HomeSiteDB.h"
+#include "SettingsGuard.h"
 #include "UCMsgBox.h"
 #include "UFastBackup.h"
 
@@ -52,6 +53,9 @@ struct Message
 class FastBackup : public ::testing::Test
 {
 public:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     void SetUp() override
     {
         const QString base = TestEnvironment::makeTempDir("fastbackup");
@@ -59,6 +63,7 @@ public:
         exportRoot = base + "/export";
         QDir().mkpath(simRoot);
         QDir().mkpath(exportRoot);
+        settings.keep(configuration.FASTPATH, configuration.AUTO_START);
         configuration.loadSettings();
         configuration.FASTPATH = exportRoot;
         configuration.saveSettings();

@@ -4,6 +4,7 @@
 #include "Brellin.h"
 #include "CLoginItem.h"
 #include "HomeSiteDB.h"
+#include "SettingsGuard.h"
 #include "UCMsgBox.h"
 #include "UScheduleBackup.h"
 #include "UScheduleIndex.h"
@@ -42,8 +43,12 @@ protected:
 class MainWindow : public ::testing::Test
 {
 protected:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     void SetUp() override
     {
+        settings.keep(configuration.AUTO_START, configuration.SCHEDULEPATH);
         configuration.loadSettings();
         configuration.AUTO_START = false;
         configuration.SCHEDULEPATH = TestEnvironment::makeTempDir("backup");

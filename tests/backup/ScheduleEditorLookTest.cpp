@@ -6,6 +6,7 @@
 #include "CBackupStartUp.h"
 #include "CConfiguration.h"
 #include "HomeSiteDB.h"
+#include "SettingsGuard.h"
 #include "UScheduleBackup.h"
 #include "UScheduleIndex.h"
 #include "WcagContrast.h"
@@ -29,8 +30,12 @@ using WcagContrast::contrast;
 class ScheduleEditorLook : public ::testing::TestWithParam<int>
 {
 protected:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     void SetUp() override
     {
+        settings.keep(configuration.AUTO_START, configuration.LANGUAGE, configuration.SKIN, configuration.SCHEDULEPATH);
         configuration.loadSettings();
         configuration.AUTO_START = false;
         configuration.LANGUAGE = GetParam();

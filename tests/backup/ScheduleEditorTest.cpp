@@ -1,6 +1,7 @@
 // The schedule editor page: what it shows for a site, the channel boxes and ALL Channel, the
 // row it saves (masks, dates, reset progress), refused devices, and the backup folder choice.
 #include "HomeSiteDB.h"
+#include "SettingsGuard.h"
 #include "UScheduleBackup.h"
 
 #include <QCheckBox>
@@ -19,6 +20,9 @@ namespace {
 class ScheduleEditor : public ::testing::Test
 {
 protected:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     void SetUp() override
     {
         group = home.addGroup("Group");
@@ -28,6 +32,7 @@ protected:
         big.cameras = 64;
         big.seq = 1;
         site64 = home.addSite(group, big);
+        settings.keep(configuration.SCHEDULEPATH);
         configuration.SCHEDULEPATH = TestEnvironment::makeTempDir("backup");
         configuration.saveSettings();
     }

@@ -4,6 +4,7 @@
 #include "HomeSiteDB.h"
 #include "CBackupPaths.h"
 #include "CScheduleUnit.h"
+#include "SettingsGuard.h"
 #include "UScheduleIndex.h"
 
 #include <QDir>
@@ -24,6 +25,9 @@ constexpr uint32_t HOUR_13 = 1u << 13;
 class ScheduleList : public ::testing::Test
 {
 protected:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     void SetUp() override
     {
         group = home.addGroup("G");
@@ -36,6 +40,7 @@ protected:
         b.ip = "127.0.0.2";
         b.seq = 1;
         siteB = home.addSite(group, b);
+        settings.keep(configuration.SCHEDULEPATH, configuration.OVERWRITE);
         configuration.SCHEDULEPATH = TestEnvironment::makeTempDir("backup");
         configuration.OVERWRITE = false;
         configuration.saveSettings();

@@ -7,6 +7,7 @@
 #include "CSiteTree.h"
 #include "Grab.h"
 #include "RecDemo.h"
+#include "SettingsGuard.h"
 #include "TestEnvironment.h"
 #include "UFastBackup.h"
 #include "WaitFor.h"
@@ -59,6 +60,7 @@ TEST(DemoSite, TheFileBackupPageLogsInAndListsTheDemoDay)
         << output.toStdString();
     EXPECT_EQ(runDemosite({home}, &output), 2) << "a site without a port";
 
+    SettingsGuard settings(configuration.FASTPATH);
     configuration.loadSettings();
     configuration.FASTPATH = TestEnvironment::makeTempDir("export");
     auto page = std::make_unique<UFastBackup>();

@@ -7,6 +7,7 @@
 #include "Contrast.h"
 #include "Grab.h"
 #include "Readable.h"
+#include "SettingsGuard.h"
 #include "SheetFiles.h"
 #include "StyleWarnings.h"
 #include "UCDlgClose.h"
@@ -126,9 +127,13 @@ struct HeaderCase {
 class BackupWindow : public ::testing::TestWithParam<QString>
 {
 protected:
+    // Declared first, so the settings are put back once everything else of the test is gone.
+    SettingsGuard settings;
+
     static void SetUpTestSuite() { VantorResources::init(); }
     void SetUp() override
     {
+        settings.keep(configuration.AUTO_START, configuration.styleSheetText);
         configuration.loadSettings();
         configuration.AUTO_START = false;
         configuration.styleSheetText = SheetFiles::read(SheetFiles::path("style_schedule_backup", GetParam()));
@@ -225,6 +230,7 @@ protected:
 
 TEST_P(PlayerDialogs, Read)
 {
+    SettingsGuard settings(configuration.styleSheetText);
     configuration.loadSettings();
     configuration.styleSheetText = SheetFiles::read(SheetFiles::path("style", GetParam()));
     QStringList faults;

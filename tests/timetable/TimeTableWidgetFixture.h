@@ -76,7 +76,8 @@ inline QDateTime localAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 struct WidgetSettingsGuard : SettingsGuard
 {
     WidgetSettingsGuard()
-        : SettingsGuard(configuration.oemCode, configuration.SKIN, configuration.DATE_FORMAT, configuration.LANGUAGE)
+        : SettingsGuard(configuration.oemCode, configuration.SKIN, configuration.skinInEffect, configuration.DATE_FORMAT,
+                        configuration.LANGUAGE)
     {
     }
 };

@@ -2,6 +2,7 @@
 // manager for no decorations (Motif hints), since a frame would put a second title bar over its own.
 #include "BackupStartWindow.h"
 #include "HomeSiteDB.h"
+#include "SettingsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ TEST(BackupWindowFrame, AsksTheWindowManagerForNoFrame)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "Motif hints are an X11 matter";
+    SettingsGuard settings(configuration.AUTO_START, configuration.SCHEDULEPATH);
     HomeSiteDB home;
     const std::unique_ptr<Brellin> window = makeStartWindow();
     window->show();
