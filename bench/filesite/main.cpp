@@ -38,15 +38,11 @@ using BenchFixtures::Clock;
 using BenchFixtures::secondsSince;
 using BenchFixtures::selfCpu;
 
-constexpr int kChannels = 16;
-constexpr int kFps = 30;
+using namespace BenchFixtures::Plan;
+
 constexpr int kPlaySeconds = 20;
 // Longer than the play: pictures may be shown up to a quarter of a second ahead of the clock.
 constexpr int kRecordSeconds = 24;
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kDecoderThreads = 8; // what the video codec uses on a machine of 8 or more cores
-const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
 qint64 stampOf(int date, int time, int ms)
 {
@@ -56,15 +52,7 @@ qint64 stampOf(int date, int time, int ms)
 
 BenchFixtures::H264Folder folderPlan()
 {
-    BenchFixtures::H264Folder f;
-    f.channels = kChannels;
-    f.width = kWidth;
-    f.height = kHeight;
-    f.fps = kFps;
-    f.recordSeconds = kRecordSeconds;
-    f.streamSeconds = kPlaySeconds;
-    f.start = kStart;
-    return f;
+    return BenchFixtures::playFolder(kRecordSeconds, kPlaySeconds);
 }
 
 struct Counters {

@@ -37,18 +37,16 @@ using BenchFixtures::secondsSince;
 using BenchFixtures::selfCpu;
 using BenchLoop::waitFor;
 
-constexpr int kChannels = 16;
-constexpr int kFps = 30;
+using namespace BenchFixtures::Plan;
+
 constexpr int kPlaySeconds = 20;
 constexpr int kRecordSeconds = 40;
-constexpr int kDecoderThreads = 8;
-const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 // The seek of the time-table click: well inside the recording, behind the play position.
 const QTime kSeekTo(10, 0, 5);
 
 BenchFixtures::H264Folder folderPlan()
 {
-    return BenchFixtures::playFolder(kRecordSeconds, kPlaySeconds, kStart);
+    return BenchFixtures::playFolder(kRecordSeconds, kPlaySeconds);
 }
 
 } // namespace

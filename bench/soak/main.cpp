@@ -40,19 +40,18 @@ using BenchFixtures::secondsSince;
 using BenchFixtures::selfCpu;
 using BenchLoop::waitFor;
 
-constexpr int kChannels = 16;
-constexpr int kFps = 30;
+using namespace BenchFixtures::Plan;
+
 constexpr int kRecordSeconds = 60;
 constexpr int kReferenceSeconds = 20;
 constexpr int kSeekEverySeconds = 10;
 constexpr int kSampleEverySeconds = 30;
 constexpr int kDefaultMinutes = 10;
 constexpr unsigned kSeed = 27;
-const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
 BenchFixtures::H264Folder folderPlan()
 {
-    return BenchFixtures::playFolder(kRecordSeconds, kReferenceSeconds, kStart);
+    return BenchFixtures::playFolder(kRecordSeconds, kReferenceSeconds);
 }
 
 // A field of /proc/self/status in its own unit (kB for sizes), -1 when missing.

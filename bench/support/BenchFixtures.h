@@ -35,11 +35,23 @@ using BenchTimes::cpuSeconds;
 using BenchTimes::secondsSince;
 using BenchTimes::selfCpu;
 
+// The plan the playing benchmarks play: 16 channels of 1080p H.264 at 30 frames per second from
+// 10:00 on 15 January 2024, and the decoder threads the reference decodes with (what the video
+// codec uses on a machine of 8 or more cores).
+namespace Plan {
+constexpr int kChannels = 16;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFps = 30;
+constexpr int kDecoderThreads = 8;
+inline const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
+} // namespace Plan
+
 struct H264Folder {
-    int channels = 16;
-    int width = 1920;
-    int height = 1080;
-    int fps = 30;
+    int channels = Plan::kChannels;
+    int width = Plan::kWidth;
+    int height = Plan::kHeight;
+    int fps = Plan::kFps;
     int recordSeconds = 24;
     int streamSeconds = 20; // length of stream.h264, the reference's input
     QDateTime start;
@@ -96,13 +108,13 @@ inline int writeIfAsked(int argc, char** argv, const H264Folder& f, const char* 
     return -1;
 }
 
-// The folder the playing benchmarks play: 16 channels of 1080p at 30 frames per second.
-inline H264Folder playFolder(int recordSeconds, int playSeconds, const QDateTime& start)
+// The folder of the plan, recorded for recordSeconds, its reference stream playSeconds long.
+inline H264Folder playFolder(int recordSeconds, int playSeconds)
 {
     H264Folder f;
     f.recordSeconds = recordSeconds;
     f.streamSeconds = playSeconds;
-    f.start = start;
+    f.start = Plan::kStart;
     return f;
 }
 

@@ -29,20 +29,16 @@ using BenchFixtures::Clock;
 using BenchFixtures::secondsSince;
 using BenchFixtures::selfCpu;
 
-constexpr int kChannels = 16;
-constexpr int kFps = 30;
+using namespace BenchFixtures::Plan;
+
 constexpr int kPlaySeconds = 20;
 constexpr int kRecordSeconds = 24;
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
 constexpr int kTabWidth = 1600;
 constexpr int kTabHeight = 1000;
-constexpr int kDecoderThreads = 8; // what the video codec uses on a machine of 8 or more cores
-const QDateTime kStart(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC);
 
 BenchFixtures::H264Folder folderPlan()
 {
-    return BenchFixtures::playFolder(kRecordSeconds, kPlaySeconds, kStart);
+    return BenchFixtures::playFolder(kRecordSeconds, kPlaySeconds);
 }
 
 } // namespace
