@@ -423,10 +423,11 @@ TEST_F(FileSitePlayback, AStepThatTurnsTheReadersAnswersTheStepAllTheWay)
         ASSERT_EQ(c.forward ? s->requestPBFFStep() : s->requestPBBWStep(), 0);
         auto polled = std::async(std::launch::async, [&] {
             std::set<int> seen;
-            while (!done.load()) {
+            // At least once: the control may be over before this thread runs.
+            do {
                 ISite::PLAYMODE mode = ISite::PB_FORWARD;
                 seen.insert(s->getPlayMode(mode));
-            }
+            } while (!done.load());
             return seen;
         });
         s.file()->waitForControls();
