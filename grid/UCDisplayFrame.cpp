@@ -22,8 +22,18 @@
 #include <QSet>
 #include <QShortcut>
 
+namespace {
+
+bool isPlovarBrand()
+{
+    return configuration.getOEMString(-1).contains(QLatin1String("plovar"), Qt::CaseSensitive);
+}
+
+} // namespace
+
 UCDisplayFrame::UCDisplayFrame(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent),
+      mFrameRouting(isPlovarBrand() ? CFrameRouting::FRAMES_PER_VIEW_PLOVAR : CFrameRouting::FRAMES_PER_VIEW)
 {
     qRegisterMetaType<PUSHVIDEO*>("PUSHVIDEO*");
     qRegisterMetaType<CHANNEL_ERROR*>("CHANNEL_ERROR*");
@@ -32,10 +42,8 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
     setObjectName(QStringLiteral("DisplayFrameArea"));
 
     const QString oem = configuration.getOEMString(-1);
-    if (oem.contains(QLatin1String("plovar"), Qt::CaseSensitive)) {
+    if (oem.contains(QLatin1String("plovar"), Qt::CaseSensitive))
         mMaxChannel = 320;
-        mFramesPerView = FRAMES_PER_VIEW_PLOVAR;
-    }
     mShowFps = configuration.SHOW_TEXT_FPS;
     mFontSize = configuration.FONTSIZE;
     mAudioOutputDevice = createQtAudioOutputDevice();
@@ -185,7 +193,7 @@ void UCDisplayFrame::appendWidget(IDPWidget* view)
 {
     QMutexLocker lock(&mWidgetMutex);
     mWidgetList.append(view);
-    mViewCount.store(mWidgetList.size());
+    mFrameRouting.setViewCount(mWidgetList.size());
 }
 
 void UCDisplayFrame::setWidgetSelected(IDPWidget* view)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CDBAiLogManager.h"
+#include "CFrameRouting.h"
 #include "CDBLogManager.h"
 #include "CDBManager.h"
 #include "CDBMetaLogManager.h"
@@ -81,22 +82,10 @@ public:
         STREAM_NONE = 3,
     };
 
-    // Frames a tab takes per view between two ticks.
-    static constexpr int FRAMES_PER_VIEW = 10;
-    static constexpr int FRAMES_PER_VIEW_PLOVAR = 2;
-    // Copies queued to the GUI thread and not yet taken up: at most two ticks' budget, and at
-    // most these many bytes, so that a GUI thread held up does not gather pictures without end.
-    static constexpr int QUEUED_BUDGETS = 2;
-    static constexpr long long QUEUED_PICTURE_BYTES = 64ll << 20;
-
     explicit UCDisplayFrame(QWidget* parent);
     ~UCDisplayFrame() override;
     UCDisplayFrame(const UCDisplayFrame&) = delete;
     UCDisplayFrame& operator=(const UCDisplayFrame&) = delete;
-
-    // Picture copies on their way to the views, and their bytes.
-    int queuedPictures() const { return mQueuedPictures.load(); }
-    long long queuedPictureBytes() const { return mQueuedPictureBytes.load(); }
 
     // Play modes between a site's parameters and the tab.
     static PLAYMODE playModeOfSite(int openMode);
@@ -464,8 +453,6 @@ protected:
     bool mIsLayoutZoomed = false;
     bool mIsHighZoom = false;
     qint64 mLastWheelTime = 0;
-    // Read on decode threads: set during a wheel zoom and the second after it.
-    std::atomic<bool> mIsResizing{false};
     QList<FAVORITE_DB_ITEM*> mLayoutHistory;
     QAudioFormat mAudioFormat;
     // The Qt output and its push device live in the default IAudioOutputDevice.
@@ -484,19 +471,12 @@ protected:
     CDBMetaLogManager mDBMetaLogManager;
     CDBAiLogManager mDBAiLogManager;
     int mOtherFrameChannel = 0;
-    // Frames accepted since the last tick; decode threads add, the tick resets.
-    std::atomic<int> mPendingFrames{0};
-    // Copies emitted and not yet taken up by slotReceiveVideo; decode threads add, it takes.
-    std::atomic<int> mQueuedPictures{0};
-    std::atomic<long long> mQueuedPictureBytes{0};
+    // The frame budget the decode threads are held to; its own atomics, no lock of the tab.
+    CFrameRouting mFrameRouting;
     FRAME_TYPE mFrameType = FRAME_TYPE_TAB;
     bool mIsOneChannel = false;
     std::atomic<int> mLastMetaTime{-1};
 
-    // Size of mWidgetList as the decode threads may read it.
-    std::atomic<int> mViewCount{0};
-    // Fixed at construction, so decode threads need not read the branding.
-    int mFramesPerView = FRAMES_PER_VIEW;
     // Set once the tab is being torn down: late frame copies are only freed.
     bool mIsClosing = false;
     // Pause after closing all channels of a site before asking whether it is disconnected.

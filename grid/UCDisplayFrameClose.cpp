@@ -134,7 +134,7 @@ void UCDisplayFrame::closeSiteChannels(IDPWidget* view, bool signalChannels)
 void UCDisplayFrame::dropView(IDPWidget* view)
 {
     mWidgetList.removeAll(view);
-    mViewCount.store(mWidgetList.size());
+    mFrameRouting.setViewCount(mWidgetList.size());
     forgetView(view);
     forgetViewInHistory(view);
     mHiddenForRoom.remove(view);
@@ -290,7 +290,7 @@ void UCDisplayFrame::closeAll()
             mHiddenForRoom.remove(view);
             DestroyDPWidget(&view);
             mWidgetList.removeAll(views[i]);
-            mViewCount.store(mWidgetList.size());
+            mFrameRouting.setViewCount(mWidgetList.size());
         }
         // A site that still reports open channels has no view left either: its threads must not
         // outlive the views (or the tab) they call back into.
@@ -310,7 +310,7 @@ void UCDisplayFrame::closeAll()
         qDeleteAll(mLayoutHistory);
         mLayoutHistory.clear();
         mWidgetList.clear();
-        mViewCount.store(0);
+        mFrameRouting.setViewCount(0);
         if (mLayout)
             mLayout->clearAll();
         mSelectedWidgetList.clear();

@@ -17,18 +17,9 @@
 #include <QTextCodec>
 #include <QTime>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
-
-void freeFrame(PUSHVIDEO* frame)
-{
-    if (!frame)
-        return;
-    delete[] frame->image;
-    delete frame;
-}
 
 QString two(int value)
 {
@@ -41,35 +32,18 @@ void UCDisplayFrame::receiveVideo(PUSHVIDEO* frame, bool capture)
 {
     if (!frame)
         return;
-    const int pending = ++mPendingFrames;
-    const int budget = mViewCount.load() * mFramesPerView;
-    if ((!capture && budget < pending) || mIsResizing.load())
+    PUSHVIDEO* copy = mFrameRouting.admit(*frame, capture);
+    if (!copy)
         return;
-    const long long bytes = frame->image && frame->length > 0 ? frame->length : 0;
-    if (!capture
-        && (mQueuedPictures.load() >= QUEUED_BUDGETS * budget
-            || mQueuedPictureBytes.load() + bytes > QUEUED_PICTURE_BYTES))
-        return;
-    auto* copy = new PUSHVIDEO(*frame);
-    copy->image = nullptr;
-    if (frame->image && frame->length > 0) {
-        copy->image = new unsigned char[size_t(frame->length)];
-        std::memcpy(copy->image, frame->image, size_t(frame->length));
-    } else {
-        copy->length = 0;
-    }
-    if (capture) {
+    if (capture)
         emit signalReceiveCapture(copy);
-        return;
-    }
-    mQueuedPictures.fetch_add(1);
-    mQueuedPictureBytes.fetch_add(bytes);
-    emit signalReceiveVideo(copy);
+    else
+        emit signalReceiveVideo(copy);
 }
 
 void UCDisplayFrame::rotateOneStep()
 {
-    if (mIsResizing.load())
+    if (mFrameRouting.isResizing())
         return;
     const QList<IDPWidget*> views = mWidgetList;
     for (IDPWidget* view : views) {
@@ -79,7 +53,7 @@ void UCDisplayFrame::rotateOneStep()
         view->mSiteHeld = isSiteHeld(view->getISitePtr(0));
         view->checkUploadImage();
     }
-    mPendingFrames.store(0);
+    mFrameRouting.tick();
 }
 
 QString UCDisplayFrame::dateTimeText(int date, int time) const
@@ -99,14 +73,7 @@ void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
 {
     if (!frame)
         return;
-    // Taken up: room for the next copy (a frame handed in directly was never counted).
-    const long long bytes = frame->image && frame->length > 0 ? frame->length : 0;
-    int queued = mQueuedPictures.load();
-    while (queued > 0 && !mQueuedPictures.compare_exchange_weak(queued, queued - 1)) {
-    }
-    long long held = mQueuedPictureBytes.load();
-    while (held > 0 && !mQueuedPictureBytes.compare_exchange_weak(held, std::max(0ll, held - bytes))) {
-    }
+    mFrameRouting.takeUp(*frame);
     const QList<IDPWidget*> views = mWidgetList;
     // A copy may arrive after its site was closed; then no view shows it and the site is gone.
     bool shown = false;
@@ -114,7 +81,7 @@ void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
         for (int i = 0; i < view->getTextureItemNum() && !shown; ++i)
             shown = frame->site && view->getISitePtr(i) == frame->site;
     if (mIsClosing || !shown) {
-        freeFrame(frame);
+        CFrameRouting::freeFrame(frame);
         return;
     }
     for (IDPWidget* view : views) {
@@ -174,7 +141,7 @@ void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
             emit signalPrintBottomText(view, UCScreenBottomMenu::DATETIME, text);
         }
     }
-    freeFrame(frame);
+    CFrameRouting::freeFrame(frame);
 }
 
 void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
@@ -185,7 +152,7 @@ void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
         qint64(frame->length) < qint64(frame->width) * frame->height * 4) {
         if (!mIsClosing)
             emit signalAutoCloseMessage(tr("Capture"), tr("Capture image failed"), 5, QString());
-        freeFrame(frame);
+        CFrameRouting::freeFrame(frame);
         return;
     }
     // Copied, so the stamp may change it and the frame can go at once.
@@ -223,7 +190,7 @@ void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
                                           two(time / 10000), two(time / 100 % 100), two(time % 100));
             painter.end();
             emit signalImageUploadOpen(image.copy(), title, param->siteId, frame->channel, text);
-            freeFrame(frame);
+            CFrameRouting::freeFrame(frame);
             return;
         }
         const QString first = QStringLiteral("%1:ch.%2 %3")
@@ -245,7 +212,7 @@ void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)
         painter.drawText(50, 80, second);
         painter.end();
     }
-    freeFrame(frame);
+    CFrameRouting::freeFrame(frame);
     // Written whole or not at all: a full disk leaves no broken picture behind. The PNG writer
     // does not look at what a write answers; the flush does (and commit would lose its error).
     QSaveFile file(fileName);

@@ -86,7 +86,7 @@ QSize UCDisplayFrame::sizeTaking(IDPWidget* view) const
 
 void UCDisplayFrame::slotDPWidgetResized(QPoint point, IDPWidget* view)
 {
-    if (mIsResizing.load() || !view)
+    if (mFrameRouting.isResizing() || !view)
         return;
     if (point.x() != -1 && point.y() != -1 && mLayout) {
         layoutSplitSave();

@@ -24,7 +24,7 @@ void UCDisplayFrame::resizeEvent(QResizeEvent* event)
 void UCDisplayFrame::slotEndOfResize()
 {
     mResizeEndTimer.stop();
-    mIsResizing.store(false);
+    mFrameRouting.setResizing(false);
     const int width = screenWidth();
     // Two bounds, 3840 and 3800: a width between them flips the state at every end of resize.
     QSize mainStream;
@@ -49,7 +49,7 @@ void UCDisplayFrame::slotEndOfResize()
 void UCDisplayFrame::wheelEvent(QWheelEvent* event)
 {
     // Frames are dropped while the grid moves, until a second after the last step.
-    mIsResizing.store(true);
+    mFrameRouting.setResizing(true);
     mResizeEndTimer.start(1000);
     if (mWidgetList.isEmpty() || !mLayout || !mAnimationGroup)
         return;

@@ -44,7 +44,7 @@ public:
     using UCDisplayFrame::mSiteCloseWaitMs;
     using UCDisplayFrame::mSnapShotList;
     using UCDisplayFrame::mSnapShotMutex;
-    using UCDisplayFrame::mIsResizing;
+    using UCDisplayFrame::mFrameRouting;
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
     using UCDisplayFrame::mWidgetList;

@@ -54,7 +54,7 @@ TEST_F(DisplayFrameTest, TheFrameBudgetIsTenPerViewBetweenTicksAndCapturesPassUn
         SCOPED_TRACE(c.name);
         TestFrame frame;
         addStillViews(frame, c.views);
-        frame.mIsResizing = c.resizing;
+        frame.mFrameRouting.setResizing(c.resizing);
         QSignalSpy videos(&frame, &UCDisplayFrame::signalReceiveVideo);
         QSignalSpy captures(&frame, &UCDisplayFrame::signalReceiveCapture);
         const OwnedFrame source = ownedFrame(8, 8);
@@ -82,9 +82,9 @@ TEST_F(DisplayFrameTest, TheTickResetsTheBudgetExceptWhileResizing)
 
     push(11);
     EXPECT_EQ(videos.size(), 10);
-    tab->mIsResizing = true;
+    tab->mFrameRouting.setResizing(true);
     tab->rotateOneStep();
-    tab->mIsResizing = false;
+    tab->mFrameRouting.setResizing(false);
     push(1);
     EXPECT_EQ(videos.size(), 10) << "a tick while resizing keeps the count";
     tab->rotateOneStep();
@@ -106,9 +106,9 @@ TEST_F(DisplayFrameTest, PicturesWaitingForTheGuiThreadAreBoundedByCountAndBytes
         int accepted;
     };
     const int big = 1024; // 4 MiB a picture
-    const int bigFit = int(UCDisplayFrame::QUEUED_PICTURE_BYTES / (big * big * 4));
+    const int bigFit = int(CFrameRouting::QUEUED_PICTURE_BYTES / (big * big * 4));
     const Case cases[] = {
-        {"count: two ticks' budget", 1, 8, 4, UCDisplayFrame::QUEUED_BUDGETS * UCDisplayFrame::FRAMES_PER_VIEW},
+        {"count: two ticks' budget", 1, 8, 4, CFrameRouting::QUEUED_BUDGETS * CFrameRouting::FRAMES_PER_VIEW},
         {"bytes: large pictures", 4, big, 0, bigFit},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST_F(DisplayFrameTest, PicturesWaitingForTheGuiThreadAreBoundedByCountAndBytes
         addStillViews(frame, c.views);
         QSignalSpy videos(&frame, &UCDisplayFrame::signalReceiveVideo);
         const OwnedFrame source = ownedFrame(c.side, c.side);
-        const int budget = c.views * UCDisplayFrame::FRAMES_PER_VIEW;
+        const int budget = c.views * CFrameRouting::FRAMES_PER_VIEW;
         // From a thread of their own, as decode threads hand them over: the copies are queued.
         auto hand = [&](int count, bool capture) {
             std::thread decoder([&] {
@@ -131,17 +131,17 @@ TEST_F(DisplayFrameTest, PicturesWaitingForTheGuiThreadAreBoundedByCountAndBytes
             frame.rotateOneStep();
         }
         EXPECT_EQ(videos.size(), c.accepted);
-        EXPECT_EQ(frame.queuedPictures(), c.accepted);
-        EXPECT_EQ(frame.queuedPictureBytes(), qint64(c.accepted) * source->length);
-        EXPECT_LE(frame.queuedPictureBytes(), UCDisplayFrame::QUEUED_PICTURE_BYTES);
+        EXPECT_EQ(frame.mFrameRouting.queuedPictures(), c.accepted);
+        EXPECT_EQ(frame.mFrameRouting.queuedPictureBytes(), qint64(c.accepted) * source->length);
+        EXPECT_LE(frame.mFrameRouting.queuedPictureBytes(), CFrameRouting::QUEUED_PICTURE_BYTES);
         // A capture is never held back by them.
         QSignalSpy captures(&frame, &UCDisplayFrame::signalReceiveCapture);
         hand(1, true);
         EXPECT_EQ(captures.size(), 1);
 
         QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);
-        EXPECT_EQ(frame.queuedPictures(), 0);
-        EXPECT_EQ(frame.queuedPictureBytes(), 0);
+        EXPECT_EQ(frame.mFrameRouting.queuedPictures(), 0);
+        EXPECT_EQ(frame.mFrameRouting.queuedPictureBytes(), 0);
         frame.rotateOneStep();
         hand(1, false);
         EXPECT_EQ(videos.size(), c.accepted + 1) << "taken up, the copies make room again";

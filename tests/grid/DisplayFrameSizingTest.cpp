@@ -184,10 +184,10 @@ TEST_F(DisplayFrameSizingTest, HidingAViewPausesItsStreamOnlyWithAutomaticStream
     ASSERT_EQ(site->resizes.size(), 2u);
 
     // While a wheel zoom runs, resized views ask nothing.
-    tab->mIsResizing.store(true);
+    tab->mFrameRouting.setResizing(true);
     tab->slotDPWidgetResized(QPoint(-1, -1), automatic);
     EXPECT_EQ(site->resizes.size(), 2u);
-    tab->mIsResizing.store(false);
+    tab->mFrameRouting.setResizing(false);
     tab->slotDPWidgetResized(QPoint(-1, -1), automatic);
     EXPECT_EQ(site->resizes.size(), 3u);
 }

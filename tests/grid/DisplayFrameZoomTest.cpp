@@ -114,12 +114,12 @@ TEST_F(LayoutTest, AViewInDigitalZoomOrFullScreenKeepsTheWheelButFramesStillPaus
         if (c.fullScreen)
             views[0]->setFullScreen(true, views[0]->geometry());
         frame->clock += 10000;
-        frame->mIsResizing.store(false);
+        frame->mFrameRouting.setResizing(false);
         frame->mResizeEndTimer.stop();
         const QRect before = tab->getLayoutGeometry();
         wheel(centre(views[0]), 120);
         EXPECT_EQ(tab->getLayoutGeometry(), before);
-        EXPECT_TRUE(frame->mIsResizing.load());
+        EXPECT_TRUE(frame->mFrameRouting.isResizing());
         EXPECT_TRUE(frame->mResizeEndTimer.isActive());
         EXPECT_EQ(frame->mResizeEndTimer.interval(), 1000);
         views[0]->slotZoomClicked(false);
@@ -127,7 +127,7 @@ TEST_F(LayoutTest, AViewInDigitalZoomOrFullScreenKeepsTheWheelButFramesStillPaus
     }
     // The second after the last step: frames flow again.
     QMetaObject::invokeMethod(&frame->mResizeEndTimer, "timeout");
-    EXPECT_FALSE(frame->mIsResizing.load());
+    EXPECT_FALSE(frame->mFrameRouting.isResizing());
     EXPECT_FALSE(frame->mResizeEndTimer.isActive());
 }
 
