@@ -10,8 +10,6 @@
 #include "UCRecorderSwitch.h"
 #include "UCWidgetUtility.h"
 
-#include <QAudioInput>
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +44,7 @@ UCDisplayFrame::UCDisplayFrame(QWidget* parent)
         mMaxChannel = 320;
     mShowFps = configuration.SHOW_TEXT_FPS;
     mFontSize = configuration.FONTSIZE;
-    mAudioOutputDevice = createQtAudioOutputDevice();
+    mSound.setOutputDevice(createQtAudioOutputDevice());
 
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -149,10 +147,7 @@ UCDisplayFrame::~UCDisplayFrame()
     mReconnect->clear();
     delete mAnimationGroup;
     delete mAnimationGroup2;
-    // Every audio thread was joined with its site above.
-    setAudioOutputDevice(nullptr);
-    stopAudioInput();
-    delete mAudioInput;
+    // Every audio thread was joined with its site above; the sound part stops its output.
 }
 
 void UCDisplayFrame::setDialogFunction(DialogFunction function)

@@ -5,6 +5,7 @@
 
 #include "CDBAiLogManager.h"
 #include "CFrameRouting.h"
+#include "CTabSound.h"
 #include "CDBLogManager.h"
 #include "CDBManager.h"
 #include "CDBMetaLogManager.h"
@@ -16,7 +17,6 @@
 #include "UCDisplayLayout.h"
 #include "UCSiteReportQueue.h"
 
-#include <QAudioFormat>
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -36,9 +36,6 @@
 #include <mutex>
 
 class INetworkService;
-class QAudioInput;
-class QAudioOutput;
-class QIODevice;
 class QMainWindow;
 class QParallelAnimationGroup;
 class QDrag;
@@ -387,8 +384,6 @@ protected:
     void fitBottomTexts(IDPWidget* view);
     // The site and channel whose sound the audio threads may play, from mFocusedWidget.
     void noteAudioFocus();
-    // Reads one microphone block of at most 4096 bytes and sends it.
-    void readMicBlock(QIODevice* device);
     // The selected view's site (item 0), or null.
     ISite* selectedSite();
     // Paused or stepping: the site sends no pictures until it plays on.
@@ -454,12 +449,8 @@ protected:
     bool mIsHighZoom = false;
     qint64 mLastWheelTime = 0;
     QList<FAVORITE_DB_ITEM*> mLayoutHistory;
-    QAudioFormat mAudioFormat;
-    // The Qt output and its push device live in the default IAudioOutputDevice.
     bool mEnableAudio = false;
-    double mAudioVolume = 0.0;
     QShortcut* mDeleteShortcut = nullptr;
-    QAudioInput* mAudioInput = nullptr;
     QMainWindow* mMainWindow = nullptr;
     bool mIsLargeScreen = false;
     double mRatio = 0.0;
@@ -485,16 +476,8 @@ protected:
     int mFontSize = 1;
     // Bottom texts a view's width had no room for, by view, to show again once there is room.
     QHash<IDPWidget*, QList<UCScreenBottomMenu::POSITION>> mHiddenForRoom;
-    // Sound: what the audio threads may play and the output they write to, under mAudioMutex.
-    // A standard mutex: the sanitizer sees its ordering across the audio threads.
-    std::mutex mAudioMutex;
-    ISite* mAudioSite = nullptr;
-    int mAudioChannel = -1;
-    std::unique_ptr<IAudioOutputDevice> mAudioOutputDevice;
-    bool mAudioOpen = false;
-    bool mAudioMissingLogged = false;
-    qint64 mAudioRetryAtMs = 0;
-    QIODevice* mMicDevice = nullptr;
+    // Output and microphone, under the part's own lock; the audio threads reach only it.
+    CTabSound mSound{[this](const char* data, long long length) { slotReadMicData(data, length); }};
     QShortcut* mMenuShortcut = nullptr;
     // The rubber band of a press on an empty part of the tab (global coordinates).
     bool mIsRubberBand = false;

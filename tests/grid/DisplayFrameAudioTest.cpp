@@ -307,7 +307,7 @@ TEST_F(DisplayFrameAudioTest, MicrophoneBlocksGoToTheSelectedSiteAtMost4096Bytes
     QBuffer mic;
     mic.setData(QByteArray(10000, 'm'));
     mic.open(QIODevice::ReadOnly);
-    tab->readMicBlock(&mic);
+    tab->mSound.readMicBlock(&mic);
     EXPECT_TRUE(a->sent.empty());
 
     // 10000 ready bytes are read 4096 at a time; the rest follows with the next reads.
@@ -316,11 +316,11 @@ TEST_F(DisplayFrameAudioTest, MicrophoneBlocksGoToTheSelectedSiteAtMost4096Bytes
     fresh.setData(QByteArray(10000, 'm'));
     fresh.open(QIODevice::ReadOnly);
     configuration.TWOWAY_TYPE_DEVICE = false;
-    tab->readMicBlock(&fresh);
+    tab->mSound.readMicBlock(&fresh);
     configuration.TWOWAY_TYPE_DEVICE = true;
-    tab->readMicBlock(&fresh);
-    tab->readMicBlock(&fresh);
-    tab->readMicBlock(&fresh);
+    tab->mSound.readMicBlock(&fresh);
+    tab->mSound.readMicBlock(&fresh);
+    tab->mSound.readMicBlock(&fresh);
     ASSERT_EQ(a->sent.size(), 3u);
     EXPECT_EQ(a->sent[0].first.size(), 4096);
     EXPECT_EQ(a->sent[0].second, 2);

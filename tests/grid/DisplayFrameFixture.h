@@ -48,7 +48,7 @@ public:
     using UCDisplayFrame::mRotateTimer;
     using UCDisplayFrame::mSelectedWidgetList;
     using UCDisplayFrame::mWidgetList;
-    using UCDisplayFrame::readMicBlock;
+    using UCDisplayFrame::mSound;
     using UCDisplayFrame::mHiddenForRoom;
     using UCDisplayFrame::mRecDateInfoList;
     using UCDisplayFrame::mDBManager;
