@@ -186,7 +186,6 @@ void UCDisplayFrame::setMainWindow(QMainWindow* window)
 
 void UCDisplayFrame::appendWidget(IDPWidget* view)
 {
-    QMutexLocker lock(&mWidgetMutex);
     mWidgetList.append(view);
     mFrameRouting.setViewCount(mWidgetList.size());
 }
@@ -219,7 +218,6 @@ QList<IDPWidget*> UCDisplayFrame::findDPWidgetList(ISite* site, int channel, PLA
     QList<IDPWidget*> found;
     if (!site)
         return found;
-    QMutexLocker lock(&mWidgetMutex);
     const OPENSITEPARAM* param = site->getOpenSiteParam();
     // The given site decides for every view.
     if (!param || param->openMode != siteModeOf(mode))
@@ -239,7 +237,6 @@ IDPWidget* UCDisplayFrame::findDPWidget(ISite* site, int channel, PLAYMODE mode)
 
 IDPWidget* UCDisplayFrame::findDPWidgetChannel(QString, int channel, PLAYMODE)
 {
-    QMutexLocker lock(&mWidgetMutex);
     for (IDPWidget* view : qAsConst(mWidgetList))
         for (int i = 0; i < view->getTextureItemNum(); ++i)
             if (view->getChannel(i) == channel)

@@ -358,7 +358,7 @@ protected:
     // Makes room for k x k new views by where the point lies; true when it lies on a cell.
     bool growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir);
     // The parameters of a backup-file site; a whole folder also gets snapshots.
-    // Initializes, opens and starts the sound of a file site under the view-list lock.
+    // Initializes, opens and starts the sound of a file site.
     void startFileSite(ISite* site, OPENSITEPARAM& param);
     // A new view of a file site: its channel, no channel yet, and the recording's own date until
     // a picture tells the time.
@@ -419,15 +419,16 @@ protected:
     std::atomic<int> mMalformedEvents{0};
 
     QList<ISite*> mSiteIdList;
+    // The views: the GUI thread's alone, so it takes no lock. No site thread reads it; the decode
+    // threads read the view count from mFrameRouting, the audio threads the focus from mSound.
     QList<IDPWidget*> mWidgetList;
     QList<IDPWidget*> mSelectedWidgetList;
     QList<SNAPSHOT*> mSnapShotList;
     QList<RECDATEINFO*> mRecDateInfoList;
-    QMutex mSnapShotMutex{QMutex::Recursive};
-    QMutex mRecDateInfoMutex{QMutex::Recursive};
+    QMutex mSnapShotMutex;
+    QMutex mRecDateInfoMutex;
     UCDisplayLayout* mLayout = nullptr;
     INetworkService* mNetworkService = nullptr;
-    QMutex mWidgetMutex{QMutex::Recursive};
     QMutex mSiteIdMutex;
     IDPWidget* mHoverWidget = nullptr;
     IDPWidget* mFocusedWidget = nullptr;

@@ -41,7 +41,6 @@ void UCDisplayFrame::setEnableAudio(bool on)
 {
     mEnableAudio = on;
     const int channel = mFocusedWidget ? mFocusedWidget->getChannel(0) : 0;
-    QMutexLocker lock(&mWidgetMutex);
     for (IDPWidget* view : qAsConst(mWidgetList)) {
         ISite* site = view->getISitePtr(0);
         if (!site)
@@ -61,12 +60,9 @@ void UCDisplayFrame::setAudioVolume(int value)
 
 void UCDisplayFrame::setEnableTwoway(bool on, int type)
 {
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        if (ISite* site = selectedSite()) {
-            site->setEnableTwowayAudio(on, type);
-            site->startAudio(mSelectedWidgetList.first()->getChannel(0));
-        }
+    if (ISite* site = selectedSite()) {
+        site->setEnableTwowayAudio(on, type);
+        site->startAudio(mSelectedWidgetList.first()->getChannel(0));
     }
     if (on)
         initAudioInput();
@@ -76,7 +72,6 @@ void UCDisplayFrame::setEnableTwoway(bool on, int type)
 
 void UCDisplayFrame::getEnableTwoway(bool& on, int& type)
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (ISite* site = selectedSite())
         site->getEnableTwowayAudio(on, type);
 }
@@ -93,7 +88,6 @@ void UCDisplayFrame::stopAudioInput()
 
 void UCDisplayFrame::slotReadMicData(const char* data, long long length)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site)
         return;

@@ -42,7 +42,6 @@ bool UCDisplayFrame::isExistOtherWidget(IDPWidget* view, ISite* site, int channe
 {
     if (!site)
         return false;
-    QMutexLocker lock(&mWidgetMutex);
     const OPENSITEPARAM* param = site->getOpenSiteParam();
     for (IDPWidget* other : qAsConst(mWidgetList)) {
         if (other == view)
@@ -67,7 +66,6 @@ void UCDisplayFrame::writeDisconnectLog(ISite* site)
 
 void UCDisplayFrame::resetViewsOfSite(ISite* site)
 {
-    QMutexLocker lock(&mWidgetMutex);
     // Every picture of a view: a panorama shows a site at any of its items.
     for (IDPWidget* view : qAsConst(mWidgetList)) {
         if (view->getISitePtr(0) == site) {
@@ -85,7 +83,6 @@ void UCDisplayFrame::releaseSite(ISite* site)
 {
     if (!site)
         return;
-    QMutexLocker lock(&mWidgetMutex);
     site->EndRead();
     site->Destroy();
     // Its threads are joined: nothing more can be queued for it.
@@ -168,14 +165,11 @@ void UCDisplayFrame::closeWidget(IDPWidget* view)
         view->setFullScreen(false, QRect());
         setGlwidgetStopDisplay(false, view);
     }
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        // A view a Control press selected twice is listed twice.
-        mSelectedWidgetList.removeAll(view);
-        if (mWidgetList.contains(view)) {
-            closeSiteChannels(view, true);
-            dropView(view);
-        }
+    // A view a Control press selected twice is listed twice.
+    mSelectedWidgetList.removeAll(view);
+    if (mWidgetList.contains(view)) {
+        closeSiteChannels(view, true);
+        dropView(view);
     }
     fitDisplay(mAnimationGroup2, QEasingCurve::Type(6));
 }
@@ -184,23 +178,20 @@ void UCDisplayFrame::closeSite(ISite* site)
 {
     if (!site)
         return;
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        auto firstSiteIs = [site](IDPWidget* view) {
-            return view->getTextureItemNum() > 0 && view->getISitePtr(0) == site;
-        };
-        for (int i = mSelectedWidgetList.size() - 1; i >= 0; --i)
-            if (firstSiteIs(mSelectedWidgetList[i]))
-                mSelectedWidgetList.removeAt(i);
-        // Once the site is ended its views no longer name it: they are picked out first.
-        QList<IDPWidget*> views;
-        for (IDPWidget* view : qAsConst(mWidgetList))
-            if (firstSiteIs(view))
-                views.append(view);
-        for (IDPWidget* view : qAsConst(views)) {
-            closeSiteChannels(view, false);
-            dropView(view);
-        }
+    auto firstSiteIs = [site](IDPWidget* view) {
+        return view->getTextureItemNum() > 0 && view->getISitePtr(0) == site;
+    };
+    for (int i = mSelectedWidgetList.size() - 1; i >= 0; --i)
+        if (firstSiteIs(mSelectedWidgetList[i]))
+            mSelectedWidgetList.removeAt(i);
+    // Once the site is ended its views no longer name it: they are picked out first.
+    QList<IDPWidget*> views;
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        if (firstSiteIs(view))
+            views.append(view);
+    for (IDPWidget* view : qAsConst(views)) {
+        closeSiteChannels(view, false);
+        dropView(view);
     }
     fitDisplay(mAnimationGroup2, QEasingCurve::Type(6));
     if (mSelectedWidgetList.isEmpty()) {
@@ -213,7 +204,6 @@ void UCDisplayFrame::closeSite(ISite* site)
 
 void UCDisplayFrame::closeSelectedChannels()
 {
-    QMutexLocker lock(&mWidgetMutex);
     const QList<IDPWidget*> selected = mSelectedWidgetList;
     for (IDPWidget* view : selected)
         closeWidget(view);
@@ -224,7 +214,6 @@ void UCDisplayFrame::closeSelectedChannels()
 
 void UCDisplayFrame::closeSelectedSites()
 {
-    QMutexLocker lock(&mWidgetMutex);
     const QList<IDPWidget*> selected = mSelectedWidgetList;
     for (IDPWidget* view : selected) {
         ISite* site = view->getTextureItemNum() > 0 ? view->getISitePtr(0) : nullptr;
@@ -242,7 +231,6 @@ void UCDisplayFrame::closeAll()
 {
     mReconnect->clear();
     {
-        QMutexLocker lock(&mWidgetMutex);
         mHoverWidget = mFocusedWidget = mDragWidget = mResizeWidget = nullptr;
         mLongPressWidget = mPopupWidget = mFullScreenWidget = nullptr;
         noteAudioFocus();
@@ -305,16 +293,52 @@ void UCDisplayFrame::closeAll()
         }
         for (ISite* site : qAsConst(registered))
             if (!seen.contains(site))
+                seen.append(site);
+            if (isExistOtherWidget(view, site, item.second, modeOf(site)))
+                continue;
+            // Every channel of the site, so that it counts as fully closed.
+            const unsigned long long mask = param->channelMask;
+            for (int c = 0; c < 64; ++c)
+                if (mask & (1ull << c))
+                    site->closeChannel(c);
+            if (mSiteCloseWaitMs > 0)
+                QThread::msleep(static_cast<unsigned long>(mSiteCloseWaitMs));
+            if (site->isDisconnectedAll()) {
+                ended.append(site);
                 endSite(site, false);
-        emit signalLoadingSetValue(n);
-        qDeleteAll(mLayoutHistory);
-        mLayoutHistory.clear();
-        mWidgetList.clear();
-        mFrameRouting.setViewCount(0);
+            }
+        }
+        mSelectedWidgetList.removeAll(view);
+        view->setSiteInfo(nullptr, 0, -1);
         if (mLayout)
-            mLayout->clearAll();
-        mSelectedWidgetList.clear();
+            mLayout->clearWidget(static_cast<IGridView*>(view), nullptr);
+        mHiddenForRoom.remove(view);
+        DestroyDPWidget(&view);
+        mWidgetList.removeAll(views[i]);
+        mFrameRouting.setViewCount(mWidgetList.size());
     }
+    // A site that still reports open channels has no view left either: its threads must not
+    // outlive the views (or the tab) they call back into.
+    for (ISite* site : qAsConst(seen))
+        if (!ended.contains(site))
+            endSite(site, false);
+    // A recorder site is registered even while no view shows it.
+    QList<ISite*> registered;
+    {
+        QMutexLocker ids(&mSiteIdMutex);
+        registered = mSiteIdList;
+    }
+    for (ISite* site : qAsConst(registered))
+        if (!seen.contains(site))
+            endSite(site, false);
+    emit signalLoadingSetValue(n);
+    qDeleteAll(mLayoutHistory);
+    mLayoutHistory.clear();
+    mWidgetList.clear();
+    mFrameRouting.setViewCount(0);
+    if (mLayout)
+        mLayout->clearAll();
+    mSelectedWidgetList.clear();
     removeSiteIdList(nullptr);
     removeSnapShot(nullptr);
     emit signalDisplayFrameToMain(this, 0, 0);
@@ -374,17 +398,13 @@ void UCDisplayFrame::fitDisplay(QParallelAnimationGroup* group, QEasingCurve::Ty
     }
     mLayout->cleanGrid();
     mLayout->calcSize(group, easing);
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        for (IDPWidget* view : qAsConst(mWidgetList))
-            view->setResizeLock(false);
-    }
+    for (IDPWidget* view : qAsConst(mWidgetList))
+        view->setResizeLock(false);
     group->start();
 }
 
 void UCDisplayFrame::setGlwidgetStopDisplay(bool stop, IDPWidget* view)
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (!stop) {
         for (IDPWidget* w : qAsConst(mWidgetList)) {
             if (!w->isFullScreen())
@@ -492,6 +512,5 @@ void UCDisplayFrame::slotShortkeyDelete()
 
 int UCDisplayFrame::getChannelCount()
 {
-    QMutexLocker lock(&mWidgetMutex);
     return mWidgetList.size();
 }

@@ -52,7 +52,6 @@ IDPWidget* UCDisplayFrame::focusedWithFallback()
 
 IDPWidget* UCDisplayFrame::getFocusedDPWidget()
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (mSelectedWidgetList.isEmpty())
         return mWidgetList.isEmpty() ? nullptr : mWidgetList.first();
     return mFocusedWidget ? mFocusedWidget : mSelectedWidgetList.first();
@@ -60,7 +59,6 @@ IDPWidget* UCDisplayFrame::getFocusedDPWidget()
 
 bool UCDisplayFrame::getFocusedPlayTime(QDateTime& time)
 {
-    QMutexLocker lock(&mWidgetMutex);
     IDPWidget* view = focusedWithFallback();
     ISite* site = view ? view->getISitePtr(0) : nullptr;
     if (!site)
@@ -74,13 +72,11 @@ bool UCDisplayFrame::getFocusedPlayTime(QDateTime& time)
 
 bool UCDisplayFrame::getFocusedLastPlayTime(QDateTime& time)
 {
-    QMutexLocker lock(&mWidgetMutex);
     return mFocusedWidget && mFocusedWidget->getDateTime(time, 0);
 }
 
 bool UCDisplayFrame::getFocusedLastTimegoto(QDateTime& time)
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (!mFocusedWidget) {
         focusedWithFallback();
         return false;
@@ -97,7 +93,6 @@ bool UCDisplayFrame::getFocusedLastTimegoto(QDateTime& time)
 
 bool UCDisplayFrame::getFocusedSitePlayTime(QDateTime& time)
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (!mFocusedWidget) {
         focusedWithFallback();
         return false;
@@ -114,7 +109,6 @@ bool UCDisplayFrame::getFocusedSitePlayTime(QDateTime& time)
 
 UCDisplayFrame::PLAYMODE UCDisplayFrame::getFocusedPlayMode()
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site)
         return PLAYMODE_LIVE;
@@ -128,7 +122,6 @@ UCDisplayFrame::PLAYMODE UCDisplayFrame::getFocusedPlayMode()
 
 bool UCDisplayFrame::getIsPBPaused()
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site || openModeOf(site) == OPENSITEPARAM::OPEN_LIVE)
         return false;
@@ -146,7 +139,6 @@ bool UCDisplayFrame::isSiteHeld(ISite* site)
 
 bool UCDisplayFrame::getPlaySpeed(int& speed)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site || openModeOf(site) == OPENSITEPARAM::OPEN_LIVE)
         return false;
@@ -159,7 +151,6 @@ bool UCDisplayFrame::getPlaySpeed(int& speed)
 
 bool UCDisplayFrame::getFocusedSiteId(unsigned long long& siteId)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
     if (!param)
@@ -170,7 +161,6 @@ bool UCDisplayFrame::getFocusedSiteId(unsigned long long& siteId)
 
 bool UCDisplayFrame::getFocusedChannel(int& channel)
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (mSelectedWidgetList.isEmpty() || !mSelectedWidgetList.first())
         return false;
     channel = mSelectedWidgetList.first()->getChannel(0);
@@ -179,7 +169,6 @@ bool UCDisplayFrame::getFocusedChannel(int& channel)
 
 bool UCDisplayFrame::getFocusedSiteUrl(QString& url)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
     if (!param)
@@ -208,9 +197,8 @@ namespace {
 
 // One transport request on the selected view's site, which must not be live.
 template <typename Request>
-void onSelected(QList<IDPWidget*>& selected, QMutex& mutex, Request request)
+void onSelected(QList<IDPWidget*>& selected, Request request)
 {
-    QMutexLocker lock(&mutex);
     IDPWidget* view = selected.isEmpty() ? nullptr : selected.first();
     ISite* site = view ? view->getISitePtr(0) : nullptr;
     if (!site || openModeOf(site) == OPENSITEPARAM::OPEN_LIVE)
@@ -223,27 +211,26 @@ void onSelected(QList<IDPWidget*>& selected, QMutex& mutex, Request request)
 
 void UCDisplayFrame::requestPBPause()
 {
-    onSelected(mSelectedWidgetList, mWidgetMutex, [](ISite* s) { s->requestPBPause(); });
+    onSelected(mSelectedWidgetList, [](ISite* s) { s->requestPBPause(); });
 }
 
 void UCDisplayFrame::requestPBContinue()
 {
-    onSelected(mSelectedWidgetList, mWidgetMutex, [](ISite* s) { s->requestPBContinue(); });
+    onSelected(mSelectedWidgetList, [](ISite* s) { s->requestPBContinue(); });
 }
 
 void UCDisplayFrame::requestPBFFrame()
 {
-    onSelected(mSelectedWidgetList, mWidgetMutex, [](ISite* s) { s->requestPBFFStep(); });
+    onSelected(mSelectedWidgetList, [](ISite* s) { s->requestPBFFStep(); });
 }
 
 void UCDisplayFrame::requestPBBFrame()
 {
-    onSelected(mSelectedWidgetList, mWidgetMutex, [](ISite* s) { s->requestPBBWStep(); });
+    onSelected(mSelectedWidgetList, [](ISite* s) { s->requestPBBWStep(); });
 }
 
 void UCDisplayFrame::requestPBFW()
 {
-    QMutexLocker lock(&mWidgetMutex);
     const QList<IDPWidget*> selected = mSelectedWidgetList;
     for (IDPWidget* view : selected) {
         if (!view)
@@ -258,7 +245,6 @@ void UCDisplayFrame::requestPBFW()
 
 void UCDisplayFrame::requestPBRW()
 {
-    QMutexLocker lock(&mWidgetMutex);
     const QList<IDPWidget*> selected = mSelectedWidgetList;
     for (IDPWidget* view : selected) {
         ISite* site = view ? view->getISitePtr(0) : nullptr;
@@ -271,7 +257,6 @@ void UCDisplayFrame::requestPBRW()
 
 void UCDisplayFrame::requestPBChangeSpeed(int speed, bool flag)
 {
-    QMutexLocker lock(&mWidgetMutex);
     const QList<IDPWidget*> selected = mSelectedWidgetList;
     for (IDPWidget* view : selected) {
         ISite* site = view ? view->getISitePtr(0) : nullptr;
@@ -284,7 +269,6 @@ void UCDisplayFrame::requestPBChangeSpeed(int speed, bool flag)
 
 bool UCDisplayFrame::gotoRecordedEnd(QDateTime& time, bool latest)
 {
-    QMutexLocker lock(&mWidgetMutex);
     const QList<IDPWidget*> selected = mSelectedWidgetList;
     for (IDPWidget* view : selected) {
         ISite* site = view ? view->getISitePtr(0) : nullptr;

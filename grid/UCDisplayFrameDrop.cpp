@@ -311,7 +311,6 @@ void UCDisplayFrame::dropRequests(QDropEvent* event, const QList<DropItem>& item
 
 void UCDisplayFrame::clearPopWidgets()
 {
-    QMutexLocker lock(&mWidgetMutex);
     for (IDPWidget* view : qAsConst(mWidgetList)) {
         if (view->isPopScreen()) {
             view->setPopScreen(false, QRect());

@@ -303,7 +303,6 @@ void UCDisplayFrame::setMetaDataWidgetInfo(EVENTDATA* event)
             data.type = 0;
             break;
         }
-        QMutexLocker lock(&mWidgetMutex);
         for (IDPWidget* view : qAsConst(mWidgetList)) {
             ISite* site = view->getISitePtr(0);
             const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;

@@ -149,16 +149,13 @@ void UCDisplayFrame::setOneChannel(bool on, unsigned long long siteId, int chann
     appendWidget(view);
     placeNewView(view, QPoint(-1, -1), false);
     if (created) {
-        {
-            QMutexLocker lock(&mWidgetMutex);
-            site->Initialize(nullptr);
-            param.engineSettings = EngineSettings::from(configuration);
-            site->Open(&param);
-            site->setEnableAudio(mEnableAudio);
-            site->startAudio(channel);
-            for (const CHANNEL_DB_ITEM* item : qAsConst(row.channelList))
-                site->setDetectionArea(item->seq, item->select_area, 12, 16);
-        }
+        site->Initialize(nullptr);
+        param.engineSettings = EngineSettings::from(configuration);
+        site->Open(&param);
+        site->setEnableAudio(mEnableAudio);
+        site->startAudio(channel);
+        for (const CHANNEL_DB_ITEM* item : qAsConst(row.channelList))
+            site->setDetectionArea(item->seq, item->select_area, 12, 16);
         QMutexLocker lock(&mSiteIdMutex);
         mSiteIdList.append(site);
     }
@@ -186,40 +183,34 @@ void UCDisplayFrame::setOneChannel(bool on, unsigned long long siteId, QPoint po
 void UCDisplayFrame::setPtzControl(int channel, PTZCMD::CMD command, int value1, int value2, bool flag)
 {
     bool refused = false;
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        const QList<IDPWidget*> selected = mSelectedWidgetList;
-        for (IDPWidget* view : selected) {
-            ISite* site = view->getISitePtr(0);
-            if (!site)
-                continue;
-            if (channel == -1)
-                channel = view->getChannel(0);
-            long long mask = 0;
-            if (site->checkPermission(ISite::PERMISSION_PTZ, mask))
-                site->requestPTZ(channel, command, value1, value2, flag);
-            else
-                refused = true;
-        }
+    const QList<IDPWidget*> selected = mSelectedWidgetList;
+    for (IDPWidget* view : selected) {
+        ISite* site = view->getISitePtr(0);
+        if (!site)
+            continue;
+        if (channel == -1)
+            channel = view->getChannel(0);
+        long long mask = 0;
+        if (site->checkPermission(ISite::PERMISSION_PTZ, mask))
+            site->requestPTZ(channel, command, value1, value2, flag);
+        else
+            refused = true;
     }
-    // Once, and outside the lock the decode threads take for the views.
+    // Once, after the walk over the selection.
     if (refused)
         mShowDialog(appName2, tr("Access is denied. You do not have permission."), 1);
 }
 
 void UCDisplayFrame::autoCloseWidget(QDateTime now)
 {
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        const QList<IDPWidget*> views = mWidgetList;
-        for (IDPWidget* view : views) {
-            QDateTime at;
-            QString text;
-            int type = 0;
-            if (view->getSmartEventPopup(at, text, type)
-                && !(now < at.addSecs(qint64(configuration.EVENTPOPUP_AUTOCLOSE) * 60)))
-                closeWidget(view);
-        }
+    const QList<IDPWidget*> views = mWidgetList;
+    for (IDPWidget* view : views) {
+        QDateTime at;
+        QString text;
+        int type = 0;
+        if (view->getSmartEventPopup(at, text, type)
+            && !(now < at.addSecs(qint64(configuration.EVENTPOPUP_AUTOCLOSE) * 60)))
+            closeWidget(view);
     }
     if (mSelectedWidgetList.isEmpty()) {
         clearSelectedWidgets();

@@ -290,7 +290,6 @@ void UCDisplayFrame::slotCreateFileItem(unsigned long long siteId, QPoint point,
 
 ISite* UCDisplayFrame::checkSite(unsigned long long siteId, PLAYMODE mode)
 {
-    QMutexLocker lock(&mWidgetMutex);
     // Every picture of a view counts: a site may be shown only inside a panorama.
     for (IDPWidget* view : qAsConst(mWidgetList))
         for (int i = 0; i < view->getTextureItemNum(); ++i) {
@@ -308,7 +307,6 @@ ISite* UCDisplayFrame::checkSite(unsigned long long siteId, PLAYMODE mode)
 
 void UCDisplayFrame::requestTimegoto(QDateTime time, ISite* site)
 {
-    QMutexLocker lock(&mWidgetMutex);
     const QDate d = time.date();
     const QTime t = time.time();
     for (IDPWidget* selected : qAsConst(mSelectedWidgetList)) {
@@ -396,7 +394,6 @@ void UCDisplayFrame::slotCreateWidgetItem(ISite* site, int channel, IDPWidget::D
 
 void UCDisplayFrame::startFileSite(ISite* site, OPENSITEPARAM& param)
 {
-    QMutexLocker lock(&mWidgetMutex);
     site->Initialize(nullptr);
     param.engineSettings = EngineSettings::from(configuration);
     site->Open(&param);
@@ -407,7 +404,6 @@ void UCDisplayFrame::startFileSite(ISite* site, OPENSITEPARAM& param)
 void UCDisplayFrame::renewEngineSettings()
 {
     const std::shared_ptr<const EngineSettings> settings = EngineSettings::from(configuration);
-    QMutexLocker lock(&mWidgetMutex);
     QSet<ISite*> renewed;
     for (IDPWidget* view : qAsConst(mWidgetList)) {
         ISite* site = view->getISitePtr(0);

@@ -83,21 +83,18 @@ void UCDisplayFrame::setPanoramaGroup(IDPWidget::PANORAMA_TYPE type)
         mShowDialog(tr("Panorama Channel"), tr("Only four channels."), 1);
         return;
     }
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        const QList<IDPWidget*> selected = mSelectedWidgetList;
-        for (IDPWidget* view : selected)
-            if (view->getWidgetType() == IDPWidget::WIDGET_PANORAMA) {
-                mShowDialog(tr("Panorama Channel"), tr("Existing panoramas can not be combined."), 1);
-                return;
-            }
-        IDPWidget* panorama = openPanoramaItem(type, n, -1, -1, -1, -1, true);
-        if (!panorama)
+    const QList<IDPWidget*> selected = mSelectedWidgetList;
+    for (IDPWidget* view : selected)
+        if (view->getWidgetType() == IDPWidget::WIDGET_PANORAMA) {
+            mShowDialog(tr("Panorama Channel"), tr("Existing panoramas can not be combined."), 1);
             return;
-        int index = 0;
-        for (IDPWidget* view : selected)
-            if (ISite* site = view->getISitePtr(0))
-                bindPanoramaChannel(site, view->getChannel(0), index++, panorama);
-    }
+        }
+    IDPWidget* panorama = openPanoramaItem(type, n, -1, -1, -1, -1, true);
+    if (!panorama)
+        return;
+    int index = 0;
+    for (IDPWidget* view : selected)
+        if (ISite* site = view->getISitePtr(0))
+            bindPanoramaChannel(site, view->getChannel(0), index++, panorama);
     emit signalDisplayFrameToMain(this, 2, 0);
 }

@@ -98,19 +98,16 @@ bool recordedEnd(ISite* site, End end, QDateTime& t)
 
 bool UCDisplayFrame::getOldestRecordedTime(QDateTime& time)
 {
-    QMutexLocker lock(&mWidgetMutex);
     return recordedEnd(selectedSite(), End::Oldest, time);
 }
 
 bool UCDisplayFrame::getLatestRecordedTime(QDateTime& time)
 {
-    QMutexLocker lock(&mWidgetMutex);
     return recordedEnd(selectedSite(), End::Latest, time);
 }
 
 bool UCDisplayFrame::requestCalendar(int monthKey)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site)
         return false;
@@ -120,7 +117,6 @@ bool UCDisplayFrame::requestCalendar(int monthKey)
 
 bool UCDisplayFrame::getCalendar(unsigned long long, void* out)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site)
         return false;
@@ -130,7 +126,6 @@ bool UCDisplayFrame::getCalendar(unsigned long long, void* out)
 
 void UCDisplayFrame::requestThumb(QList<QDateTime> times)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site)
         return;
@@ -148,14 +143,12 @@ void UCDisplayFrame::requestThumb(QList<QDateTime> times)
 
 void UCDisplayFrame::prepareRecDateInfo()
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (ISite* site = selectedSite())
         site->prepareRecordDateInfo();
 }
 
 void UCDisplayFrame::addRecDateInfo(int a, int b, int c, int d)
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site)
         return;
@@ -165,7 +158,6 @@ void UCDisplayFrame::addRecDateInfo(int a, int b, int c, int d)
 
 void UCDisplayFrame::requestRecDateInfo()
 {
-    QMutexLocker lock(&mWidgetMutex);
     ISite* site = selectedSite();
     if (!site)
         return;
@@ -194,7 +186,6 @@ void UCDisplayFrame::slotDestroyThumbSession(unsigned long long siteId, unsigned
 {
     if (mIsClosing)
         return;
-    QMutexLocker lock(&mWidgetMutex);
     freeIfIdle(siteOfId(mWidgetList, siteId), &ISite::getSnapshotQueueCount, &ISite::destroySnapshotSource);
 }
 
@@ -202,7 +193,6 @@ void UCDisplayFrame::slotDestroyRecDateInfoSession(unsigned long long siteId, un
 {
     if (mIsClosing)
         return;
-    QMutexLocker lock(&mWidgetMutex);
     freeIfIdle(siteOfId(mWidgetList, siteId), &ISite::getRecordDateInfoQueueCount,
                &ISite::destroyRecordDateInfoSource);
 }

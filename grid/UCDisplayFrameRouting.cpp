@@ -288,7 +288,6 @@ void UCDisplayFrame::slotFileError(int code, QString text, unsigned long long si
     emit signalAutoCloseMessage(tr("File password"), tr("File password not matched.\r\n%1").arg(shown), 20,
                                 QString());
     // The views of the site keep saying so after the message has gone.
-    QMutexLocker lock(&mWidgetMutex);
     for (IDPWidget* view : qAsConst(mWidgetList)) {
         ISite* site = view->getISitePtr(0);
         const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;

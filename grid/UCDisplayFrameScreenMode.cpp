@@ -125,7 +125,6 @@ void UCDisplayFrame::getFavoriteChannelInfo(FAVORITE_DB_ITEM* item, bool keepVie
 {
     if (!item || !mLayout)
         return;
-    QMutexLocker lock(&mWidgetMutex);
     item->id = 0;
     std::memset(item->name, 0, sizeof item->name);
     item->rowcount = mLayout->mRowCount;
@@ -200,7 +199,6 @@ void UCDisplayFrame::layoutSplitSave()
 
 bool UCDisplayFrame::viewInList(IDPWidget* view)
 {
-    QMutexLocker lock(&mWidgetMutex);
     return mWidgetList.contains(view);
 }
 

@@ -24,7 +24,6 @@ void UCDisplayFrame::relocateCells(QParallelAnimationGroup* group)
     if (!mLayout)
         return;
     mLayout->clearAll();
-    QMutexLocker lock(&mWidgetMutex);
     const int n = mWidgetList.size();
     const double wide = configuration.SCREEN_RATIO < 3 ? double(n) : double(n * 4 / 3);
     const int d = int(std::floor(std::sqrt(wide) + 0.5));
@@ -103,7 +102,6 @@ void UCDisplayFrame::slotDPWidgetShowHide(bool shown, IDPWidget* view)
 
 UCDisplayFrame::STREAMTYPE UCDisplayFrame::getStreamNumber()
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (mSelectedWidgetList.isEmpty())
         return STREAM_NONE;
     IDPWidget* view = mSelectedWidgetList.first();
@@ -118,7 +116,6 @@ UCDisplayFrame::STREAMTYPE UCDisplayFrame::getStreamNumber()
 
 void UCDisplayFrame::setStreamNumber(STREAMTYPE type)
 {
-    QMutexLocker lock(&mWidgetMutex);
     int count = 0;
     for (IDPWidget* view : qAsConst(mWidgetList)) {
         ISite* site = view->getTextureItemNum() > 0 ? view->getISitePtr(0) : nullptr;
@@ -149,7 +146,6 @@ void UCDisplayFrame::setStreamNumber(STREAMTYPE type)
 
 bool UCDisplayFrame::getRatio(double& ratio)
 {
-    QMutexLocker lock(&mWidgetMutex);
     if (!mSelectedWidgetList.isEmpty())
         ratio = mSelectedWidgetList.first()->getHeightRatio();
     return true;
@@ -157,7 +153,6 @@ bool UCDisplayFrame::getRatio(double& ratio)
 
 void UCDisplayFrame::setRatio(double ratio, bool all)
 {
-    QMutexLocker lock(&mWidgetMutex);
     mRatio = ratio;
     const QList<IDPWidget*>& views = all ? mWidgetList : mSelectedWidgetList;
     for (IDPWidget* view : views)

@@ -86,13 +86,10 @@ bool UCDisplayFrame::isFunctionStatus(UCScreenMenu::FUNCTION function)
 int UCDisplayFrame::getFocusedModel()
 {
     unsigned long long siteId = 0;
-    {
-        QMutexLocker lock(&mWidgetMutex);
-        ISite* site = mSelectedWidgetList.isEmpty() ? nullptr : mSelectedWidgetList.first()->getISitePtr(0);
-        const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
-        if (param)
-            siteId = param->siteId;
-    }
+    ISite* site = mSelectedWidgetList.isEmpty() ? nullptr : mSelectedWidgetList.first()->getISitePtr(0);
+    const OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;
+    if (param)
+        siteId = param->siteId;
     SITE_DB_ITEM row;
     return mDBManager.getSiteItem(siteId, &row) ? row.modelgroup : 0;
 }

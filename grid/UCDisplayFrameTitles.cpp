@@ -31,7 +31,6 @@ void UCDisplayFrame::setChannelTitle(unsigned long long siteId, QList<QString>* 
 {
     if (!titles)
         return;
-    QMutexLocker lock(&mWidgetMutex);
     for (IDPWidget* view : qAsConst(mWidgetList)) {
         ISite* site = view->getISitePtr(0);
         OPENSITEPARAM* param = site ? site->getOpenSiteParam() : nullptr;

@@ -36,7 +36,6 @@ void UCDisplayFrame::slotEndOfResize()
         mainStream = QSize(IDPWidget::LARGE_MAIN_STREAM_WIDTH, IDPWidget::LARGE_MAIN_STREAM_HEIGHT);
     }
     if (mainStream.isValid()) {
-        QMutexLocker lock(&mWidgetMutex);
         for (IDPWidget* view : qAsConst(mWidgetList)) {
             view->mMainStreamWidth = mainStream.width();
             view->mMainStreamHeight = mainStream.height();
@@ -163,7 +162,6 @@ QRect UCDisplayFrame::getLayoutZoomRect(QRect grid, QWheelEvent* event)
 
 void UCDisplayFrame::setAllResizeLock(bool on)
 {
-    QMutexLocker lock(&mWidgetMutex);
     for (IDPWidget* view : qAsConst(mWidgetList))
         view->setResizeLock(on);
 }

@@ -174,7 +174,6 @@ void UCRecorderReconnect::slotReconnect()
         std::lock_guard<std::mutex> lock(mReconnectMutex);
         mReconnectPass.swap(mReconnectList);
     }
-    QMutexLocker views(&mTab.mWidgetMutex);
     for (int i = 0; i < mReconnectPass.size(); ++i) {
         RECONNECT_ITEM* item = mReconnectPass[i];
         if (item->site)
@@ -244,7 +243,6 @@ void UCRecorderReconnect::slotNetworkError(unsigned long long siteId, int code, 
     else if (code == SiteStatus::USER_LIMIT)
         message = tr("User count exceeded");
 
-    QMutexLocker lock(&mTab.mWidgetMutex);
     // Every site of that id (live and playback alike) goes; each view picture that showed one
     // is cleared first, so no view keeps a freed site.
     QList<ISite*> failed;

@@ -167,7 +167,6 @@ ISite* UCRecorderSites::finishSiteRequest(unsigned long long siteId, SiteRequest
         startRecorderSite(req.site, param, audioChannel, req.row);
     } else {
         const OPENSITEPARAM* param = req.site->getOpenSiteParam();
-        QMutexLocker lock(&mTab.mWidgetMutex);
         req.site->requestStream(mask, param ? param->streamOption : 0, 0, 0);
         setDetectionAreas(req.site, req.row);
     }
@@ -186,7 +185,6 @@ void UCRecorderSites::startSite(ISite* site, OPENSITEPARAM& param, int audioChan
 
 void UCRecorderSites::startRecorderSite(ISite* site, OPENSITEPARAM& param, int audioChannel, const SITE_DB_ITEM& row)
 {
-    QMutexLocker lock(&mTab.mWidgetMutex);
     startSite(site, param, audioChannel);
     setDetectionAreas(site, row);
     QMutexLocker ids(&mTab.mSiteIdMutex);
@@ -480,7 +478,6 @@ void UCRecorderSites::openVideoIn(unsigned long long siteId, int channel)
 void UCRecorderSites::closeVideoLoss(unsigned long long siteId, int channel)
 {
     if (ISite* site = mTab.checkSite(siteId, PLAYMODE_LIVE)) {
-        QMutexLocker lock(&mTab.mWidgetMutex);
         site->closeChannel(channel);
     }
 }

@@ -103,7 +103,6 @@ bool UCRecorderSwitch::switchView(IDPWidget* view, int target, bool wholeSite, c
                 param.streamNumber[channel] = static_cast<signed char>(v->wantedStreamNum());
         };
         if (wholeSite) {
-            QMutexLocker lock(&mTab.mWidgetMutex);
             for (IDPWidget* v : qAsConst(mTab.mWidgetList))
                 for (int i = 0; i < v->getTextureItemNum(); ++i)
                     if (old && v->getISitePtr(i) == old)
@@ -210,7 +209,6 @@ void UCRecorderSwitch::chageFromLivetoPB(IDPWidget* view, const QDateTime& time,
 
 void UCRecorderSwitch::chageFromPBtoLive(bool site)
 {
-    QMutexLocker lock(&mTab.mWidgetMutex);
     if (site) {
         if (IDPWidget* view = mTab.getFocusedDPWidget())
             chageFromPBtoLive_Site(view);
@@ -225,7 +223,6 @@ void UCRecorderSwitch::chageFromPBtoLive(bool site)
 
 void UCRecorderSwitch::chageFromLivetoPB(const QDateTime& time, bool site)
 {
-    QMutexLocker lock(&mTab.mWidgetMutex);
     if (site) {
         if (IDPWidget* view = mTab.getFocusedDPWidget())
             chageFromLivetoPB_Site(view, time);
@@ -238,7 +235,6 @@ void UCRecorderSwitch::chageFromLivetoPB(const QDateTime& time, bool site)
 
 void UCRecorderSwitch::requestSync()
 {
-    QMutexLocker lock(&mTab.mWidgetMutex);
     if (mTab.mSelectedWidgetList.isEmpty())
         return;
     IDPWidget* selected = mTab.mSelectedWidgetList.first();
