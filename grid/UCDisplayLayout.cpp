@@ -8,7 +8,6 @@
 #include "UCColumnItem.h"
 #include "UCRowItem.h"
 
-#include <QMutexLocker>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -40,7 +39,6 @@ UCDisplayLayout::UCDisplayLayout(QWidget* parent)
 
 UCDisplayLayout::~UCDisplayLayout()
 {
-    QMutexLocker lock(&mMutex);
     QList<UCRowItem*> rows;
     rows.swap(mRows);
     qDeleteAll(rows);
@@ -60,7 +58,6 @@ UCCell* UCDisplayLayout::cellAt(int row, int col) const
 
 UCRowItem* UCDisplayLayout::addRow(int n)
 {
-    QMutexLocker lock(&mMutex);
     UCRowItem* last = mRows.isEmpty() ? nullptr : mRows.last();
     for (int i = 0; i < n; ++i) {
         last = new UCRowItem;
@@ -74,7 +71,6 @@ UCRowItem* UCDisplayLayout::addRow(int n)
 
 void UCDisplayLayout::addColumn(int n)
 {
-    QMutexLocker lock(&mMutex);
     if (n <= 0)
         return;
     for (UCRowItem* row : qAsConst(mRows))
@@ -85,7 +81,6 @@ void UCDisplayLayout::addColumn(int n)
 
 UCRowItem* UCDisplayLayout::insertRow(int row, bool keepSpans)
 {
-    QMutexLocker lock(&mMutex);
     row = std::max(row, 0);
     if (mRows.isEmpty() || row >= mRowCount) {
         UCRowItem* item = new UCRowItem;
@@ -128,7 +123,6 @@ UCRowItem* UCDisplayLayout::insertRow(int row, bool keepSpans)
 
 void UCDisplayLayout::insertColumn(int col, bool noJoin)
 {
-    QMutexLocker lock(&mMutex);
     if (col >= mColumnCount) {
         addColumn(1);
         return;
@@ -168,7 +162,6 @@ void UCDisplayLayout::insertColumn(int col, bool noJoin)
 
 void UCDisplayLayout::clearAll()
 {
-    QMutexLocker lock(&mMutex);
     QList<UCRowItem*> rows;
     rows.swap(mRows);
     qDeleteAll(rows);
@@ -184,20 +177,17 @@ void UCDisplayLayout::setFullLayout(bool on)
 
 IGridView* UCDisplayLayout::getWidget(int row, int col)
 {
-    QMutexLocker lock(&mMutex);
     UCCell* cell = cellAt(row, col);
     return cell ? cell->mView : nullptr;
 }
 
 UCCell* UCDisplayLayout::getCell(int row, int col)
 {
-    QMutexLocker lock(&mMutex);
     return cellAt(row, col);
 }
 
 void UCDisplayLayout::setWidget(IGridView* view, int row, int col)
 {
-    QMutexLocker lock(&mMutex);
     if (UCCell* cell = cellAt(row, col))
         cell->mView = view;
 }
@@ -260,7 +250,6 @@ void UCDisplayLayout::calcSize(QParallelAnimationGroup* group, QEasingCurve::Typ
 {
     if (mColumnCount == 0 || mRowCount == 0)
         return;
-    QMutexLocker lock(&mMutex);
 
     const double r = configuration.SCREEN_RATIO == 2 ? 0.5625 : 0.75;
     const double W = mGeometry.width() - configuration.LEFT_SPACE - configuration.RIGHT_SPACE;
@@ -334,7 +323,6 @@ void UCDisplayLayout::calcSize(QParallelAnimationGroup* group, QEasingCurve::Typ
 void UCDisplayLayout::addWidgets(QList<IGridView*>* views, QList<QPoint> cells, QParallelAnimationGroup* group,
                                  bool fromCurrent)
 {
-    QMutexLocker lock(&mMutex);
     calcSize(nullptr, QEasingCurve::OutCubic);
     if (!views)
         return;
@@ -361,7 +349,6 @@ void UCDisplayLayout::addWidgets(QList<IGridView*>* views, QList<QPoint> cells, 
 
 void UCDisplayLayout::addWidget(IGridView* view, int row, int col, QParallelAnimationGroup* group)
 {
-    QMutexLocker lock(&mMutex);
     calcSize(group, QEasingCurve::OutCubic);
     UCCell* cell = cellAt(row, col);
     if (!cell || !view)
@@ -381,7 +368,6 @@ void UCDisplayLayout::addWidget(IGridView* view, int row, int col, QParallelAnim
 void UCDisplayLayout::addFavoriteWidget(IGridView* view, int row, int col, int rowSpan, int colSpan,
                                         QParallelAnimationGroup* group, QRect start)
 {
-    QMutexLocker lock(&mMutex);
     UCCell* cell = cellAt(row, col);
     if (!cell || !view)
         return;
@@ -414,7 +400,6 @@ void UCDisplayLayout::addFavoriteWidget(IGridView* view, int row, int col, int r
 
 void UCDisplayLayout::addAssistWidget(IGridView* view, int row, int col, QParallelAnimationGroup* group)
 {
-    QMutexLocker lock(&mMutex);
     UCCell* cell = cellAt(row, col);
     if (!cell || !cell->mView || !view)
         return;
@@ -445,7 +430,6 @@ void UCDisplayLayout::releaseBlock(int row, int col, int rowSpan, int colSpan)
 
 void UCDisplayLayout::clearWidget(IGridView* view, QParallelAnimationGroup* group)
 {
-    QMutexLocker lock(&mMutex);
     if (!view)
         return;
     for (int r = 0; r < mRows.size(); ++r) {
@@ -470,7 +454,6 @@ bool UCDisplayLayout::cleanGrid()
 {
     if (mColumnCount == 0 || mRowCount == 0 || mRows.isEmpty())
         return false;
-    QMutexLocker lock(&mMutex);
     bool removed = false;
     for (int r = 0; r < mRows.size();) {
         const QList<UCColumnItem*>& columns = mRows[r]->mColumns;
@@ -507,7 +490,6 @@ bool UCDisplayLayout::cleanGrid()
 
 void UCDisplayLayout::relocate()
 {
-    QMutexLocker lock(&mMutex);
     for (UCRowItem* row : qAsConst(mRows))
         for (UCColumnItem* item : qAsConst(row->mColumns)) {
             item->mCell->mRowSpan = 1;
@@ -527,7 +509,6 @@ bool UCDisplayLayout::findFirstEmptyCell(int& row, int& col, QList<QPoint>* rese
 
 bool UCDisplayLayout::findFirstEmptyCell(int& row, int& col, DIRECTION dir, int count, QList<QPoint>* reserved)
 {
-    QMutexLocker lock(&mMutex);
     row = -1;
     col = -1;
     const bool limited = dir == DIRECTION_TOP || dir == DIRECTION_BOTTOM;
@@ -560,7 +541,6 @@ bool UCDisplayLayout::findSlotWithViewGeo(QPoint point, IGridView** view)
 
 bool UCDisplayLayout::findSlotWithViewGeo(QPoint point, int& row, int& col, IGridView*& view)
 {
-    QMutexLocker lock(&mMutex);
     for (int r = 0; r < mRows.size(); ++r) {
         const QList<UCColumnItem*>& columns = mRows[r]->mColumns;
         for (int c = 0; c < columns.size(); ++c) {
@@ -579,7 +559,6 @@ bool UCDisplayLayout::findSlotWithViewGeo(QPoint point, int& row, int& col, IGri
 
 bool UCDisplayLayout::findViewContainsBy(QPoint a, QPoint b, QList<IGridView*>& out)
 {
-    QMutexLocker lock(&mMutex);
     const int left = std::min(a.x(), b.x());
     const int right = std::max(a.x(), b.x());
     const int top = std::min(a.y(), b.y());
@@ -599,7 +578,6 @@ bool UCDisplayLayout::findViewContainsBy(QPoint a, QPoint b, QList<IGridView*>& 
 
 void UCDisplayLayout::getAllWidthHeight(int& width, int& height)
 {
-    QMutexLocker lock(&mMutex);
     width = 0;
     height = 0;
     int tallest = 0;
@@ -632,6 +610,5 @@ bool UCDisplayLayout::findAnchor(IGridView* view, int& row, int& col) const
 
 bool UCDisplayLayout::findSlot(IGridView* view, int& col, int& row)
 {
-    QMutexLocker lock(&mMutex);
     return findAnchor(view, row, col);
 }

@@ -1,12 +1,11 @@
 // The grid model of one display tab: rows of cells holding the tab's views (a view may span
 // several cells), the cell geometry inside the tab's layout rectangle, placement, drop targets,
-// resizing a view across cells, screen modes and busy circles.
+// resizing a view across cells, screen modes and busy circles. The GUI thread's alone: no lock.
 #pragma once
 
 #include <QColor>
 #include <QEasingCurve>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -166,7 +165,6 @@ private:
     QWidget* mParent;
     QMainWindow* mMainWindow = nullptr;
     QList<UCRowItem*> mRows;
-    mutable QMutex mMutex{QMutex::Recursive};
     QRect mGeometry;
     QPoint mMousePos{-1, -1};
     bool mFullLayout = false;

@@ -7,7 +7,6 @@
 #include "UCColumnItem.h"
 #include "UCRowItem.h"
 
-#include <QMutexLocker>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QWidget>
@@ -21,7 +20,6 @@ QRect UCDisplayLayout::pitchRect(const UCCell* cell) const
 
 bool UCDisplayLayout::findSlot(QPoint point, int& row, int& col, IGridView*& view, DIRECTION& dir)
 {
-    QMutexLocker lock(&mMutex);
     const int px = point.x();
     const int py = point.y();
     for (int r = 0; r < mRows.size(); ++r) {
@@ -84,7 +82,6 @@ bool UCDisplayLayout::findSlot(QPoint point, int& row, int& col, IGridView*& vie
 
 bool UCDisplayLayout::changeWidget(QParallelAnimationGroup* group, int row1, int col1, int row2, int col2)
 {
-    QMutexLocker lock(&mMutex);
     UCCell* a = cellAt(row1, col1);
     UCCell* b = cellAt(row2, col2);
     if (!a || !b || a == b || (!a->isTaken() && !b->isTaken()))
@@ -177,7 +174,6 @@ void UCDisplayLayout::drawDragGrid(QPainter* painter)
 void UCDisplayLayout::drawDragEnter(QPainter* painter, QPoint point, IGridView*)
 {
     clearDragDraw();
-    QMutexLocker lock(&mMutex);
     for (UCRowItem* row : qAsConst(mRows))
         for (UCColumnItem* item : qAsConst(row->mColumns)) {
             const UCCell* cell = item->mCell;
@@ -204,7 +200,6 @@ void UCDisplayLayout::clearDragDraw()
     mDragGridDrawn = false;
     if (mParent)
         mParent->update();
-    QMutexLocker lock(&mMutex);
     for (UCRowItem* row : qAsConst(mRows))
         for (UCColumnItem* item : qAsConst(row->mColumns))
             if (item->mCell->mView)
@@ -216,7 +211,6 @@ void UCDisplayLayout::drawSiteGroup(QPainter* painter, IGridView* view)
     clearDragDraw();
     if (!painter || !view)
         return;
-    QMutexLocker lock(&mMutex);
     ISite* const site = view->getISitePtr(0);
     for (UCRowItem* row : qAsConst(mRows))
         for (UCColumnItem* item : qAsConst(row->mColumns)) {

@@ -8,7 +8,6 @@
 #include "UCColumnItem.h"
 #include "UCRowItem.h"
 
-#include <QMutexLocker>
 #include <QParallelAnimationGroup>
 
 #include <algorithm>
@@ -27,15 +26,12 @@ bool UCDisplayLayout::resizeWidget(IGridView* view, QPoint point)
     QRect old;
     QPoint slotPos;
     QSize slotSize;
-    {
-        QMutexLocker lock(&mMutex);
-        if (mRows.isEmpty() || !findAnchor(view, aRow, aCol))
-            return false;
-        const UCCell* anchor = cellAt(aRow, aCol);
-        old = anchor->mRect;
-        slotPos = anchor->mSlotRect.topLeft();
-        slotSize = anchor->mSlotRect.size();
-    }
+    if (mRows.isEmpty() || !findAnchor(view, aRow, aCol))
+        return false;
+    const UCCell* anchor = cellAt(aRow, aCol);
+    old = anchor->mRect;
+    slotPos = anchor->mSlotRect.topLeft();
+    slotSize = anchor->mSlotRect.size();
     const QRect now = view->geometry();
 
     int dRow = aRow;
@@ -43,7 +39,6 @@ bool UCDisplayLayout::resizeWidget(IGridView* view, QPoint point)
     bool accepted = findDest(point, dRow, dCol, aRow, aCol);
 
     if (accepted && !configuration.FREE_RESIZE) {
-        QMutexLocker lock(&mMutex);
         const UCCell* anchor = cellAt(aRow, aCol);
         QList<QPoint> probes{QPoint(dRow, dCol)};
         for (int i = 1; i < anchor->mRowSpan; ++i)
@@ -62,7 +57,6 @@ bool UCDisplayLayout::resizeWidget(IGridView* view, QPoint point)
     }
 
     if (accepted) {
-        QMutexLocker lock(&mMutex);
         const int dx = now.x() - old.x();
         const int dy = now.y() - old.y();
         const int dw = now.width() - old.width();
@@ -116,7 +110,6 @@ bool UCDisplayLayout::resizeWidget(IGridView* view, QPoint point)
 
 bool UCDisplayLayout::findDest(QPoint point, int& dRow, int& dCol, int& aRow, int& aCol)
 {
-    QMutexLocker lock(&mMutex);
     const UCCell* first = cellAt(0, 0);
     const UCCell* dest = cellAt(dRow, dCol);
     if (!first || !dest || mRows.last()->mColumns.isEmpty())
@@ -254,7 +247,6 @@ void UCDisplayLayout::setResizedBlock(int aRow, int aCol, int rowSpan, int colSp
 void UCDisplayLayout::resizeDown(int& aRow, int& aCol, int& dRow, int& dCol, IGridView* view, QPoint slotPos,
                                  QSize slotSize)
 {
-    QMutexLocker lock(&mMutex);
     const UCCell* anchor = cellAt(aRow, aCol);
     if (!anchor)
         return;
@@ -275,7 +267,6 @@ void UCDisplayLayout::resizeDown(int& aRow, int& aCol, int& dRow, int& dCol, IGr
 void UCDisplayLayout::resizeUp(int& aRow, int& aCol, int& dRow, int& dCol, IGridView* view, QPoint slotPos,
                                QSize slotSize)
 {
-    QMutexLocker lock(&mMutex);
     const UCCell* anchor = cellAt(aRow, aCol);
     if (!anchor)
         return;
@@ -301,7 +292,6 @@ void UCDisplayLayout::resizeUp(int& aRow, int& aCol, int& dRow, int& dCol, IGrid
 void UCDisplayLayout::resizeLeft(int& aRow, int& aCol, int& dRow, int& dCol, IGridView* view, QPoint slotPos,
                                  QSize slotSize)
 {
-    QMutexLocker lock(&mMutex);
     const UCCell* anchor = cellAt(aRow, aCol);
     if (!anchor)
         return;
@@ -321,7 +311,6 @@ void UCDisplayLayout::resizeLeft(int& aRow, int& aCol, int& dRow, int& dCol, IGr
 void UCDisplayLayout::resizeRight(int& aRow, int& aCol, int& dRow, int& dCol, IGridView* view, QPoint slotPos,
                                   QSize slotSize)
 {
-    QMutexLocker lock(&mMutex);
     const UCCell* anchor = cellAt(aRow, aCol);
     if (!anchor)
         return;
@@ -338,7 +327,6 @@ void UCDisplayLayout::resizeRight(int& aRow, int& aCol, int& dRow, int& dCol, IG
 void UCDisplayLayout::downSize(int& aRow, int& aCol, int& dRow, int& dCol, IGridView* view, QPoint slotPos,
                                QSize slotSize, RESIZE_DIRECTRION dir)
 {
-    QMutexLocker lock(&mMutex);
     UCCell* anchor = cellAt(aRow, aCol);
     if (!anchor)
         return;
@@ -414,7 +402,6 @@ void UCDisplayLayout::downSize(int& aRow, int& aCol, int& dRow, int& dCol, IGrid
 
 int UCDisplayLayout::countTakenRowSlot(int first, int last, int col, bool)
 {
-    QMutexLocker lock(&mMutex);
     if (col < 0 || col >= mColumnCount || first > last)
         return -1;
     first = std::max(first, 0);
@@ -443,7 +430,6 @@ int UCDisplayLayout::countTakenRowSlot(int first, int last, int col, bool)
 
 int UCDisplayLayout::countTakenColumnSlot(int first, int last, int row, bool fromRight)
 {
-    QMutexLocker lock(&mMutex);
     if (row < 0 || row >= mRowCount)
         return -1;
     if (last < first)
@@ -486,7 +472,6 @@ bool lineStartsClean(int line, int length, CellAt cellAtIndex, AnchorLine anchor
 
 int UCDisplayLayout::findCellStartRow(int from, bool& ok)
 {
-    QMutexLocker lock(&mMutex);
     ok = true;
     if (mColumnCount == 0)
         return from;
@@ -504,7 +489,6 @@ int UCDisplayLayout::findCellStartRow(int from, bool& ok)
 
 int UCDisplayLayout::findCellStartRow2(int from, bool& ok)
 {
-    QMutexLocker lock(&mMutex);
     ok = false;
     if (from < 0)
         return from;
@@ -523,7 +507,6 @@ int UCDisplayLayout::findCellStartRow2(int from, bool& ok)
 
 int UCDisplayLayout::findCellStartCol(int from, bool& ok)
 {
-    QMutexLocker lock(&mMutex);
     ok = true;
     if (mRowCount == 0)
         return from;
@@ -541,7 +524,6 @@ int UCDisplayLayout::findCellStartCol(int from, bool& ok)
 
 int UCDisplayLayout::findCellStartCol2(int from, bool& ok)
 {
-    QMutexLocker lock(&mMutex);
     ok = false;
     if (from < 0)
         return from;

@@ -7,7 +7,6 @@
 #include "UCColumnItem.h"
 #include "UCRowItem.h"
 
-#include <QMutexLocker>
 #include <QParallelAnimationGroup>
 
 namespace {
@@ -38,7 +37,6 @@ QSize screenModeGrid(int n)
 
 void UCDisplayLayout::setScreenMode(IGridView* start, int n, QList<IGridView*>* views)
 {
-    QMutexLocker lock(&mMutex);
 
     QList<PageView> page;
     bool met = false;
