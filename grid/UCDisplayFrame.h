@@ -9,6 +9,7 @@
 #include "CDBLogManager.h"
 #include "CDBManager.h"
 #include "CDBMetaLogManager.h"
+#include "CDropText.h"
 #include "IAudioOutputDevice.h"
 #include "IDP_AI_DATA.h"
 #include "IDPWidget.h"
@@ -488,25 +489,7 @@ protected:
     // ---- Pointer, drops, zoom, screen modes, layout history, view texts and functions ----
 public:
     // One request of a text dropped from outside the tab.
-    struct DropItem
-    {
-        enum KIND { SITE, SITE_PB, CHANNEL, CHANNEL_PB, FAVORITE, FILE };
-        KIND kind = SITE;
-        unsigned long long id = 0; // site or favourite id; 0 for files
-        int channel = -1;
-        int date = 0;              // yyyymmdd of a playback request
-        int time = 0;              // hhmmss
-        QString path;              // a file request's local path
-        int channels = 0;          // a file request's most channels
-        int right = 0;             // CConfiguration::PERM the request needs; 0 none
-    };
-    // The requests of an outside drop text, in order; unknown kinds and items too short for their
-    // kind are left out.
-    static QList<DropItem> parseDropText(const QString& text);
-    // The items of an outside drop: its file URLs, then what its text names besides files.
-    static QList<DropItem> dropItems(const QMimeData& mime);
-    // Source row and column of a view dragged inside a tab; false for a text that names none.
-    static bool parseMoveText(const QString& text, int& row, int& col);
+    using DropItem = CDropText::Item;
 
     // Pointer handling.
     virtual void performDrag(QMouseEvent* event);

@@ -1,8 +1,10 @@
 // Drops onto the display tab: a view dragged inside the tab moves to another cell (swapping onto a
-// cell, a new row or column at a cell's edge); text from elsewhere becomes queued requests to open
-// sites, channels, favourites and backup files. Also the drag feedback and the pop-up reset that a
+// cell, a new row or column at a cell's edge); text from elsewhere (read by CDropText) becomes
+// queued requests to open sites, channels, favourites and backup files. Also the drag feedback and the pop-up reset that a
 // drag entering the tab triggers.
 #include "UCDisplayFrame.h"
+
+#include "CDropText.h"
 
 #include "CConfiguration.h"
 #include "IGridView.h"
@@ -13,95 +15,7 @@
 #include <QMimeData>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
-#include <QRegularExpression>
 #include <QTimer>
-#include <QUrl>
-
-namespace {
-
-// A data file opens its one channel, a folder as many as a folder drop may.
-UCDisplayFrame::DropItem fileDropItem(const QString& path)
-{
-    UCDisplayFrame::DropItem item;
-    item.path = path;
-    item.kind = UCDisplayFrame::DropItem::FILE;
-    item.channels = path.contains(QLatin1String(".ssf")) ? 1 : 16;
-    return item;
-}
-
-} // namespace
-
-QList<UCDisplayFrame::DropItem> UCDisplayFrame::parseDropText(const QString& text)
-{
-    QList<DropItem> items;
-    // Line breaks part items too: several file URLs come one per line.
-    const QStringList entries = text.split(QRegularExpression(QStringLiteral("[;\r\n]")), Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        const QStringList f = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (f.isEmpty())
-            continue;
-        DropItem item;
-        bool okId = false;
-        bool okChannel = false;
-        if (f[0] == QLatin1String("SITE")) {
-            if (f.size() < 4)
-                continue;
-            item.id = f[1].toULongLong(&okId);
-            item.channel = f[3].toInt(&okChannel);
-            if (!okId || !okChannel || item.channel < -1)
-                continue;
-            const bool dated = f.size() >= 5 && f[4] == QLatin1String("DATE");
-            if (dated) {
-                bool okDate = false;
-                bool okTime = false;
-                if (f.size() < 8)
-                    continue;
-                item.date = f[5].toInt(&okDate);
-                item.time = f[7].toInt(&okTime);
-                if (!okDate || !okTime)
-                    continue;
-            }
-            if (item.channel == -1)
-                item.kind = dated ? DropItem::SITE_PB : DropItem::SITE;
-            else
-                item.kind = dated ? DropItem::CHANNEL_PB : DropItem::CHANNEL;
-            item.right = CConfiguration::PERM_LIVE;
-        } else if (f[0] == QLatin1String("FAVORITE") || f[0] == QLatin1String("FAVORITE_SITE")) {
-            if (f.size() < 4)
-                continue;
-            item.id = f[1].toULongLong(&okId);
-            item.channel = f[3].toInt(&okChannel);
-            if (!okId || !okChannel)
-                continue;
-            item.kind = DropItem::FAVORITE;
-            item.right = CConfiguration::PERM_FAVORITE;
-        } else if (f[0] == QLatin1String("file")) {
-            const QString url = entry.trimmed();
-            if (!url.startsWith(QLatin1String("file:///")))
-                continue;
-            const QString path = QUrl(url).toLocalFile();
-            if (path.isEmpty())
-                continue;
-            item = fileDropItem(path);
-        } else {
-            continue;
-        }
-        items.append(item);
-    }
-    return items;
-}
-
-bool UCDisplayFrame::parseMoveText(const QString& text, int& row, int& col)
-{
-    const QStringList f = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (f.size() < 4)
-        return false;
-    bool okRow = false;
-    bool okCol = false;
-    row = f[1].toInt(&okRow);
-    col = f[3].toInt(&okCol);
-    return okRow && okCol;
-}
 
 void UCDisplayFrame::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -160,7 +74,7 @@ void UCDisplayFrame::dropEvent(QDropEvent* event)
         if (!text.isEmpty())
             dropMove(event, text, dragged);
     } else if (mime) {
-        dropRequests(event, dropItems(*mime));
+        dropRequests(event, CDropText::items(*mime));
     }
     // Also after an empty or refused drop: no view keeps its drop highlight.
     if (mLayout)
@@ -168,28 +82,11 @@ void UCDisplayFrame::dropEvent(QDropEvent* event)
     QWidget::dropEvent(event);
 }
 
-QList<UCDisplayFrame::DropItem> UCDisplayFrame::dropItems(const QMimeData& mime)
-{
-    if (!mime.hasUrls())
-        return parseDropText(mime.text());
-    // File managers give their files as URLs: each taken whole, so that no character of a path
-    // (";", "#", "%") can part it or change it. The text's own file items would repeat them.
-    QList<DropItem> items;
-    for (const QUrl& url : mime.urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            items.append(fileDropItem(url.toLocalFile()));
-    }
-    for (const DropItem& item : parseDropText(mime.text()))
-        if (item.kind != DropItem::FILE)
-            items.append(item);
-    return items;
-}
-
 void UCDisplayFrame::dropMove(QDropEvent* event, const QString& text, IDPWidget* dragged)
 {
     int fromRow = -1;
     int fromCol = -1;
-    if (!parseMoveText(text, fromRow, fromCol))
+    if (!CDropText::parseMoveText(text, fromRow, fromCol))
         return;
     // The drag ran its own event loop: a sequence or an open may have moved the dragged view
     // since the text was written, so its cell is looked up again.

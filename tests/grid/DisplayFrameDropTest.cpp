@@ -12,7 +12,7 @@ using namespace DisplayFrameFixtures;
 
 namespace {
 
-using Kind = UCDisplayFrame::DropItem::KIND;
+using Kind = CDropText::Item::KIND;
 
 // The event sequence a drag over the widget and a drop at the point deliver.
 void dropOn(QWidget* target, const QString& text, QPoint at)
@@ -92,7 +92,7 @@ TEST(DropText, ItemsAreReadByKindAndMalformedOnesAreLeftOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const QList<UCDisplayFrame::DropItem> items = UCDisplayFrame::parseDropText(QString::fromLatin1(c.text));
+        const QList<CDropText::Item> items = CDropText::parse(QString::fromLatin1(c.text));
         QList<Kind> kinds;
         for (const auto& item : items)
             kinds << item.kind;
@@ -118,8 +118,8 @@ TEST(DropText, ItemsAreReadByKindAndMalformedOnesAreLeftOut)
 TEST(DropText, FileManagersUrlsAreTakenWholeAndLinesPartTextItems)
 {
     // Several file URLs one per line, as file managers write their text.
-    const QList<UCDisplayFrame::DropItem> lines =
-        UCDisplayFrame::parseDropText(QStringLiteral("file:///rec/a.ssf\r\nfile:///rec/b\nSITE:7:x:-1"));
+    const QList<CDropText::Item> lines =
+        CDropText::parse(QStringLiteral("file:///rec/a.ssf\r\nfile:///rec/b\nSITE:7:x:-1"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].path, "/rec/a.ssf");
     EXPECT_EQ(lines[1].path, "/rec/b");
@@ -136,7 +136,7 @@ TEST(DropText, FileManagersUrlsAreTakenWholeAndLinesPartTextItems)
     mime.setUrls(urls);
     // The text a source writes beside its URLs: its files again, and a site.
     mime.setText(QStringLiteral("file:///rec/day;SITE:7:x:-1"));
-    const QList<UCDisplayFrame::DropItem> items = UCDisplayFrame::dropItems(mime);
+    const QList<CDropText::Item> items = CDropText::items(mime);
     ASSERT_EQ(items.size(), 4);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(items[i].kind, Kind::FILE);
@@ -165,7 +165,7 @@ TEST(DropText, MoveTextsNameTheSourceCell)
     for (const Case& c : cases) {
         int row = -9;
         int col = -9;
-        EXPECT_EQ(UCDisplayFrame::parseMoveText(QString::fromLatin1(c.text), row, col), c.ok) << c.text;
+        EXPECT_EQ(CDropText::parseMoveText(QString::fromLatin1(c.text), row, col), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(row, c.row) << c.text;
             EXPECT_EQ(col, c.col) << c.text;
