@@ -230,68 +230,30 @@ void UCDisplayFrame::closeSelectedSites()
 void UCDisplayFrame::closeAll()
 {
     mReconnect->clear();
-    {
-        mHoverWidget = mFocusedWidget = mDragWidget = mResizeWidget = nullptr;
-        mLongPressWidget = mPopupWidget = mFullScreenWidget = nullptr;
-        noteAudioFocus();
-        const QList<IDPWidget*> views = mWidgetList;
-        const int n = views.size();
-        emit signalLoadingSetRange(0, n);
-        QList<ISite*> seen;
-        QList<ISite*> ended;
-        for (int i = 0; i < n; ++i) {
-            IDPWidget* view = views[i];
-            emit signalLoadingSetValue(i);
-            // Taken first: ending a site clears the items of the views that show it.
-            QList<QPair<ISite*, int>> items;
-            for (int j = 0; j < view->getTextureItemNum(); ++j)
-                if (ISite* site = view->getISitePtr(j))
-                    items.append({site, view->getChannel(j)});
-            for (const auto& item : qAsConst(items)) {
-                ISite* site = item.first;
-                // An ended site is freed: a later picture of a panorama may still name it.
-                if (ended.contains(site))
-                    continue;
-                const OPENSITEPARAM* param = site->getOpenSiteParam();
-                if (!param)
-                    continue;
-                if (!seen.contains(site))
-                    seen.append(site);
-                if (isExistOtherWidget(view, site, item.second, modeOf(site)))
-                    continue;
-                // Every channel of the site, so that it counts as fully closed.
-                const unsigned long long mask = param->channelMask;
-                for (int c = 0; c < 64; ++c)
-                    if (mask & (1ull << c))
-                        site->closeChannel(c);
-                if (mSiteCloseWaitMs > 0)
-                    QThread::msleep(static_cast<unsigned long>(mSiteCloseWaitMs));
-                if (site->isDisconnectedAll()) {
-                    ended.append(site);
-                    endSite(site, false);
-                }
-            }
-            mSelectedWidgetList.removeAll(view);
-            view->setSiteInfo(nullptr, 0, -1);
-            if (mLayout)
-                mLayout->clearWidget(static_cast<IGridView*>(view), nullptr);
-            mHiddenForRoom.remove(view);
-            DestroyDPWidget(&view);
-            mWidgetList.removeAll(views[i]);
-            mFrameRouting.setViewCount(mWidgetList.size());
-        }
-        // A site that still reports open channels has no view left either: its threads must not
-        // outlive the views (or the tab) they call back into.
-        for (ISite* site : qAsConst(seen))
-            if (!ended.contains(site))
-                endSite(site, false);
-        // A recorder site is registered even while no view shows it.
-        QList<ISite*> registered;
-        {
-            QMutexLocker ids(&mSiteIdMutex);
-            registered = mSiteIdList;
-        }
-        for (ISite* site : qAsConst(registered))
+    mHoverWidget = mFocusedWidget = mDragWidget = mResizeWidget = nullptr;
+    mLongPressWidget = mPopupWidget = mFullScreenWidget = nullptr;
+    noteAudioFocus();
+    const QList<IDPWidget*> views = mWidgetList;
+    const int n = views.size();
+    emit signalLoadingSetRange(0, n);
+    QList<ISite*> seen;
+    QList<ISite*> ended;
+    for (int i = 0; i < n; ++i) {
+        IDPWidget* view = views[i];
+        emit signalLoadingSetValue(i);
+        // Taken first: ending a site clears the items of the views that show it.
+        QList<QPair<ISite*, int>> items;
+        for (int j = 0; j < view->getTextureItemNum(); ++j)
+            if (ISite* site = view->getISitePtr(j))
+                items.append({site, view->getChannel(j)});
+        for (const auto& item : qAsConst(items)) {
+            ISite* site = item.first;
+            // An ended site is freed: a later picture of a panorama may still name it.
+            if (ended.contains(site))
+                continue;
+            const OPENSITEPARAM* param = site->getOpenSiteParam();
+            if (!param)
+                continue;
             if (!seen.contains(site))
                 seen.append(site);
             if (isExistOtherWidget(view, site, item.second, modeOf(site)))
