@@ -24,7 +24,9 @@
 #include <QImage>
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QPoint>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -389,6 +391,10 @@ protected:
     ISite* selectedSite();
     // Paused or stepping: the site sends no pictures until it plays on.
     static bool isSiteHeld(ISite* site);
+    // Frames refused by stopped views (UCDisplayFrameKeptPictures.cpp): the routed frame is kept
+    // while a stopped view shows its channel, else freed; resumed views of a held site take theirs.
+    void keepOrFreeFrame(PUSHVIDEO* frame);
+    void showKeptPictures(const QList<IDPWidget*>& resumed);
     // mFocusedWidget, else the first selected view, else the first view; stored as the focus.
     IDPWidget* focusedWithFallback();
     void resetViewsOfSite(ISite* site);
@@ -466,6 +472,10 @@ protected:
     int mOtherFrameChannel = 0;
     // The frame budget the decode threads are held to; its own atomics, no lock of the tab.
     CFrameRouting mFrameRouting;
+    // The newest picture of each site channel a stopped view refused, and the views stopped at
+    // the last tick: a held site sends no other, so a view shown again takes it then.
+    QHash<QPair<ISite*, int>, std::shared_ptr<PUSHVIDEO>> mKeptPictures;
+    QSet<IDPWidget*> mStoppedAtTick;
     FRAME_TYPE mFrameType = FRAME_TYPE_TAB;
     bool mIsOneChannel = false;
     std::atomic<int> mLastMetaTime{-1};

@@ -46,12 +46,23 @@ void UCDisplayFrame::rotateOneStep()
     if (mFrameRouting.isResizing())
         return;
     const QList<IDPWidget*> views = mWidgetList;
+    QSet<IDPWidget*> stopped;
+    QList<IDPWidget*> resumed;
     for (IDPWidget* view : views) {
-        if (view->isStopDisplay())
+        if (view->isStopDisplay()) {
+            stopped.insert(view);
             continue;
+        }
+        if (mStoppedAtTick.contains(view))
+            resumed << view;
         // A paused or stepping site sends no pictures: its views are not without data.
         view->mSiteHeld = isSiteHeld(view->getISitePtr(0));
         view->checkUploadImage();
+    }
+    // After their tick, which ends a seek's wait in each of them.
+    if (stopped != mStoppedAtTick) {
+        mStoppedAtTick = stopped;
+        showKeptPictures(resumed);
     }
     mFrameRouting.tick();
 }
@@ -141,7 +152,7 @@ void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
             emit signalPrintBottomText(view, UCScreenBottomMenu::DATETIME, text);
         }
     }
-    CFrameRouting::freeFrame(frame);
+    keepOrFreeFrame(frame);
 }
 
 void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)

@@ -819,3 +819,93 @@ TEST_F(PlaybackTest, ASeekIntoAGapShowsTheTimeAskedForNotTheClock)
     EXPECT_EQ(f->lbTime->text(), "11:00:00");
     window->hide();
 }
+
+// While playback is held no picture comes, so a view that was stopped must show the picture at
+// the held position once it is shown again, however it was hidden and however the position moved.
+TEST_F(PlaybackTest, AViewShownAgainWhilePausedShowsThePictureAtThePausedPosition)
+{
+    auto pictureTime = [](IDPWidget* v) {
+        QDateTime t;
+        return v->getDateTime(t, 0) ? t : QDateTime();
+    };
+    auto button = [&](const char* name) {
+        auto* b = window->findChild<QAbstractButton*>(name);
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> hide;
+        std::function<void()> show;
+    };
+    const Road roads[] = {
+        {"one view screen mode", [&] { button("pbLayout1")->click(); }, [&] { button("pbLayout4")->click(); }},
+        // (The window's answer to a double click on a view, both ways.)
+        {"full screen view", [&] { window->slotDoubleClickOnView(tab(), views[0]); },
+         [&] { window->slotDoubleClickOnView(tab(), views[0]); }},
+    };
+    // The hidden view's picture time when it was hidden.
+    QDateTime hiddenAt;
+    struct Move {
+        const char* name;
+        bool pauseFirst;
+        std::function<void()> move; // while the other view is hidden
+    };
+    const Move moves[] = {
+        {"paused, then frame steps", true, [&] {
+             // One step after the other, each given time to show.
+             ASSERT_TRUE(playertest::waitUntil([&] {
+                 f->tbPBForwordFrame->click();
+                 pump(30);
+                 return hiddenAt.secsTo(pictureTime(views[0])) >= 3;
+             }, 20000));
+         }},
+        {"played on, then paused", false, [&] {
+             ASSERT_TRUE(playertest::waitUntil([&] { return hiddenAt.secsTo(pictureTime(views[0])) >= 3; }, 20000));
+             f->tbPBPauseContinue->click();
+         }},
+    };
+    play();
+    window->resize(1300, 877);
+    window->show();
+    for (const Road& road : roads)
+        for (const Move& move : moves) {
+            SCOPED_TRACE(std::string(road.name) + ", " + move.name);
+            window->slotIndicatorMoved(0, local(9, 30, 2));
+            if (tab()->getIsPBPaused())
+                f->tbPBPauseContinue->click();
+            ASSERT_TRUE(playertest::waitUntil([&] {
+                for (IDPWidget* v : views)
+                    if (!pictureTime(v).isValid() || isBlank(v))
+                        return false;
+                return true;
+            }, 20000));
+            if (move.pauseFirst)
+                f->tbPBPauseContinue->click();
+            road.hide();
+            ASSERT_TRUE(playertest::waitUntil([&] { return views[1]->isStopDisplay(); }, 5000));
+            hiddenAt = pictureTime(views[1]);
+            move.move();
+            ASSERT_TRUE(tab()->getIsPBPaused());
+            // The shown view settles on the held position.
+            QDateTime held;
+            ASSERT_TRUE(playertest::waitUntil([&] {
+                const QDateTime a = pictureTime(views[0]);
+                pump(300);
+                held = pictureTime(views[0]);
+                return a.isValid() && a == held;
+            }, 20000));
+            ASSERT_GE(hiddenAt.secsTo(held), 2) << "the held position is too near the hidden picture to tell them apart";
+            road.show();
+            ASSERT_TRUE(playertest::waitUntil([&] { return !views[1]->isStopDisplay(); }, 5000));
+            EXPECT_TRUE(playertest::waitUntil([&] {
+                const QDateTime t = pictureTime(views[1]);
+                return t.isValid() && std::abs(t.secsTo(held)) <= 1 && !isBlank(views[1]);
+            }, 5000)) << "held at " << held.toString("hh:mm:ss").toStdString() << ", shown view at "
+                      << pictureTime(views[1]).toString("hh:mm:ss").toStdString();
+            // Its date text goes with the picture.
+            EXPECT_EQ(views[1]->getBottomText(UCScreenBottomMenu::DATETIME).right(8).toStdString(),
+                      pictureTime(views[1]).toString("hh:mm:ss").toStdString());
+        }
+    window->hide();
+}
