@@ -25,7 +25,10 @@ constexpr int REOPEN_CHANNEL = 13; // a stream frame came before its header: reo
 // The recorder's device information was refused or not readable, so no login was sent.
 constexpr int DEVICE_INFO_REFUSED = 14;
 constexpr int UNREADABLE = 15;    // from a file source: no frame of a data file could be read
-constexpr int LAST = 15;
+// From a file site: the channels' recording has ended in the play direction, their last
+// picture is shown.
+constexpr int END_OF_DATA = 16;
+constexpr int LAST = 16;
 
 // The codes the recorder sends for a login it refused.
 constexpr bool isLoginRefused(int code)

@@ -245,6 +245,14 @@ public:
     // Events, status and analysis records on the views (GUI thread).
     void setMetaDataWidgetInfo(EVENTDATA* event);
     void setEventToChannel(EVENTDATA* event);
+    // The channel's recording has ended: its views keep their last picture and say so by a ring.
+    void markEndOfData(unsigned long long siteId, int channel, ISite* site, const QList<IDPWidget*>& views,
+                       bool circles);
+    // Rings only over the channel that has the whole screen, if one has; none when that view shows
+    // no site (*none set).
+    bool circlesAllowed(unsigned long long siteId, int channel, bool* none) const;
+    // A file site told that the channels of the mask have played to their end.
+    void markFileDataEnd(unsigned long long siteId, int channelMask);
     void setTovData(TOVDATA* data);
     void setVideoStatus(int status);
 
@@ -476,6 +484,8 @@ protected:
     // the last tick: a held site sends no other, so a view shown again takes it then.
     QHash<QPair<ISite*, int>, std::shared_ptr<PUSHVIDEO>> mKeptPictures;
     QSet<IDPWidget*> mStoppedAtTick;
+    // Ends of data told by file sites (site id, channel mask), marked at the next tick.
+    QList<QPair<unsigned long long, int>> mDataEndsDue;
     FRAME_TYPE mFrameType = FRAME_TYPE_TAB;
     bool mIsOneChannel = false;
     std::atomic<int> mLastMetaTime{-1};

@@ -341,15 +341,10 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
     if (event->dataType <= 0)
         return;
 
-    // Rings only over the channel that has the whole screen, if one has.
-    bool circles = true;
-    if (mFullScreenWidget) {
-        ISite* shown = mFullScreenWidget->getISitePtr(0);
-        const OPENSITEPARAM* param = shown ? shown->getOpenSiteParam() : nullptr;
-        if (!param)
-            return;
-        circles = param->siteId == siteId && mFullScreenWidget->getChannel(0) == channel;
-    }
+    bool none = false;
+    const bool circles = circlesAllowed(siteId, channel, &none);
+    if (none)
+        return;
     auto top = [&](UCScreenMenu::POSITION pos, const QString& text) {
         for (IDPWidget* view : liveViews)
             view->setTopText(pos, text);
@@ -387,13 +382,7 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
         break;
     case EVENTDATA::NO_DATA:
     case EVENTDATA::NO_DATA2:
-        if (circles)
-            mLayout->setWidgetCircleText(siteId, channel, tr("No Data"), true);
-        for (IDPWidget* view : playbackViews)
-            view->setEndOfData(true);
-        if (circles && playback && playback->getStreamNum(channel) == 2)
-            mLayout->setWidgetCircleText(siteId, channel, tr("No Data") + QStringLiteral("\r\n") + tr("(2nd Stream)"),
-                                         true);
+        markEndOfData(siteId, channel, playback, playbackViews, circles);
         break;
     default:
         if (code >= EVENTDATA::RECORD_TAG_FIRST && code <= EVENTDATA::RECORD_TAG_LAST)
@@ -416,4 +405,43 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
     if (isProtected(playback, ISite::PERMISSION_PLAYBACK))
         for (IDPWidget* view : playbackViews)
             view->setBottomText(UCScreenBottomMenu::MODE, tr("Protected Mode"));
+}
+
+bool UCDisplayFrame::circlesAllowed(unsigned long long siteId, int channel, bool* none) const
+{
+    *none = false;
+    if (!mFullScreenWidget)
+        return true;
+    ISite* shown = mFullScreenWidget->getISitePtr(0);
+    const OPENSITEPARAM* param = shown ? shown->getOpenSiteParam() : nullptr;
+    if (!param) {
+        *none = true;
+        return false;
+    }
+    return param->siteId == siteId && mFullScreenWidget->getChannel(0) == channel;
+}
+
+void UCDisplayFrame::markEndOfData(unsigned long long siteId, int channel, ISite* site, const QList<IDPWidget*>& views,
+                                   bool circles)
+{
+    if (circles)
+        mLayout->setWidgetCircleText(siteId, channel, tr("No Data"), true);
+    for (IDPWidget* view : views)
+        view->setEndOfData(true);
+    if (circles && site && site->getStreamNum(channel) == 2)
+        mLayout->setWidgetCircleText(siteId, channel, tr("No Data") + QStringLiteral("\r\n") + tr("(2nd Stream)"), true);
+}
+
+void UCDisplayFrame::markFileDataEnd(unsigned long long siteId, int channelMask)
+{
+    ISite* site = checkSite(siteId, PLAYMODE_FILE);
+    if (!site)
+        return;
+    for (int channel = 0; channel < 32; ++channel) {
+        if (!((unsigned(channelMask) >> channel) & 1u))
+            continue;
+        bool none = false;
+        const bool circles = circlesAllowed(siteId, channel, &none);
+        markEndOfData(siteId, channel, site, findDPWidgetList(site, channel, PLAYMODE_FILE), circles && !none);
+    }
 }

@@ -43,7 +43,8 @@ void UCDisplayFrame::showKeptPictures(const QList<IDPWidget*>& resumed)
 {
     for (IDPWidget* view : resumed) {
         // A playing site's next picture comes anyway; the blank stays until it does.
-        if (!isSiteHeld(view->getISitePtr(0)) && !view->isEndOfData())
+        const bool ended = view->isEndOfData();
+        if (!isSiteHeld(view->getISitePtr(0)) && !ended)
             continue;
         for (int i = 0; i < view->getTextureItemNum(); ++i) {
             const auto kept = mKeptPictures.value(qMakePair(view->getISitePtr(i), view->getChannel(i)));
@@ -57,6 +58,9 @@ void UCDisplayFrame::showKeptPictures(const QList<IDPWidget*>& resumed)
             mQueuedPictureBytes.fetch_add(copy->length);
             slotReceiveVideo(copy);
         }
+        // The last picture of an ended channel does not start it again.
+        if (ended && !view->isEndOfData())
+            view->setEndOfData(true);
     }
     // Nothing more to keep for channels no stopped view shows.
     for (auto it = mKeptPictures.begin(); it != mKeptPictures.end();) {

@@ -121,7 +121,7 @@ void UCDisplayFrame::receiveErrorCode(unsigned long long siteId, int channelMask
 {
     // File sites report to the user; network sites to the reconnection.
     if (sourceType == SiteStatus::SOURCE_FILE) {
-        if (code == SiteStatus::INDEX_MISSING || code == SiteStatus::BAD_PASSWORD)
+        if (code == SiteStatus::INDEX_MISSING || code == SiteStatus::BAD_PASSWORD || code == SiteStatus::END_OF_DATA)
             emit signalFileError(code, text ? QString::fromLatin1(text) : QString(), siteId, channelMask);
         return;
     }

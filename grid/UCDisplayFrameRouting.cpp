@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,8 @@ void UCDisplayFrame::rotateOneStep()
         mStoppedAtTick = stopped;
         showKeptPictures(resumed);
     }
+    for (const auto& due : std::exchange(mDataEndsDue, {}))
+        markFileDataEnd(due.first, due.second);
     mFrameRouting.tick();
 }
 
@@ -289,6 +292,12 @@ void UCDisplayFrame::slotFileError(int code, QString text, unsigned long long si
 {
     if (mIsClosing)
         return;
+    if (code == SiteStatus::END_OF_DATA) {
+        // After the views' next tick: the last picture may still wait for it, and taking it
+        // would end the end of data again.
+        mDataEndsDue.append(qMakePair(siteId, channelMask));
+        return;
+    }
     // A text of the engine that the catalogue knows is shown in the user's language.
     const QByteArray source = text.toUtf8();
     const QString shown = QCoreApplication::translate("UCDisplayFrame", source.constData());

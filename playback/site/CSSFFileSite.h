@@ -239,6 +239,8 @@ private:
     void emptyDataCallback(int channel);
     // True once the channel's reader has passed its last frame (or there is none).
     bool channelDataEnded(int channel);
+    // Tells the opener once that the channel's last picture has been handed over.
+    void reportDataEnd(int channel);
 
     // Clock.
     void startGlobalTime();
@@ -382,6 +384,8 @@ private:
     std::atomic<unsigned long long> seekAsked{0};
     std::atomic<unsigned long long> seekMoved{0};
     std::array<std::atomic<unsigned long long>, MAX_CHANNELS> seekNoticed{};
+    // A frame was read since the channel's end was last told (or since a seek): its end is due.
+    std::array<std::atomic<bool>, MAX_CHANNELS> dataEndDue{};
 
     // Used only by the audio thread, and by Destroy after it was joined.
     std::array<IACodec*, AUDIO_SLOTS> audioCodecs{};

@@ -4,8 +4,11 @@
 
 #include "CVideoDecodeItem.h"
 #include "IMediaSource.h"
+#include "SiteStatus.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 void CSSFFileSite::readVStream(READVSTREAM* frame)
 {
@@ -38,6 +41,7 @@ void CSSFFileSite::readVStream(READVSTREAM* frame)
     }
     if (item->checkBufferStatus() == 1 && mediaSource)
         mediaSource->requestPauseContinue(channel, false);
+    dataEndDue[static_cast<std::size_t>(channel)].store(true);
     item->readStreamNoSkip(copy.release());
 }
 
@@ -45,6 +49,7 @@ void CSSFFileSite::readReplayCallback(int, int channel, int)
 {
     // The pump is held off here: the channel's next frame is of the position the readers moved to.
     if (channel >= 0 && channel < MAX_CHANNELS) {
+        dataEndDue[static_cast<std::size_t>(channel)].store(false);
         std::atomic<unsigned long long>& noticed = seekNoticed[static_cast<std::size_t>(channel)];
         const unsigned long long moved = seekMoved.load();
         unsigned long long seen = noticed.load();
@@ -109,9 +114,35 @@ void CSSFFileSite::endVideoDecode(int channel)
 
 void CSSFFileSite::emptyDataCallback(int channel)
 {
-    std::shared_lock<std::shared_mutex> use(sourceUseLock);
-    if (mediaSource && mediaSource->getIsEndOfFile(channel))
-        mediaSource->requestNextFile(channel);
+    bool ended = false;
+    {
+        std::shared_lock<std::shared_mutex> use(sourceUseLock);
+        if (mediaSource && mediaSource->getIsEndOfFile(channel)) {
+            mediaSource->requestNextFile(channel);
+            ended = mediaSource->getIsEndOfFile(channel);
+        }
+    }
+    if (ended)
+        reportDataEnd(channel);
+}
+
+void CSSFFileSite::reportDataEnd(int channel)
+{
+    // Channels beyond the mask's 32 bits have no way to be named.
+    if (channel < 0 || channel >= 32 || closing.load() || !siteParam.errorCallback)
+        return;
+    // Pictures still held by the codec come first: the end is told after the last one.
+    const ItemPtr item = itemAt(channel);
+    if (!item || !item->getNextPlayTime().is_not_a_date_time())
+        return;
+    // Only data that was read can end: a reader that has not opened its file yet looks ended too.
+    if (!dataEndDue[static_cast<std::size_t>(channel)].exchange(false))
+        return;
+    std::string text = "Ch." + std::to_string(channel);
+    CallbackScope scope(this);
+    siteParam.errorCallback(siteParam.siteId, int(1u << channel), SiteStatus::END_OF_DATA, text.data(),
+                            SiteStatus::SOURCE_FILE,
+                            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(siteParam.owner)));
 }
 
 bool CSSFFileSite::channelDataEnded(int channel)

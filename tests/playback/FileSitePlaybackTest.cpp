@@ -3,6 +3,7 @@
 // steps, pause, seeks, the play-time queries and channel masks while playing. Every wait is on
 // a condition with a generous limit; the few pauses only give a fault time to show.
 #include "SiteFixtures.h"
+#include "SiteStatus.h"
 
 #include "CVideoDecodeItem.h"
 
@@ -637,6 +638,51 @@ TEST_F(FileSitePlayback, ARecordingPlayedToItsEndShowsEveryPicture)
         int date = 0, time = 0;
         ASSERT_TRUE(s->getPlayTimeByChannel(0, &date, &time));
         EXPECT_EQ(time, kStart + 1) << "the play time is the last picture's";
+    }
+}
+
+// Each channel played to its end tells so once, after its last picture; a seek back makes the
+// end due again.
+TEST_F(FileSitePlayback, EachChannelTellsTheEndOfItsDataOnceAfterItsLastPicture)
+{
+    SiteProbe probe;
+    SiteSession s(probe.folderParam(standardFolder(), kChannels, kDate, kStart + 17));
+    auto ends = [&](int channel) {
+        std::vector<Notice> told;
+        for (const Notice& n : probe.notices())
+            if (n.code == SiteStatus::END_OF_DATA && n.mask == (1 << channel))
+                told.push_back(n);
+        return told;
+    };
+    const qint64 last = at(kStart + kSeconds - 1, int(1000 - kFrameMs));
+    for (size_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(probe.waitFor([&] {
+            for (int channel : kAll)
+                if (ends(channel).size() < round)
+                    return false;
+            return true;
+        }));
+        for (int channel : kAll) {
+            SCOPED_TRACE(channel);
+            const Notice n = ends(channel)[round - 1];
+            EXPECT_EQ(n.siteId, 1u);
+            EXPECT_EQ(n.sourceType, SiteStatus::SOURCE_FILE);
+            EXPECT_EQ(n.text, "Ch." + std::to_string(channel));
+            qint64 shownBefore = -1;
+            std::vector<Picture> before = probe.pictures();
+            before.resize(std::min(before.size(), n.picturesBefore));
+            for (const Picture& p : before)
+                if (p.channel == channel && !p.capture)
+                    shownBefore = p.stamp;
+            EXPECT_EQ(shownBefore, last) << "told before the last picture";
+        }
+        settle(500);
+        for (int channel : kAll)
+            EXPECT_EQ(ends(channel).size(), round) << "channel " << channel << " told more than once";
+        if (round == 1) {
+            ASSERT_EQ(s->requestTimeGoto(2024, 1, 15, 9, 30, 18, false), 0);
+        }
     }
 }
 

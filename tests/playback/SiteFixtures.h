@@ -147,6 +147,7 @@ struct Notice {
     std::string text;
     int sourceType = 0;
     unsigned long long owner = 0;
+    size_t picturesBefore = 0;  // pictures recorded when it came
 };
 
 class SiteProbe
@@ -187,6 +188,7 @@ public:
             n.sourceType = type;
             n.owner = owner;
             std::lock_guard<std::mutex> lock(m_lock);
+            n.picturesBefore = m_pictures.size();
             m_notices.push_back(n);
             m_changed.notify_all();
         };

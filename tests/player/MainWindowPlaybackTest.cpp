@@ -653,11 +653,10 @@ TEST_F(PlaybackTest, HeldViewsKeepTheirPicturesThroughScreenModeChanges)
                 }
                 return true;
             }, 20000));
-            // Nothing more comes: each view's idle count has run out (a quiet while can be a
-            // decoder behind on a loaded machine).
+            // Nothing more comes: the site has told each channel's end.
             ASSERT_TRUE(waitFor([&] {
                 for (IDPWidget* v : views)
-                    if (v->getBottomText(UCScreenBottomMenu::MODE) != "No Data")
+                    if (!v->isEndOfData())
                         return false;
                 return true;
             }, 30000));
@@ -907,5 +906,50 @@ TEST_F(PlaybackTest, AViewShownAgainWhilePausedShowsThePictureAtThePausedPositio
             EXPECT_EQ(views[1]->getBottomText(UCScreenBottomMenu::DATETIME).right(8).toStdString(),
                       pictureTime(views[1]).toString("hh:mm:ss").toStdString());
         }
+    window->hide();
+}
+
+// Played to the end of the recording, every view keeps its last picture and is at the end of its
+// data at once, instead of saying "No Data" after the idle timeout as a view whose site is silent.
+TEST_F(PlaybackTest, PastTheEndOfTheRecordingEveryViewKeepsItsLastPictureAtTheEndOfItsData)
+{
+    play();
+    window->resize(1300, 877);
+    window->show();
+    f->tbPBLast->click();
+    QStringList seen;
+    ASSERT_TRUE(playertest::waitUntil([&] {
+        bool all = true;
+        for (int i = 0; i < views.size(); ++i) {
+            if (views[i]->getBottomText(UCScreenBottomMenu::MODE) == "No Data")
+                seen << QStringLiteral("view %1 says No Data").arg(i);
+            all = all && views[i]->isEndOfData();
+        }
+        return all;
+    }, 20000)) << [&] {
+        std::string out;
+        for (IDPWidget* v : views) {
+            QDateTime t;
+            v->getDateTime(t, 0);
+            out += std::string(v->isEndOfData() ? "ended " : "not ended ") + t.toString("hh:mm:ss.zzz").toStdString() + " "
+                   + v->getBottomText(UCScreenBottomMenu::MODE).toStdString() + "; ";
+        }
+        return out;
+    }();
+    // Well over the idle timeout of the tab's tick with no picture coming.
+    for (int i = 0; i < 400; ++i)
+        tab()->rotateOneStep();
+    pump(100);
+    for (int i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(views[i]->isEndOfData());
+        EXPECT_FALSE(isBlank(views[i]));
+        QDateTime shown;
+        ASSERT_TRUE(views[i]->getDateTime(shown, 0));
+        EXPECT_EQ(shown, local(9, 30, 59)) << "the last picture of the recording";
+        EXPECT_NE(views[i]->getBottomText(UCScreenBottomMenu::MODE), "No Data");
+    }
+    seen.removeDuplicates();
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
     window->hide();
 }
