@@ -442,6 +442,7 @@ void UCDisplayFrame::markFileDataEnd(unsigned long long siteId, int channelMask)
             continue;
         bool none = false;
         const bool circles = circlesAllowed(siteId, channel, &none);
-        markEndOfData(siteId, channel, site, findDPWidgetList(site, channel, PLAYMODE_FILE), circles && !none);
+        // A recording has no second stream to name.
+        markEndOfData(siteId, channel, nullptr, findDPWidgetList(site, channel, PLAYMODE_FILE), circles && !none);
     }
 }
