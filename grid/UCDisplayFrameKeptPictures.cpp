@@ -6,14 +6,6 @@
 
 namespace {
 
-void freeFrame(PUSHVIDEO* frame)
-{
-    if (!frame)
-        return;
-    delete[] frame->image;
-    delete frame;
-}
-
 bool shows(IDPWidget* view, const ISite* site, int channel)
 {
     for (int i = 0; i < view->getTextureItemNum(); ++i)
@@ -23,6 +15,14 @@ bool shows(IDPWidget* view, const ISite* site, int channel)
 }
 
 } // namespace
+
+void UCDisplayFrame::freeFrame(PUSHVIDEO* frame)
+{
+    if (!frame)
+        return;
+    delete[] frame->image;
+    delete frame;
+}
 
 void UCDisplayFrame::keepOrFreeFrame(PUSHVIDEO* frame)
 {

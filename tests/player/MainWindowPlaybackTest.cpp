@@ -909,33 +909,36 @@ TEST_F(PlaybackTest, AViewShownAgainWhilePausedShowsThePictureAtThePausedPositio
     window->hide();
 }
 
-// Played to the end of the recording, every view keeps its last picture and is at the end of its
-// data at once, instead of saying "No Data" after the idle timeout as a view whose site is silent.
+// Played to the end of the recording, every view keeps its last picture and says "No Data" as
+// soon as its data has ended, and stays at the end of its data, instead of a silent site's views
+// that say so only after the idle timeout and again after every one.
 TEST_F(PlaybackTest, PastTheEndOfTheRecordingEveryViewKeepsItsLastPictureAtTheEndOfItsData)
 {
     play();
     window->resize(1300, 877);
     window->show();
     f->tbPBLast->click();
-    QStringList seen;
     ASSERT_TRUE(playertest::waitUntil([&] {
-        bool all = true;
-        for (int i = 0; i < views.size(); ++i) {
-            if (views[i]->getBottomText(UCScreenBottomMenu::MODE) == "No Data")
-                seen << QStringLiteral("view %1 says No Data").arg(i);
-            all = all && views[i]->isEndOfData();
-        }
-        return all;
+        for (IDPWidget* v : views)
+            if (!v->isEndOfData())
+                return false;
+        return true;
     }, 20000)) << [&] {
         std::string out;
         for (IDPWidget* v : views) {
             QDateTime t;
             v->getDateTime(t, 0);
-            out += std::string(v->isEndOfData() ? "ended " : "not ended ") + t.toString("hh:mm:ss.zzz").toStdString() + " "
-                   + v->getBottomText(UCScreenBottomMenu::MODE).toStdString() + "; ";
+            out += std::string(v->isEndOfData() ? "ended " : "not ended ") + t.toString("hh:mm:ss.zzz").toStdString()
+                   + " " + v->getBottomText(UCScreenBottomMenu::MODE).toStdString() + "; ";
         }
         return out;
     }();
+    QList<QImage> last;
+    for (int i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(views[i]->getBottomText(UCScreenBottomMenu::MODE), "No Data");
+        last << held(views[i]);
+    }
     // Well over the idle timeout of the tab's tick with no picture coming.
     for (int i = 0; i < 400; ++i)
         tab()->rotateOneStep();
@@ -944,12 +947,10 @@ TEST_F(PlaybackTest, PastTheEndOfTheRecordingEveryViewKeepsItsLastPictureAtTheEn
         SCOPED_TRACE(i);
         EXPECT_TRUE(views[i]->isEndOfData());
         EXPECT_FALSE(isBlank(views[i]));
+        EXPECT_TRUE(held(views[i]) == last[i]) << "not the last picture any more";
         QDateTime shown;
         ASSERT_TRUE(views[i]->getDateTime(shown, 0));
         EXPECT_EQ(shown, local(9, 30, 59)) << "the last picture of the recording";
-        EXPECT_NE(views[i]->getBottomText(UCScreenBottomMenu::MODE), "No Data");
     }
-    seen.removeDuplicates();
-    EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
     window->hide();
 }
