@@ -730,7 +730,9 @@ TEST_F(PlaybackTest, ASeekKeepsEveryViewsPictureUntilTheTargetsPictureComes)
             for (int i = 0; i < views.size(); ++i) {
                 if (isBlank(views[i]) || held(views[i]).isNull())
                     seen << QStringLiteral("view %1 blank").arg(i);
-                if (!saidBefore[i] && views[i]->getBottomText(UCScreenBottomMenu::MODE) == "No Data")
+                // (The end of the data of a road before may still be told meanwhile.)
+                if (!saidBefore[i] && !views[i]->isEndOfData()
+                    && views[i]->getBottomText(UCScreenBottomMenu::MODE) == "No Data")
                     seen << QStringLiteral("view %1 says No Data").arg(i);
                 all = all && shownNear(views[i], target);
             }
