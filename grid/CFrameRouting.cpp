@@ -51,6 +51,12 @@ void CFrameRouting::takeUp(const PUSHVIDEO& copy)
     }
 }
 
+void CFrameRouting::requeue(const PUSHVIDEO& copy)
+{
+    mQueuedPictures.fetch_add(1);
+    mQueuedPictureBytes.fetch_add(bytesOf(copy));
+}
+
 void CFrameRouting::freeFrame(PUSHVIDEO* copy)
 {
     if (!copy)

@@ -402,8 +402,6 @@ protected:
     // Frames refused by stopped views (UCDisplayFrameKeptPictures.cpp): the routed frame is kept
     // while a stopped view shows its channel, else freed; resumed views of a held site take theirs.
     void keepOrFreeFrame(PUSHVIDEO* frame);
-    // Frees a frame copy of receiveVideo: the record and its picture bytes.
-    static void freeFrame(PUSHVIDEO* frame);
     void showKeptPictures(const QList<IDPWidget*>& resumed);
     // mFocusedWidget, else the first selected view, else the first view; stored as the focus.
     IDPWidget* focusedWithFallback();

@@ -16,14 +16,6 @@ bool shows(IDPWidget* view, const ISite* site, int channel)
 
 } // namespace
 
-void UCDisplayFrame::freeFrame(PUSHVIDEO* frame)
-{
-    if (!frame)
-        return;
-    delete[] frame->image;
-    delete frame;
-}
-
 void UCDisplayFrame::keepOrFreeFrame(PUSHVIDEO* frame)
 {
     if (!frame)
@@ -32,11 +24,11 @@ void UCDisplayFrame::keepOrFreeFrame(PUSHVIDEO* frame)
     for (IDPWidget* view : qAsConst(mWidgetList))
         stoppedViewShows = stoppedViewShows || (view->isStopDisplay() && shows(view, frame->site, frame->channel));
     if (!stoppedViewShows || frame->thermal != 0 || !frame->image || mIsClosing) {
-        freeFrame(frame);
+        CFrameRouting::freeFrame(frame);
         return;
     }
     // Already a copy of its own: kept as it is, the one before goes.
-    mKeptPictures.insert(qMakePair(frame->site, int(frame->channel)), std::shared_ptr<PUSHVIDEO>(frame, freeFrame));
+    mKeptPictures.insert(qMakePair(frame->site, int(frame->channel)), std::shared_ptr<PUSHVIDEO>(frame, CFrameRouting::freeFrame));
 }
 
 void UCDisplayFrame::showKeptPictures(const QList<IDPWidget*>& resumed)
@@ -54,8 +46,7 @@ void UCDisplayFrame::showKeptPictures(const QList<IDPWidget*>& resumed)
             auto* copy = new PUSHVIDEO(*kept);
             copy->image = new unsigned char[size_t(kept->length)];
             std::memcpy(copy->image, kept->image, size_t(kept->length));
-            mQueuedPictures.fetch_add(1);
-            mQueuedPictureBytes.fetch_add(copy->length);
+            mFrameRouting.requeue(*copy);
             slotReceiveVideo(copy);
         }
         // The last picture of an ended channel does not start it again.

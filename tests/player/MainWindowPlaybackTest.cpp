@@ -855,14 +855,14 @@ TEST_F(PlaybackTest, AViewShownAgainWhilePausedShowsThePictureAtThePausedPositio
     const Move moves[] = {
         {"paused, then frame steps", true, [&] {
              // One step after the other, each given time to show.
-             ASSERT_TRUE(playertest::waitUntil([&] {
+             ASSERT_TRUE(waitFor([&] {
                  f->tbPBForwordFrame->click();
                  pump(30);
                  return hiddenAt.secsTo(pictureTime(views[0])) >= 3;
              }, 20000));
          }},
         {"played on, then paused", false, [&] {
-             ASSERT_TRUE(playertest::waitUntil([&] { return hiddenAt.secsTo(pictureTime(views[0])) >= 3; }, 20000));
+             ASSERT_TRUE(waitFor([&] { return hiddenAt.secsTo(pictureTime(views[0])) >= 3; }, 20000));
              f->tbPBPauseContinue->click();
          }},
     };
@@ -875,7 +875,7 @@ TEST_F(PlaybackTest, AViewShownAgainWhilePausedShowsThePictureAtThePausedPositio
             window->slotIndicatorMoved(0, local(9, 30, 2));
             if (tab()->getIsPBPaused())
                 f->tbPBPauseContinue->click();
-            ASSERT_TRUE(playertest::waitUntil([&] {
+            ASSERT_TRUE(waitFor([&] {
                 for (IDPWidget* v : views)
                     if (!pictureTime(v).isValid() || isBlank(v))
                         return false;
@@ -884,13 +884,13 @@ TEST_F(PlaybackTest, AViewShownAgainWhilePausedShowsThePictureAtThePausedPositio
             if (move.pauseFirst)
                 f->tbPBPauseContinue->click();
             road.hide();
-            ASSERT_TRUE(playertest::waitUntil([&] { return views[1]->isStopDisplay(); }, 5000));
+            ASSERT_TRUE(waitFor([&] { return views[1]->isStopDisplay(); }, 5000));
             hiddenAt = pictureTime(views[1]);
             move.move();
             ASSERT_TRUE(tab()->getIsPBPaused());
             // The shown view settles on the held position.
             QDateTime held;
-            ASSERT_TRUE(playertest::waitUntil([&] {
+            ASSERT_TRUE(waitFor([&] {
                 const QDateTime a = pictureTime(views[0]);
                 pump(300);
                 held = pictureTime(views[0]);
@@ -898,8 +898,8 @@ TEST_F(PlaybackTest, AViewShownAgainWhilePausedShowsThePictureAtThePausedPositio
             }, 20000));
             ASSERT_GE(hiddenAt.secsTo(held), 2) << "the held position is too near the hidden picture to tell them apart";
             road.show();
-            ASSERT_TRUE(playertest::waitUntil([&] { return !views[1]->isStopDisplay(); }, 5000));
-            EXPECT_TRUE(playertest::waitUntil([&] {
+            ASSERT_TRUE(waitFor([&] { return !views[1]->isStopDisplay(); }, 5000));
+            EXPECT_TRUE(waitFor([&] {
                 const QDateTime t = pictureTime(views[1]);
                 return t.isValid() && std::abs(t.secsTo(held)) <= 1 && !isBlank(views[1]);
             }, 5000)) << "held at " << held.toString("hh:mm:ss").toStdString() << ", shown view at "
@@ -920,7 +920,7 @@ TEST_F(PlaybackTest, PastTheEndOfTheRecordingEveryViewKeepsItsLastPictureAtTheEn
     window->resize(1300, 877);
     window->show();
     f->tbPBLast->click();
-    ASSERT_TRUE(playertest::waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         for (IDPWidget* v : views)
             if (!v->isEndOfData())
                 return false;
