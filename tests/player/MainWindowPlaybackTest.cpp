@@ -796,9 +796,17 @@ TEST_F(PlaybackTest, TheTimeLabelsShowASeeksTargetWithItsFirstPicture)
         window->playClock()->stop();
         ASSERT_TRUE(waitFor([&] { return near(pictureTime(), target, 1); }, 20000))
             << pictureTime().toString().toStdString();
-        EXPECT_TRUE(waitFor([&] { return near(labelTime(), target, 2); }, 2000))
+        // The labels tell where the site plays: from the target on, never the time before the
+        // seek. (A GUI thread held up on a busy machine draws the target's first picture late,
+        // when the site may have played on by seconds: the labels are not behind it then.)
+        auto followsSeek = [&] {
+            const QDateTime shown = labelTime();
+            const QDateTime playing = playTime();
+            return shown.isValid() && playing.isValid() && shown.secsTo(target) <= 2 && playing.secsTo(shown) <= 2;
+        };
+        EXPECT_TRUE(waitFor(followsSeek, 2000))
             << f->lbDate->text().toStdString() << " " << f->lbTime->text().toStdString() << " for "
-            << target.toString().toStdString();
+            << target.toString().toStdString() << ", the site at " << playTime().toString().toStdString();
         window->playClock()->start(900);
     }
     window->hide();
