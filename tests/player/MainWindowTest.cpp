@@ -516,7 +516,9 @@ TEST_F(MainWindowTest, TheCloseButtonAndTheWindowManagersCloseAskTheSameQuestion
     for (const auto& road : roads) {
         SCOPED_TRACE(road.how);
         build();
+        // Stored as the user's choice is: the window reads the file again when a resize ends.
         configuration.CLOSE_ASK = false;
+        configuration.saveSettings();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         // The start-up's progress goes by itself first.
@@ -549,8 +551,11 @@ TEST_F(MainWindowTest, TheCloseButtonAndTheWindowManagersCloseAskTheSameQuestion
         // Told not to ask: closed at once.
         build();
         configuration.CLOSE_ASK = true;
+        configuration.saveSettings();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Its resize-end timer reads the settings file: on a busy machine it has run by the close.
+        ASSERT_TRUE(waitFor([&] { return !window->resizeEndTimer()->isActive(); }));
         dialogs.clear();
         road.close(*window);
         ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }, 10000));
