@@ -9,6 +9,7 @@
 
 #include <future>
 #include <set>
+#include <utility>
 
 using namespace SiteFixtures;
 
@@ -421,17 +422,25 @@ TEST_F(FileSitePlayback, AStepThatTurnsTheReadersAnswersTheStepAllTheWay)
 
         const ISite::PLAYMODE step = c.forward ? ISite::PB_STEP_FORWARD : ISite::PB_STEP_BACKWARD;
         std::atomic<bool> done{false};
+        // The turn waits until the poller polls: a quick turn would otherwise end unwatched.
+        std::promise<void> polling;
+        std::shared_future<void> started = polling.get_future().share();
+        s.file()->setControlGate(
+            [started] { started.wait_for(std::chrono::milliseconds(waitLimit(kEngineWaitMs))); });
         ASSERT_EQ(c.forward ? s->requestPBFFStep() : s->requestPBBWStep(), 0);
         auto polled = std::async(std::launch::async, [&] {
             std::set<int> seen;
-            // At least once: the control may be over before this thread runs.
-            do {
+            bool first = true;
+            while (!done.load()) {
                 ISite::PLAYMODE mode = ISite::PB_FORWARD;
                 seen.insert(s->getPlayMode(mode));
-            } while (!done.load());
+                if (std::exchange(first, false))
+                    polling.set_value();
+            }
             return seen;
         });
         s.file()->waitForControls();
+        s.file()->setControlGate(nullptr);
         done.store(true);
         EXPECT_EQ(polled.get(), std::set<int>{step});
         ISite::PLAYMODE mode = ISite::PB_FORWARD;
