@@ -11,6 +11,20 @@ long long bytesOf(const PUSHVIDEO& frame)
     return frame.image && frame.length > 0 ? frame.length : 0;
 }
 
+// A heap copy with its own picture bytes, as freeFrame frees it.
+PUSHVIDEO* copyOf(const PUSHVIDEO& frame, long long bytes)
+{
+    auto* copy = new PUSHVIDEO(frame);
+    copy->image = nullptr;
+    if (bytes > 0) {
+        copy->image = new unsigned char[size_t(bytes)];
+        std::memcpy(copy->image, frame.image, size_t(bytes));
+    } else {
+        copy->length = 0;
+    }
+    return copy;
+}
+
 } // namespace
 
 PUSHVIDEO* CFrameRouting::admit(const PUSHVIDEO& frame, bool capture)
@@ -24,14 +38,7 @@ PUSHVIDEO* CFrameRouting::admit(const PUSHVIDEO& frame, bool capture)
         && (mQueuedPictures.load() >= QUEUED_BUDGETS * budget
             || mQueuedPictureBytes.load() + bytes > QUEUED_PICTURE_BYTES))
         return nullptr;
-    auto* copy = new PUSHVIDEO(frame);
-    copy->image = nullptr;
-    if (bytes > 0) {
-        copy->image = new unsigned char[size_t(bytes)];
-        std::memcpy(copy->image, frame.image, size_t(bytes));
-    } else {
-        copy->length = 0;
-    }
+    PUSHVIDEO* copy = copyOf(frame, bytes);
     if (!capture) {
         mQueuedPictures.fetch_add(1);
         mQueuedPictureBytes.fetch_add(bytes);
@@ -51,10 +58,13 @@ void CFrameRouting::takeUp(const PUSHVIDEO& copy)
     }
 }
 
-void CFrameRouting::requeue(const PUSHVIDEO& copy)
+PUSHVIDEO* CFrameRouting::requeue(const PUSHVIDEO& frame)
 {
+    const long long bytes = bytesOf(frame);
+    PUSHVIDEO* copy = copyOf(frame, bytes);
     mQueuedPictures.fetch_add(1);
-    mQueuedPictureBytes.fetch_add(bytesOf(copy));
+    mQueuedPictureBytes.fetch_add(bytes);
+    return copy;
 }
 
 void CFrameRouting::freeFrame(PUSHVIDEO* copy)

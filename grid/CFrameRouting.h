@@ -26,8 +26,9 @@ public:
     PUSHVIDEO* admit(const PUSHVIDEO& frame, bool capture);
     // GUI thread: a copy admit() queued was taken up, which makes room for the next one.
     void takeUp(const PUSHVIDEO& copy);
-    // GUI thread: a copy the tab routes again (a kept picture) counts as queued until taken up.
-    void requeue(const PUSHVIDEO& copy);
+    // GUI thread: a copy of a frame the tab routes again (a kept picture), counted as queued
+    // until taken up.
+    PUSHVIDEO* requeue(const PUSHVIDEO& frame);
     // GUI thread, every tick: a fresh budget.
     void tick() { mPendingFrames.store(0); }
     // GUI thread: the views the budget is shared by, whenever the tab's list changes.

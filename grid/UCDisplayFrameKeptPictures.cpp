@@ -2,8 +2,6 @@
 // no picture until it plays on, so a view shown again would keep the one from when it stopped.
 #include "UCDisplayFrame.h"
 
-#include <cstring>
-
 namespace {
 
 bool shows(IDPWidget* view, const ISite* site, int channel)
@@ -43,11 +41,7 @@ void UCDisplayFrame::showKeptPictures(const QList<IDPWidget*>& resumed)
             if (!kept)
                 continue;
             // Routed as a frame of the site, so the view's texts follow it as well.
-            auto* copy = new PUSHVIDEO(*kept);
-            copy->image = new unsigned char[size_t(kept->length)];
-            std::memcpy(copy->image, kept->image, size_t(kept->length));
-            mFrameRouting.requeue(*copy);
-            slotReceiveVideo(copy);
+            slotReceiveVideo(mFrameRouting.requeue(*kept));
         }
         // The last picture of an ended channel does not start it again.
         if (ended && !view->isEndOfData())
