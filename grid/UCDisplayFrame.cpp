@@ -4,6 +4,7 @@
 #include "CConfiguration.h"
 #include "DBItems.h"
 #include "EVENTDATA.h"
+#include "SitePlayModes.h"
 #include "UCRecorderFavorites.h"
 #include "UCRecorderReconnect.h"
 #include "UCRecorderSites.h"
@@ -153,29 +154,6 @@ UCDisplayFrame::~UCDisplayFrame()
 void UCDisplayFrame::setDialogFunction(DialogFunction function)
 {
     mShowDialog = function ? std::move(function) : DialogFunction(&UCWidgetUtility::showDialog);
-}
-
-UCDisplayFrame::PLAYMODE UCDisplayFrame::playModeOfSite(int openMode)
-{
-    switch (openMode) {
-    case OPENSITEPARAM::OPEN_LIVE:
-        return PLAYMODE_LIVE;
-    case OPENSITEPARAM::OPEN_PLAYBACK:
-        return PLAYMODE_PLAYBACK;
-    case OPENSITEPARAM::OPEN_BACKUP_FILE:
-        return PLAYMODE_FILE;
-    default:
-        return PLAYMODE_NONE;
-    }
-}
-
-int UCDisplayFrame::siteModeOf(PLAYMODE mode)
-{
-    if (mode == PLAYMODE_FILE)
-        return OPENSITEPARAM::OPEN_BACKUP_FILE;
-    if (mode == PLAYMODE_PLAYBACK)
-        return OPENSITEPARAM::OPEN_PLAYBACK;
-    return OPENSITEPARAM::OPEN_LIVE;
 }
 
 void UCDisplayFrame::setMainWindow(QMainWindow* window)

@@ -87,10 +87,6 @@ public:
     UCDisplayFrame(const UCDisplayFrame&) = delete;
     UCDisplayFrame& operator=(const UCDisplayFrame&) = delete;
 
-    // Play modes between a site's parameters and the tab.
-    static PLAYMODE playModeOfSite(int openMode);
-    static int siteModeOf(PLAYMODE mode);
-
     void setMainWindow(QMainWindow* window);
     void setOtherFrameChannel(int count) { mOtherFrameChannel = count; }
 
@@ -172,7 +168,6 @@ public:
     void requestPBChangeSpeed(int speed, bool flag);
     bool requestPBGotoFirst(QDateTime& time);
     bool requestPBGotoLast(QDateTime& time);
-    static QColor speedColor(int speed);
 
     // Recorded range, calendar, record dates and thumbnails of the selected view's site.
     bool getOldestRecordedTime(QDateTime& time);
@@ -184,8 +179,6 @@ public:
     void addRecDateInfo(int a, int b, int c, int d);
     void requestRecDateInfo();
     void removeRecDateInfo(RECDATEINFO* info);
-    // Folder of the recorded-range cache of a recorder, by its MAC text.
-    static QString rangeCacheFolder(const QString& mac);
 
     // Switching views between live and playback sites of one recorder.
     void requestSync();
@@ -195,7 +188,6 @@ public:
     void chageFromPBtoLive(IDPWidget* view);
     void chageFromLivetoPB_Site(IDPWidget* view, QDateTime time);
     void chageFromLivetoPB(IDPWidget* view, QDateTime time, bool noSeek);
-    static QString viewTitle(int siteNumber, const QString& siteName, int channel);
 
     // Channel titles and channel rows.
     void setChannelTitle(unsigned long long siteId, QList<QString>* titles, int index);
@@ -365,7 +357,6 @@ protected:
     IDPWidget* createView(IDPWidget::DISPLAY_TYPE type);
     // Where the next view goes: the first free cell not in reserved, growing the grid when full.
     QPoint takeCell(UCDisplayLayout::DIRECTION* dir, int count, QList<QPoint>* reserved);
-    QString dateTimeText(int date, int time) const;
     // Makes room for k x k new views by where the point lies; true when it lies on a cell.
     bool growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir);
     // The parameters of a backup-file site; a whole folder also gets snapshots.
@@ -397,8 +388,6 @@ protected:
     void noteAudioFocus();
     // The selected view's site (item 0), or null.
     ISite* selectedSite();
-    // Paused or stepping: the site sends no pictures until it plays on.
-    static bool isSiteHeld(ISite* site);
     // Frames refused by stopped views (UCDisplayFrameKeptPictures.cpp): the routed frame is kept
     // while a stopped view shows its channel, else freed; resumed views of a held site take theirs.
     void keepOrFreeFrame(PUSHVIDEO* frame);

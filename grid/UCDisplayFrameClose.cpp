@@ -4,6 +4,7 @@
 
 #include "CConfiguration.h"
 #include "IGridView.h"
+#include "SitePlayModes.h"
 #include "SYSLOG.h"
 #include "UCRecorderReconnect.h"
 #include "UCUtility.h"
@@ -21,7 +22,7 @@ namespace {
 UCDisplayFrame::PLAYMODE modeOf(ISite* site)
 {
     const OPENSITEPARAM* param = site->getOpenSiteParam();
-    return UCDisplayFrame::playModeOfSite(param ? param->openMode : -1);
+    return playModeOfSite(param ? param->openMode : -1);
 }
 
 // Takes the animations of a view out of a group, so the group does not run them on a freed view.

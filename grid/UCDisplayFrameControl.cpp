@@ -3,6 +3,9 @@
 // time, the speed colours of the views' top bars, and the tab's own painting.
 #include "UCDisplayFrame.h"
 
+#include "SitePlayModes.h"
+#include "ViewTexts.h"
+
 #include <QMutexLocker>
 #include <QPainter>
 
@@ -128,15 +131,6 @@ bool UCDisplayFrame::getIsPBPaused()
     return isSiteHeld(site);
 }
 
-bool UCDisplayFrame::isSiteHeld(ISite* site)
-{
-    if (!site)
-        return false;
-    ISite::PLAYMODE mode = ISite::PB_FORWARD;
-    site->getPlayMode(mode);
-    return mode == ISite::PB_STEP_FORWARD || mode == ISite::PB_STEP_BACKWARD || mode == ISite::PB_PAUSE;
-}
-
 bool UCDisplayFrame::getPlaySpeed(int& speed)
 {
     ISite* site = selectedSite();
@@ -175,16 +169,6 @@ bool UCDisplayFrame::getFocusedSiteUrl(QString& url)
         return false;
     url = QString::fromStdString(param->siteUrl);
     return true;
-}
-
-QColor UCDisplayFrame::speedColor(int speed)
-{
-    static const QColor colours[15] = {
-        {10, 10, 250, 220}, {10, 10, 220, 200}, {20, 20, 200, 180}, {30, 30, 180, 180}, {40, 40, 160, 160},
-        {50, 50, 140, 120}, {50, 50, 120, 100}, {0, 0, 0, 0},       {0, 0, 0, 0},       {140, 50, 50, 160},
-        {160, 50, 50, 180}, {180, 40, 40, 200}, {200, 30, 30, 200}, {220, 20, 20, 230}, {240, 10, 10, 230},
-    };
-    return speed >= 0 && speed < 15 ? colours[speed] : kClear;
 }
 
 void UCDisplayFrame::setPlaySpeedColor(IDPWidget* view, int speed)

@@ -2,6 +2,8 @@
 // no picture until it plays on, so a view shown again would keep the one from when it stopped.
 #include "UCDisplayFrame.h"
 
+#include "SitePlayModes.h"
+
 namespace {
 
 bool shows(IDPWidget* view, const ISite* site, int channel)

@@ -6,6 +6,8 @@
 #include "DBItems.h"
 #include "EVENTDATA.h"
 #include "EngineSettings.h"
+#include "SitePlayModes.h"
+#include "ViewTexts.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

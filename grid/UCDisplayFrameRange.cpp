@@ -4,13 +4,12 @@
 // snapshot and record-date sources once nothing is queued at them.
 #include "UCDisplayFrame.h"
 
-#include "CConfiguration.h"
+#include "RecordedRangeCache.h"
 #include "UCUtility.h"
 
 #include <QFile>
 #include <QLockFile>
 #include <QMutexLocker>
-#include <QStandardPaths>
 #include <QtEndian>
 
 namespace {
@@ -45,17 +44,6 @@ void freeIfIdle(ISite* site, int (ISite::*queued)(), void (ISite::*free)())
         (site->*free)();
 }
 
-} // namespace
-
-QString UCDisplayFrame::rangeCacheFolder(const QString& mac)
-{
-    QString name = mac;
-    name.replace(QLatin1Char(':'), QLatin1Char('_'));
-    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + "/" + appName + "/cache" + "/" + name;
-}
-
-namespace {
-
 // Answers one end of the recorded span of the site; see the tab's two getters.
 bool recordedEnd(ISite* site, End end, QDateTime& t)
 {
@@ -73,7 +61,7 @@ bool recordedEnd(ISite* site, End end, QDateTime& t)
         setFromInts(t, date, time);
         return true;
     }
-    const QString path = UCDisplayFrame::rangeCacheFolder(QString::fromStdString(param.mac)) + "/global";
+    const QString path = rangeCacheFolder(QString::fromStdString(param.mac)) + "/global";
     QLockFile locker(path + "_locker");
     locker.lock();
     QFile file(path);

@@ -5,8 +5,10 @@
 #include "CConfiguration.h"
 #include "EVENTDATA.h"
 #include "IDP_DATA.h"
+#include "SitePlayModes.h"
 #include "SiteStatus.h"
 #include "UCUtility.h"
+#include "ViewTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,19 +70,6 @@ void UCDisplayFrame::rotateOneStep()
     for (const auto& due : std::exchange(mDataEndsDue, {}))
         markFileDataEnd(due.first, due.second);
     mFrameRouting.tick();
-}
-
-QString UCDisplayFrame::dateTimeText(int date, int time) const
-{
-    const int year = date / 10000;
-    const int month = date / 100 % 100;
-    const int day = date % 100;
-    const QString clock = QStringLiteral("%1:%2:%3").arg(two(time / 10000), two(time / 100 % 100), two(time % 100));
-    if (configuration.DATE_FORMAT == 0)
-        return QStringLiteral("%1/%2/%3 ").arg(two(year), two(month), two(day)) + clock;
-    if (configuration.DATE_FORMAT == 1)
-        return QStringLiteral("%1/%2/%3 ").arg(two(month), two(day), two(year)) + clock;
-    return QString();
 }
 
 void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)

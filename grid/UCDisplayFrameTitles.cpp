@@ -3,6 +3,7 @@
 #include "UCDisplayFrame.h"
 
 #include "DBItems.h"
+#include "ViewTexts.h"
 
 #include <QEvent>
 #include <QMutexLocker>
@@ -63,11 +64,4 @@ void UCDisplayFrame::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         emit signalSetDisplayFocused(this);
-}
-
-QString UCDisplayFrame::viewTitle(int siteNumber, const QString& siteName, int channel)
-{
-    if (siteNumber >= 0)
-        return QStringLiteral("[%1-%3] %2 : %3.").arg(siteNumber).arg(siteName).arg(channel + 1);
-    return QStringLiteral("%1 : %2.").arg(siteName).arg(channel + 1);
 }

@@ -10,6 +10,7 @@
 #include "UCRecorderSites.h"
 #include "UCUtility.h"
 #include "UCWidgetUtility.h"
+#include "ViewTexts.h"
 
 #include <QMutexLocker>
 
@@ -91,8 +92,7 @@ bool UCRecorderSwitch::switchView(IDPWidget* view, int target, bool wholeSite, c
             v->pushSizeToSite(site, channel);
             v->setBottomText(UCScreenBottomMenu::MODE, toLive ? QStringLiteral("LIVE") : QStringLiteral("PLAY"));
             v->setTopText(UCScreenMenu::SITE_NAME,
-                          UCDisplayFrame::viewTitle(oldParam.displayIndex, QString::fromStdString(oldParam.siteName),
-                                                    channel));
+                          viewTitle(oldParam.displayIndex, QString::fromStdString(oldParam.siteName), channel));
             v->setPlaybackMode(!toLive);
             if (toLive)
                 v->setTopBkColor(QColor(0, 0, 0, 0));

@@ -5,6 +5,7 @@
 #include "DisplayFrameFixture.h"
 
 #include "UCScreenMenu.h"
+#include "ViewTexts.h"
 
 #include <QSignalSpy>
 
@@ -131,7 +132,7 @@ TEST_F(DisplayFrameTest, EveryControlReachesTheFileSiteAndTheQueriesAnswerItsNew
             // The speed query paints every view of the site.
             if (step.speed != 7 && step.speed != 8) {
                 for (IDPWidget* v : tab->mWidgetList)
-                    EXPECT_EQ(topColor(v), UCDisplayFrame::speedColor(step.speed));
+                    EXPECT_EQ(topColor(v), speedColor(step.speed));
             }
         }
     }
@@ -328,5 +329,5 @@ TEST(DisplayFrameSpeedColour, ReverseTintsBlueFastForwardRedAndTheRestClear)
                           {8, clear},              {9, {140, 50, 50, 160}}, {14, {240, 10, 10, 230}}, {15, clear},
                           {-1, clear}};
     for (const Case& c : cases)
-        EXPECT_EQ(UCDisplayFrame::speedColor(c.speed), c.colour) << c.speed;
+        EXPECT_EQ(speedColor(c.speed), c.colour) << c.speed;
 }

@@ -3,6 +3,7 @@
 #include "DisplayFrameFixture.h"
 
 #include "CConfiguration.h"
+#include "RecordedRangeCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ public:
 // Writes a recorder's range file under the cache folder of the MAC text.
 void writeRange(const QString& mac, QByteArray bytes)
 {
-    const QString folder = UCDisplayFrame::rangeCacheFolder(mac);
+    const QString folder = rangeCacheFolder(mac);
     QDir().mkpath(folder);
     QFile file(folder + "/global");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -186,7 +187,7 @@ TEST_F(DisplayFrameTest, ARecordersSpanComesFromItsRangeCacheFile)
     auto* site = new RangeSite(5, OPENSITEPARAM::OPEN_PLAYBACK);
     site->param.mac = "00:1A:2B:3C:4D:5E";
     tab->setWidgetSelected(addView(site, 0));
-    EXPECT_TRUE(UCDisplayFrame::rangeCacheFolder(QStringLiteral("00:1A:2B:3C:4D:5E")).endsWith(
+    EXPECT_TRUE(rangeCacheFolder(QStringLiteral("00:1A:2B:3C:4D:5E")).endsWith(
         QStringLiteral("/cache/00_1A_2B_3C_4D_5E")));
     const QDateTime given(QDate(2023, 3, 3), QTime(3, 3, 3));
 
@@ -205,7 +206,7 @@ TEST_F(DisplayFrameTest, ARecordersSpanComesFromItsRangeCacheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(UCDisplayFrame::rangeCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
+        QFile::remove(rangeCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
         if (!c.bytes.isEmpty())
             writeRange(QString::fromStdString(site->param.mac), c.bytes);
         QDateTime oldest = given;
@@ -216,7 +217,7 @@ TEST_F(DisplayFrameTest, ARecordersSpanComesFromItsRangeCacheFile)
         EXPECT_EQ(latest, c.latest.isValid() ? c.latest : given);
     }
     // Without a range file the jump to the last time seeks to now, the jump to the first seeks nothing.
-    QFile::remove(UCDisplayFrame::rangeCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
+    QFile::remove(rangeCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
     QDateTime t;
     EXPECT_TRUE(tab->requestPBGotoLast(t));
     ASSERT_EQ(site->gotos.size(), 1u);

@@ -2,6 +2,8 @@
 // show a frame's site and channel, stamped captures, and the tab's look-ups and selection.
 #include "DisplayFrameFixture.h"
 
+#include "SitePlayModes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -344,7 +346,7 @@ TEST_F(DisplayFrameTest, LookUpsMatchSiteChannelAndPlayMode)
                  {3, UCDisplayFrame::PLAYMODE_FILE}, {2, UCDisplayFrame::PLAYMODE_NONE},
                  {-1, UCDisplayFrame::PLAYMODE_NONE}};
     for (const auto& m : modes)
-        EXPECT_EQ(UCDisplayFrame::playModeOfSite(m.mode), m.expected) << m.mode;
+        EXPECT_EQ(playModeOfSite(m.mode), m.expected) << m.mode;
 }
 
 TEST_F(DisplayFrameTest, SelectingAViewFocusesItOnceAndStartsItsSound)

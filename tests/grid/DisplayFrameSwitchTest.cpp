@@ -6,6 +6,7 @@
 #include "CppSQLite3Query.h"
 #include "CppSQLite3Statement.h"
 #include "DBItems.h"
+#include "ViewTexts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -218,8 +219,8 @@ TEST_F(DisplayFrameSwitchTest, WithoutTheRightTheSwitchIsRefusedWithAMessage)
 
 TEST(DisplayFrameTitles, TitlesCarryTheSiteNumberAndTheChannelCountedFromOne)
 {
-    EXPECT_EQ(UCDisplayFrame::viewTitle(3, QStringLiteral("Gate"), 1), QStringLiteral("[3-2] Gate : 2."));
-    EXPECT_EQ(UCDisplayFrame::viewTitle(-1, QStringLiteral("Gate"), 1), QStringLiteral("Gate : 2."));
+    EXPECT_EQ(viewTitle(3, QStringLiteral("Gate"), 1), QStringLiteral("[3-2] Gate : 2."));
+    EXPECT_EQ(viewTitle(-1, QStringLiteral("Gate"), 1), QStringLiteral("Gate : 2."));
 }
 
 TEST_F(DisplayFrameTest, ChannelTitlesRenameEveryViewOfTheSite)
