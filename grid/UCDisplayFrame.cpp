@@ -141,7 +141,6 @@ UCDisplayFrame::~UCDisplayFrame()
     mDBMetaLogManager.db.close();
     mDBAiLogManager.db.close();
     removeSiteIdList(nullptr);
-    qDeleteAll(mLayoutHistory);
     mLayoutHistory.clear();
     removeSnapShot(nullptr);
     removeRecDateInfo(nullptr);

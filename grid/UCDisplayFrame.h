@@ -5,6 +5,8 @@
 
 #include "CDBAiLogManager.h"
 #include "CFrameRouting.h"
+#include "CKeptPictures.h"
+#include "CLayoutHistory.h"
 #include "CTabSound.h"
 #include "CDBLogManager.h"
 #include "CDBManager.h"
@@ -388,10 +390,6 @@ protected:
     void noteAudioFocus();
     // The selected view's site (item 0), or null.
     ISite* selectedSite();
-    // Frames refused by stopped views (UCDisplayFrameKeptPictures.cpp): the routed frame is kept
-    // while a stopped view shows its channel, else freed; resumed views of a held site take theirs.
-    void keepOrFreeFrame(PUSHVIDEO* frame);
-    void showKeptPictures(const QList<IDPWidget*>& resumed);
     // mFocusedWidget, else the first selected view, else the first view; stored as the focus.
     IDPWidget* focusedWithFallback();
     void resetViewsOfSite(ISite* site);
@@ -404,10 +402,7 @@ protected:
     void releaseSite(ISite* site);
 
     // Events from the sites' threads, taken over on the GUI thread.
-    void queueSiteReport(UCSiteReportQueue::Report report);
     void slotSiteReports();
-    static bool isWellFormed(const EVENTDATA& event, QString* why);
-    int pendingSiteReports() const;
 
     // The tab's modal questions and refusals.
     DialogFunction mShowDialog;
@@ -419,7 +414,9 @@ protected:
 
     // Events and channel errors from the sites' threads, bounded.
     static constexpr int SITE_REPORT_LIMIT = 512;
-    UCSiteReportQueue mSiteReports{SITE_REPORT_LIMIT};
+    UCSiteReportQueue mSiteReports{SITE_REPORT_LIMIT, [this] {
+        QMetaObject::invokeMethod(this, &UCDisplayFrame::slotSiteReports, Qt::QueuedConnection);
+    }};
     std::atomic<int> mMalformedEvents{0};
 
     QList<ISite*> mSiteIdList;
@@ -453,7 +450,7 @@ protected:
     bool mIsLayoutZoomed = false;
     bool mIsHighZoom = false;
     qint64 mLastWheelTime = 0;
-    QList<FAVORITE_DB_ITEM*> mLayoutHistory;
+    CLayoutHistory mLayoutHistory{kLayoutHistory};
     bool mEnableAudio = false;
     QShortcut* mDeleteShortcut = nullptr;
     QMainWindow* mMainWindow = nullptr;
@@ -469,10 +466,9 @@ protected:
     int mOtherFrameChannel = 0;
     // The frame budget the decode threads are held to; its own atomics, no lock of the tab.
     CFrameRouting mFrameRouting;
-    // The newest picture of each site channel a stopped view refused, and the views stopped at
-    // the last tick: a held site sends no other, so a view shown again takes it then.
-    QHash<QPair<ISite*, int>, std::shared_ptr<PUSHVIDEO>> mKeptPictures;
-    QSet<IDPWidget*> mStoppedAtTick;
+    // The newest picture of each site channel a stopped view refused: a held site sends no
+    // other, so a view shown again takes it then.
+    CKeptPictures mKeptPictures;
     // Ends of data told by file sites (site id, channel mask), marked at the next tick.
     QList<QPair<unsigned long long, int>> mDataEndsDue;
     FRAME_TYPE mFrameType = FRAME_TYPE_TAB;
@@ -526,7 +522,7 @@ public:
     void layoutSplitSave();
     void getFavoriteChannelInfo(FAVORITE_DB_ITEM* item, bool keepViews, bool selectedOnly);
     void layoutRollBack();
-    int layoutHistoryCount() const { return mLayoutHistory.size(); }
+    int layoutHistoryCount() const { return mLayoutHistory.count(); }
     // The wheel zoom made the grid larger than the tab.
     bool isLayoutZoomed() const { return mIsLayoutZoomed; }
 
@@ -601,9 +597,6 @@ protected:
     void setBottomTextOf(IDPWidget* view, UCScreenBottomMenu::POSITION pos, bool visible);
     // Puts a new view into the grid at the point's side of a cell, or in the first free cell.
     void placeNewView(IDPWidget* view, QPoint point, bool animate);
-    bool viewInList(IDPWidget* view);
-    // Clears a view that goes from the snapshots of the layout history.
-    void forgetViewInHistory(IDPWidget* view);
 
     bool mIsPressed = false;
     QPoint mPressPos;

@@ -134,7 +134,7 @@ void UCDisplayFrame::dropView(IDPWidget* view)
     mWidgetList.removeAll(view);
     mFrameRouting.setViewCount(mWidgetList.size());
     forgetView(view);
-    forgetViewInHistory(view);
+    mLayoutHistory.forgetView(view);
     mHiddenForRoom.remove(view);
     if (mLayout)
         mLayout->clearWidget(static_cast<IGridView*>(view), nullptr);
@@ -295,7 +295,6 @@ void UCDisplayFrame::closeAll()
         if (!seen.contains(site))
             endSite(site, false);
     emit signalLoadingSetValue(n);
-    qDeleteAll(mLayoutHistory);
     mLayoutHistory.clear();
     mWidgetList.clear();
     mFrameRouting.setViewCount(0);

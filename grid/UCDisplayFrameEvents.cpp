@@ -81,9 +81,7 @@ bool shouldLog(std::atomic<int>& counter)
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-} // namespace
-
-bool UCDisplayFrame::isWellFormed(const EVENTDATA& event, QString* why)
+bool isWellFormed(const EVENTDATA& event, QString* why)
 {
     if (event.channel < -1 || event.channel >= kMostChannels) {
         *why = QStringLiteral("channel %1 out of range").arg(event.channel);
@@ -118,22 +116,7 @@ bool UCDisplayFrame::isWellFormed(const EVENTDATA& event, QString* why)
     return true;
 }
 
-void UCDisplayFrame::queueSiteReport(UCSiteReportQueue::Report report)
-{
-    switch (mSiteReports.push(std::move(report))) {
-    case UCSiteReportQueue::Push::Wake:
-        QMetaObject::invokeMethod(this, &UCDisplayFrame::slotSiteReports, Qt::QueuedConnection);
-        break;
-    case UCSiteReportQueue::Push::FirstDrop:
-        qWarning().noquote() << QStringLiteral("Display tab: sites report faster than the tab takes the reports "
-                                               "over; %1 are waiting, later ones are dropped")
-                                    .arg(mSiteReports.limit());
-        break;
-    case UCSiteReportQueue::Push::Queued:
-    case UCSiteReportQueue::Push::Dropped:
-        break;
-    }
-}
+} // namespace
 
 void UCDisplayFrame::receiveEvent(EVENTDATA* event)
 {
@@ -154,7 +137,7 @@ void UCDisplayFrame::receiveEvent(EVENTDATA* event)
     UCSiteReportQueue::Report report;
     report.event.reset(new EVENTDATA);
     *report.event = *event;
-    queueSiteReport(std::move(report));
+    mSiteReports.push(std::move(report));
 }
 
 void UCDisplayFrame::receiveChannelError(CHANNEL_ERROR* error)
@@ -164,12 +147,7 @@ void UCDisplayFrame::receiveChannelError(CHANNEL_ERROR* error)
     // The site may reuse its record once the callback returns: the GUI thread gets a copy.
     UCSiteReportQueue::Report report;
     report.error.reset(new CHANNEL_ERROR(*error));
-    queueSiteReport(std::move(report));
-}
-
-int UCDisplayFrame::pendingSiteReports() const
-{
-    return mSiteReports.size();
+    mSiteReports.push(std::move(report));
 }
 
 void UCDisplayFrame::slotSiteReports()

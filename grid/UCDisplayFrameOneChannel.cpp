@@ -82,7 +82,7 @@ void UCDisplayFrame::addWidgetItem(IDPWidget* view, QString, QPoint point)
         return;
     setLayoutGeometry(false, QSize(0, 0));
     // The tab owns every view in its grid.
-    if (!viewInList(view))
+    if (!mWidgetList.contains(view))
         appendWidget(view);
     placeNewView(view, point, true);
 }

@@ -49,24 +49,15 @@ void UCDisplayFrame::rotateOneStep()
     if (mFrameRouting.isResizing())
         return;
     const QList<IDPWidget*> views = mWidgetList;
-    QSet<IDPWidget*> stopped;
-    QList<IDPWidget*> resumed;
     for (IDPWidget* view : views) {
-        if (view->isStopDisplay()) {
-            stopped.insert(view);
+        if (view->isStopDisplay())
             continue;
-        }
-        if (mStoppedAtTick.contains(view))
-            resumed << view;
         // A paused or stepping site sends no pictures: its views are not without data.
         view->mSiteHeld = isSiteHeld(view->getISitePtr(0));
         view->checkUploadImage();
     }
     // After their tick, which ends a seek's wait in each of them.
-    if (stopped != mStoppedAtTick) {
-        mStoppedAtTick = stopped;
-        showKeptPictures(resumed);
-    }
+    mKeptPictures.tick(views, [this](const PUSHVIDEO& kept) { slotReceiveVideo(mFrameRouting.requeue(kept)); });
     for (const auto& due : std::exchange(mDataEndsDue, {}))
         markFileDataEnd(due.first, due.second);
     mFrameRouting.tick();
@@ -144,7 +135,7 @@ void UCDisplayFrame::slotReceiveVideo(PUSHVIDEO* frame)
             emit signalPrintBottomText(view, UCScreenBottomMenu::DATETIME, text);
         }
     }
-    keepOrFreeFrame(frame);
+    mKeptPictures.keepOrFree(frame, mWidgetList, mIsClosing);
 }
 
 void UCDisplayFrame::slotReceiveCapture(PUSHVIDEO* frame)

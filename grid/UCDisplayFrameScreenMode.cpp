@@ -192,27 +192,12 @@ void UCDisplayFrame::layoutSplitSave()
     getFavoriteChannelInfo(snapshot.get(), true, false);
     if (snapshot->scenes.isEmpty())
         return;
-    mLayoutHistory.append(snapshot.release());
-    while (mLayoutHistory.size() > kLayoutHistory)
-        delete mLayoutHistory.takeFirst();
-}
-
-bool UCDisplayFrame::viewInList(IDPWidget* view)
-{
-    return mWidgetList.contains(view);
-}
-
-void UCDisplayFrame::forgetViewInHistory(IDPWidget* view)
-{
-    for (FAVORITE_DB_ITEM* snapshot : qAsConst(mLayoutHistory))
-        for (FAVORITE_DB_SCENE_ITEM* scene : qAsConst(snapshot->scenes))
-            if (scene->view == view)
-                scene->view = nullptr;
+    mLayoutHistory.push(std::move(snapshot));
 }
 
 void UCDisplayFrame::layoutRollBack()
 {
-    if (mLayoutHistory.isEmpty() || !mLayout || !mAnimationGroup)
+    if (mLayoutHistory.count() == 0 || !mLayout || !mAnimationGroup)
         return;
     FAVORITE_DB_ITEM present;
     getFavoriteChannelInfo(&present, true, false);
@@ -221,14 +206,14 @@ void UCDisplayFrame::layoutRollBack()
         for (FAVORITE_DB_SCENE_ITEM* scene : qAsConst(snapshot.scenes)) {
             if (!scene->view)
                 continue;
-            if (viewInList(scene->view))
+            if (mWidgetList.contains(scene->view))
                 scene->view->setHide();
             else
                 scene->view = nullptr;
         }
     };
     hideViews(present);
-    std::unique_ptr<FAVORITE_DB_ITEM> newest(mLayoutHistory.takeLast());
+    std::unique_ptr<FAVORITE_DB_ITEM> newest = mLayoutHistory.takeNewest();
     hideViews(*newest);
 
     mLayout->clearAll();

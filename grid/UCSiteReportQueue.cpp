@@ -1,15 +1,29 @@
 #include "UCSiteReportQueue.h"
 
-UCSiteReportQueue::Push UCSiteReportQueue::push(Report report)
+#include <QtDebug>
+
+void UCSiteReportQueue::push(Report report)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (int(mReports.size()) >= mLimit)
-        return ++mDropped == 1 ? Push::FirstDrop : Push::Dropped;
-    mReports.push_back(std::move(report));
-    if (mWakePending)
-        return Push::Queued;
-    mWakePending = true;
-    return Push::Wake;
+    // Decided under the lock, done outside it: the wake posts to the GUI thread.
+    enum class Then { Nothing, Wake, SayDropping } then = Then::Nothing;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (int(mReports.size()) < mLimit) {
+            mReports.push_back(std::move(report));
+            if (!mWakePending) {
+                mWakePending = true;
+                then = Then::Wake;
+            }
+        } else if (++mDropped == 1) {
+            then = Then::SayDropping;
+        }
+    }
+    if (then == Then::Wake)
+        mWake();
+    else if (then == Then::SayDropping)
+        qWarning().noquote() << QStringLiteral("Display tab: sites report faster than the tab takes the reports "
+                                               "over; %1 are waiting, later ones are dropped")
+                                    .arg(mLimit);
 }
 
 std::vector<UCSiteReportQueue::Report> UCSiteReportQueue::takeAll()

@@ -169,11 +169,11 @@ TEST_F(RecorderTabTest, MetadataFromASiteThreadReachesTheViewsAndTheDatabaseOnly
     });
     site->drain();
     // Handed over, not yet taken: nothing has touched a view or a database on the site's thread.
-    EXPECT_EQ(tab->pendingSiteReports(), 1);
+    EXPECT_EQ(tab->mSiteReports.size(), 1);
     EXPECT_TRUE(infoText(shown, UCInfoPanel::INFO_THERMAL_AVG).isEmpty());
     EXPECT_TRUE(SiteRows::rowsAfter(SiteRows::metaPath(), "meta_thermal", mark, "id").isEmpty());
 
-    ASSERT_TRUE(waitFor([&] { return tab->pendingSiteReports() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return tab->mSiteReports.size() == 0; }));
     settle();
     EXPECT_EQ(infoText(shown, UCInfoPanel::INFO_THERMAL_AVG), QStringLiteral("30.5 'C"));
     EXPECT_EQ(infoText(shown, UCInfoPanel::INFO_THERMAL_MAX), QStringLiteral("41.0 'C"));
@@ -229,7 +229,7 @@ TEST_F(RecorderTabTest, EachKindOfReadingWritesItsOwnRow)
         c.fill(item);
         event.xml.items.push_back(item);
         frame.receiveEvent(&event);
-        ASSERT_TRUE(waitFor([&] { return frame.pendingSiteReports() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return frame.mSiteReports.size() == 0; }));
         EXPECT_EQ(SiteRows::rowsAfter(SiteRows::metaPath(), c.table, mark, c.columns), c.rows);
         const QStringList channels =
             SiteRows::rowsAfter(SiteRows::sitePath(), "channels", 0, "channel_lat, channel_lng");
@@ -271,7 +271,7 @@ TEST_F(RecorderTabTest, BrokenEventsAreDroppedWithALogLine)
         event.xml.items.push_back(thermalReading(30.5f, 41.0f, 12.25f));
         c.breakIt(event);
         tab->receiveEvent(&event);
-        EXPECT_EQ(tab->pendingSiteReports(), 0);
+        EXPECT_EQ(tab->mSiteReports.size(), 0);
         settle();
         EXPECT_TRUE(infoText(view, UCInfoPanel::INFO_THERMAL_AVG).isEmpty());
         const QStringList lines = log.taken();
@@ -308,11 +308,11 @@ TEST_F(RecorderTabTest, AFloodOfEventsQueuesNoMoreThanTheBoundAndAllOfThemAreAcc
         }
     });
     site->drain();
-    EXPECT_EQ(tab->pendingSiteReports(), TestFrame::SITE_REPORT_LIMIT);
+    EXPECT_EQ(tab->mSiteReports.size(), TestFrame::SITE_REPORT_LIMIT);
     EXPECT_EQ(log.taken().size(), 1) << "one line when dropping starts";
 
     ASSERT_TRUE(waitFor([&] { return delivered.load() == TestFrame::SITE_REPORT_LIMIT; }));
-    EXPECT_EQ(tab->pendingSiteReports(), 0);
+    EXPECT_EQ(tab->mSiteReports.size(), 0);
     const QStringList lines = log.taken();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].contains(QString::number(kEvents - TestFrame::SITE_REPORT_LIMIT))) << lines[1].toStdString();
@@ -330,8 +330,8 @@ TEST_F(RecorderTabTest, AFloodOfEventsQueuesNoMoreThanTheBoundAndAllOfThemAreAcc
         done = true;
     });
     ASSERT_TRUE(waitFor([&] {
-        most = std::max(most, tab->pendingSiteReports());
-        return done.load() && tab->pendingSiteReports() == 0;
+        most = std::max(most, tab->mSiteReports.size());
+        return done.load() && tab->mSiteReports.size() == 0;
     }));
     settle();
     EXPECT_LE(most, TestFrame::SITE_REPORT_LIMIT);
@@ -467,7 +467,7 @@ TEST_F(RecorderTabTest, ChannelErrorsFromASiteThreadShowTheirTextOnTheViewsOfThe
             s.param.channelErrorCallback(&error);
         });
         site->drain();
-        ASSERT_TRUE(waitFor([&] { return tab->pendingSiteReports() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return tab->mSiteReports.size() == 0; }));
         settle();
         EXPECT_EQ(view->getBottomText(UCScreenBottomMenu::MODE),
                   c.text ? QString::fromUtf8(c.text) : QStringLiteral("before"));

@@ -57,7 +57,7 @@ public:
     using UCDisplayFrame::closeWidget;
     using UCDisplayFrame::mReconnect;
     using UCDisplayFrame::mSiteIdList;
-    using UCDisplayFrame::pendingSiteReports;
+    using UCDisplayFrame::mSiteReports;
     using UCDisplayFrame::SITE_REPORT_LIMIT;
 };
 
