@@ -272,5 +272,5 @@ void UCDisplayFrame::slotPrintBottomText(IDPWidget* view, int position, QString 
         return;
     view->setBottomText(pos, text);
     if (fitted)
-        fitBottomTexts(view);
+        mBottomTexts.fit(view, mFontSize);
 }

@@ -3,6 +3,7 @@
 // to the GUI thread as heap copies in queued signals.
 #pragma once
 
+#include "CBottomTextFit.h"
 #include "CDBAiLogManager.h"
 #include "CFrameRouting.h"
 #include "CKeptPictures.h"
@@ -383,9 +384,6 @@ protected:
     // The size a running geometry animation of the tab or its layout is taking the view to, or an
     // invalid size.
     QSize sizeTaking(IDPWidget* view) const;
-    // Picks for the view the largest overlay font, up to the tab's, at which its bottom texts do
-    // not overlap; texts that still collide at the smallest font are hidden until there is room.
-    void fitBottomTexts(IDPWidget* view);
     // The site and channel whose sound the audio threads may play, from mFocusedWidget.
     void noteAudioFocus();
     // The selected view's site (item 0), or null.
@@ -481,8 +479,8 @@ protected:
     int mSiteCloseWaitMs = 1000;
     // The overlay font index the main window asked for (FONTSIZE until changeFontSize).
     int mFontSize = 1;
-    // Bottom texts a view's width had no room for, by view, to show again once there is room.
-    QHash<IDPWidget*, QList<UCScreenBottomMenu::POSITION>> mHiddenForRoom;
+    // Which bottom texts each view hid for want of room.
+    CBottomTextFit mBottomTexts;
     // Output and microphone, under the part's own lock; the audio threads reach only it.
     CTabSound mSound{[this](const char* data, long long length) { slotReadMicData(data, length); }};
     QShortcut* mMenuShortcut = nullptr;
@@ -593,8 +591,6 @@ protected:
     // Asks each site of the hovered view for the stream its size calls for.
     void rechooseHoverStreams();
     void setAllResizeLock(bool on);
-    // Shows or hides one bottom text of a view as asked, over any hiding for want of room.
-    void setBottomTextOf(IDPWidget* view, UCScreenBottomMenu::POSITION pos, bool visible);
     // Puts a new view into the grid at the point's side of a cell, or in the first free cell.
     void placeNewView(IDPWidget* view, QPoint point, bool animate);
 

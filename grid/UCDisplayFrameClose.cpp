@@ -135,7 +135,7 @@ void UCDisplayFrame::dropView(IDPWidget* view)
     mFrameRouting.setViewCount(mWidgetList.size());
     forgetView(view);
     mLayoutHistory.forgetView(view);
-    mHiddenForRoom.remove(view);
+    mBottomTexts.forget(view);
     if (mLayout)
         mLayout->clearWidget(static_cast<IGridView*>(view), nullptr);
     QObject* widget = dynamic_cast<QObject*>(view);
@@ -275,7 +275,7 @@ void UCDisplayFrame::closeAll()
         view->setSiteInfo(nullptr, 0, -1);
         if (mLayout)
             mLayout->clearWidget(static_cast<IGridView*>(view), nullptr);
-        mHiddenForRoom.remove(view);
+        mBottomTexts.forget(view);
         DestroyDPWidget(&view);
         mWidgetList.removeAll(views[i]);
         mFrameRouting.setViewCount(mWidgetList.size());

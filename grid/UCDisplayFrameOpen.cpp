@@ -47,7 +47,7 @@ IDPWidget* UCDisplayFrame::createView(IDPWidget::DISPLAY_TYPE type)
         if (auto* bar = widget->findChild<UCScreenBottomMenu*>())
             connect(bar, &UCScreenBottomMenu::signalTextRectChanged, this, [this, view] {
                 if (mWidgetList.contains(view))
-                    fitBottomTexts(view);
+                    mBottomTexts.fit(view, mFontSize);
             });
     }
     return view;

@@ -30,29 +30,20 @@ void UCDisplayFrame::changeShowTexts(bool)
     const QList<IDPWidget*> views = mWidgetList;
     for (IDPWidget* view : views) {
         for (const auto& b : bottoms)
-            setBottomTextOf(view, b.position, configuration.*b.setting);
-        fitBottomTexts(view);
+            mBottomTexts.setVisible(view, b.position, configuration.*b.setting);
+        mBottomTexts.fit(view, mFontSize);
         view->setTopTextVisible(Top::SITE_NAME, configuration.SHOW_TEXT_SITENAME);
         view->setTopTextVisible(Top::CHANNEL_TITLE, configuration.SHOW_TEXT_CHANNEL_TITLE);
         mShowFps = configuration.SHOW_TEXT_FPS;
     }
 }
 
-void UCDisplayFrame::setBottomTextOf(IDPWidget* view, UCScreenBottomMenu::POSITION pos, bool visible)
-{
-    // The user's choice wins over a text hidden for want of room; the caller checks the room again.
-    auto hidden = mHiddenForRoom.find(view);
-    if (hidden != mHiddenForRoom.end())
-        hidden->removeAll(pos);
-    view->setBottomTextVisible(pos, visible);
-}
-
 void UCDisplayFrame::setBottomTextVisible(UCScreenBottomMenu::POSITION pos, bool visible)
 {
     const QList<IDPWidget*> selected = mSelectedWidgetList;
     for (IDPWidget* view : selected) {
-        setBottomTextOf(view, pos, visible);
-        fitBottomTexts(view);
+        mBottomTexts.setVisible(view, pos, visible);
+        mBottomTexts.fit(view, mFontSize);
     }
 }
 

@@ -49,7 +49,7 @@ public:
     using UCDisplayFrame::mSelectedWidgetList;
     using UCDisplayFrame::mWidgetList;
     using UCDisplayFrame::mSound;
-    using UCDisplayFrame::mHiddenForRoom;
+    using UCDisplayFrame::mBottomTexts;
     using UCDisplayFrame::mRecDateInfoList;
     using UCDisplayFrame::mDBManager;
     using UCDisplayFrame::mDBLogManager;

@@ -118,7 +118,7 @@ TEST_F(LayoutTest, ATextHiddenByChoiceStaysHiddenWhenItsViewHasRoomAgain)
     tab->slotPrintBottomText(view, Bottom::MODE, QStringLiteral("PLAY"));
     tab->slotPrintBottomText(view, Bottom::RESOLUTION, QStringLiteral("1920 x 1080"));
     tab->slotPrintBottomText(view, Bottom::DATETIME, QStringLiteral("2024/01/15 09:30:00"));
-    ASSERT_TRUE(tab->mHiddenForRoom.value(view).contains(Bottom::RESOLUTION));
+    ASSERT_TRUE(tab->mBottomTexts.hiddenForRoom(view).contains(Bottom::RESOLUTION));
     tab->clearSelectedWidgets();
     tab->setWidgetSelected(view);
     tab->setBottomTextVisible(Bottom::RESOLUTION, false);
