@@ -374,7 +374,6 @@ protected:
     void closeSiteChannels(IDPWidget* view, bool signalChannels);
     // Ends, destroys and logs a site none of whose channels is open any more.
     void endSite(ISite* site, bool signalSite);
-    void writeDisconnectLog(ISite* site);
     void forgetView(IDPWidget* view);
     // Takes a view out of the tab and destroys it (its sites are dealt with by the caller).
     void dropView(IDPWidget* view);
@@ -393,8 +392,6 @@ protected:
     void resetViewsOfSite(ISite* site);
     // Seeks every selected playback site to the first selected site's oldest or latest time.
     bool gotoRecordedEnd(QDateTime& time, bool latest);
-
-    IDPWidget* createPanoramaView(IDPWidget::PANORAMA_TYPE type, int count);
 
     // Ends and frees a site the tab holds; the reconnection forgets every request queued for it.
     void releaseSite(ISite* site);
@@ -590,7 +587,6 @@ protected:
     void dropRequests(QDropEvent* event, const QList<DropItem>& items);
     // Asks each site of the hovered view for the stream its size calls for.
     void rechooseHoverStreams();
-    void setAllResizeLock(bool on);
     // Puts a new view into the grid at the point's side of a cell, or in the first free cell.
     void placeNewView(IDPWidget* view, QPoint point, bool animate);
 

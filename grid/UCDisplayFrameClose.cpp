@@ -37,6 +37,15 @@ void dropAnimationsOf(QParallelAnimationGroup* group, QObject* view)
     }
 }
 
+void writeDisconnectLog(CDBLogManager& log, ISite* site)
+{
+    const OPENSITEPARAM* param = site->getOpenSiteParam();
+    const QString name = param ? QString::fromStdString(param->siteName) : QString();
+    const QString address = param ? QString::fromStdString(param->siteUrl) : QString();
+    UCUtility::writeLog(&log.db, SYSLOG::SYSLOG_SITE_DISCONNECT, configuration.LAST_EL1, name, address,
+                        -1, QString());
+}
+
 } // namespace
 
 bool UCDisplayFrame::isExistOtherWidget(IDPWidget* view, ISite* site, int channel, PLAYMODE mode)
@@ -54,15 +63,6 @@ bool UCDisplayFrame::isExistOtherWidget(IDPWidget* view, ISite* site, int channe
                 return true;
     }
     return false;
-}
-
-void UCDisplayFrame::writeDisconnectLog(ISite* site)
-{
-    const OPENSITEPARAM* param = site->getOpenSiteParam();
-    const QString name = param ? QString::fromStdString(param->siteName) : QString();
-    const QString address = param ? QString::fromStdString(param->siteUrl) : QString();
-    UCUtility::writeLog(&mDBLogManager.db, SYSLOG::SYSLOG_SITE_DISCONNECT, configuration.LAST_EL1, name, address,
-                        -1, QString());
 }
 
 void UCDisplayFrame::resetViewsOfSite(ISite* site)
@@ -96,7 +96,7 @@ void UCDisplayFrame::endSite(ISite* site, bool signalSite)
 {
     const OPENSITEPARAM* param = site->getOpenSiteParam();
     const unsigned long long siteId = param ? param->siteId : 0;
-    writeDisconnectLog(site);
+    writeDisconnectLog(mDBLogManager, site);
     resetViewsOfSite(site);
     // Joins the clock, pump, scan, decode and audio threads (none of them waits for the view
     // list), then forgets what they queued for reconnection.

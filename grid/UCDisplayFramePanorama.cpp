@@ -15,16 +15,6 @@ constexpr int kMostPanoramaChannels = 4;
 
 } // namespace
 
-IDPWidget* UCDisplayFrame::createPanoramaView(IDPWidget::PANORAMA_TYPE type, int count)
-{
-    IDPWidget* view = nullptr;
-    const IDPWidget::DISPLAY_TYPE display =
-        configuration.SPEC_HIGH ? IDPWidget::DISPLAY_OPENGL : IDPWidget::DISPLAY_PAINTER;
-    if (!CreateDPWidget(&view, display, mMainWindow, IDPWidget::WIDGET_PANORAMA, this, mIsLargeScreen, type, count))
-        return nullptr;
-    return view;
-}
-
 IDPWidget* UCDisplayFrame::openPanoramaItem(IDPWidget::PANORAMA_TYPE type, int count, int row, int col,
                                             int rowSpan, int colSpan, bool animate)
 {
@@ -32,8 +22,10 @@ IDPWidget* UCDisplayFrame::openPanoramaItem(IDPWidget::PANORAMA_TYPE type, int c
         mAnimationGroup->stop();
         mAnimationGroup->clear();
     }
-    IDPWidget* view = createPanoramaView(type, count);
-    if (!view)
+    IDPWidget* view = nullptr;
+    const IDPWidget::DISPLAY_TYPE display =
+        configuration.SPEC_HIGH ? IDPWidget::DISPLAY_OPENGL : IDPWidget::DISPLAY_PAINTER;
+    if (!CreateDPWidget(&view, display, mMainWindow, IDPWidget::WIDGET_PANORAMA, this, mIsLargeScreen, type, count))
         return nullptr;
     view->setBottomText(UCScreenBottomMenu::MODE, tr("No Channel"));
     if (row == -1 || col == -1) {

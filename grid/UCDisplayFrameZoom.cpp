@@ -11,6 +11,16 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+namespace {
+
+void setResizeLock(const QList<IDPWidget*>& views, bool on)
+{
+    for (IDPWidget* view : views)
+        view->setResizeLock(on);
+}
+
+} // namespace
+
 void UCDisplayFrame::resizeEvent(QResizeEvent* event)
 {
     if (mLayout) {
@@ -147,23 +157,17 @@ QRect UCDisplayFrame::getLayoutZoomRect(QRect grid, QWheelEvent* event)
     getLayoutTabWeight(barWidth, barHeight);
     if (tabWidth < zw + barWidth || tabHeight < zh + barHeight) {
         if (!mIsLayoutZoomed) {
-            setAllResizeLock(true);
+            setResizeLock(mWidgetList, true);
             mIsLayoutZoomed = true;
         }
     } else {
         if (mIsLayoutZoomed) {
-            setAllResizeLock(false);
+            setResizeLock(mWidgetList, false);
             mIsLayoutZoomed = false;
         }
         mLayout->setMousePos(QPoint(-1, -1));
     }
     return QRect(int(nx), int(ny), zw, zh);
-}
-
-void UCDisplayFrame::setAllResizeLock(bool on)
-{
-    for (IDPWidget* view : qAsConst(mWidgetList))
-        view->setResizeLock(on);
 }
 
 void UCDisplayFrame::getLayoutTabWeight(int& width, int& height)
