@@ -31,7 +31,8 @@ void CKeptPictures::keepOrFree(PUSHVIDEO* frame, const QList<IDPWidget*>& views,
         CFrameRouting::freeFrame(frame);
         return;
     }
-    mPictures.insert(qMakePair(frame->site, int(frame->channel)), std::shared_ptr<PUSHVIDEO>(frame, CFrameRouting::freeFrame));
+    mPictures.insert(qMakePair(frame->site, int(frame->channel)),
+                     std::shared_ptr<PUSHVIDEO>(frame, CFrameRouting::freeFrame));
 }
 
 void CKeptPictures::tick(const QList<IDPWidget*>& views, const std::function<void(const PUSHVIDEO&)>& route)

@@ -243,9 +243,6 @@ public:
     // The channel's recording has ended: its views keep their last picture and say so by a ring.
     void markEndOfData(unsigned long long siteId, int channel, ISite* site, const QList<IDPWidget*>& views,
                        bool circles);
-    // Rings only over the channel that has the whole screen, if one has; none when that view shows
-    // no site (*none set).
-    bool circlesAllowed(unsigned long long siteId, int channel, bool* none) const;
     // A file site told that the channels of the mask have played to their end.
     void markFileDataEnd(unsigned long long siteId, int channelMask);
     void setTovData(TOVDATA* data);
@@ -358,10 +355,6 @@ protected:
     void appendWidget(IDPWidget* view);
     // A new view of the tab's display type, or null.
     IDPWidget* createView(IDPWidget::DISPLAY_TYPE type);
-    // Where the next view goes: the first free cell not in reserved, growing the grid when full.
-    QPoint takeCell(UCDisplayLayout::DIRECTION* dir, int count, QList<QPoint>* reserved);
-    // Makes room for k x k new views by where the point lies; true when it lies on a cell.
-    bool growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir);
     // The parameters of a backup-file site; a whole folder also gets snapshots.
     // Initializes, opens and starts the sound of a file site.
     void startFileSite(ISite* site, OPENSITEPARAM& param);

@@ -5,6 +5,7 @@
 #include "UCDisplayFrame.h"
 
 #include "CDropText.h"
+#include "GridCells.h"
 
 #include "CConfiguration.h"
 #include "IGridView.h"
@@ -157,7 +158,7 @@ void UCDisplayFrame::dropMove(QDropEvent* event, const QString& text, IDPWidget*
     const UCCell* cell = mLayout->getCell(target.x(), target.y());
     if (!cell || cell->mView || cell->mTakenBy) {
         QList<QPoint> reserved;
-        target = takeCell(nullptr, 0, &reserved);
+        target = takeCell(*mLayout, nullptr, 0, &reserved);
     }
     mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
     mLayout->addWidget(moved, target.x(), target.y(), mAnimationGroup);

@@ -116,6 +116,22 @@ bool isWellFormed(const EVENTDATA& event, QString* why)
     return true;
 }
 
+// Rings only over the channel that has the whole screen, if one has; none when that view shows
+// no site (*none set).
+bool circlesAllowed(IDPWidget* fullScreen, unsigned long long siteId, int channel, bool* none)
+{
+    *none = false;
+    if (!fullScreen)
+        return true;
+    ISite* shown = fullScreen->getISitePtr(0);
+    const OPENSITEPARAM* param = shown ? shown->getOpenSiteParam() : nullptr;
+    if (!param) {
+        *none = true;
+        return false;
+    }
+    return param->siteId == siteId && fullScreen->getChannel(0) == channel;
+}
+
 } // namespace
 
 void UCDisplayFrame::receiveEvent(EVENTDATA* event)
@@ -320,7 +336,7 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
         return;
 
     bool none = false;
-    const bool circles = circlesAllowed(siteId, channel, &none);
+    const bool circles = circlesAllowed(mFullScreenWidget, siteId, channel, &none);
     if (none)
         return;
     auto top = [&](UCScreenMenu::POSITION pos, const QString& text) {
@@ -385,20 +401,6 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
             view->setBottomText(UCScreenBottomMenu::MODE, tr("Protected Mode"));
 }
 
-bool UCDisplayFrame::circlesAllowed(unsigned long long siteId, int channel, bool* none) const
-{
-    *none = false;
-    if (!mFullScreenWidget)
-        return true;
-    ISite* shown = mFullScreenWidget->getISitePtr(0);
-    const OPENSITEPARAM* param = shown ? shown->getOpenSiteParam() : nullptr;
-    if (!param) {
-        *none = true;
-        return false;
-    }
-    return param->siteId == siteId && mFullScreenWidget->getChannel(0) == channel;
-}
-
 void UCDisplayFrame::markEndOfData(unsigned long long siteId, int channel, ISite* site, const QList<IDPWidget*>& views,
                                    bool circles)
 {
@@ -419,7 +421,7 @@ void UCDisplayFrame::markFileDataEnd(unsigned long long siteId, int channelMask)
         if (!((unsigned(channelMask) >> channel) & 1u))
             continue;
         bool none = false;
-        const bool circles = circlesAllowed(siteId, channel, &none);
+        const bool circles = circlesAllowed(mFullScreenWidget, siteId, channel, &none);
         // A recording has no second stream to name.
         markEndOfData(siteId, channel, nullptr, findDPWidgetList(site, channel, PLAYMODE_FILE), circles && !none);
     }

@@ -6,6 +6,7 @@
 #include "CConfiguration.h"
 #include "DBItems.h"
 #include "EngineSettings.h"
+#include "GridCells.h"
 #include "IGridView.h"
 #include "UCCell.h"
 #include "UCUtility.h"
@@ -20,7 +21,7 @@ void UCDisplayFrame::placeNewView(IDPWidget* view, QPoint point, bool animate)
     QPoint cell(-1, -1);
     QList<QPoint> reserved;
     if (point == QPoint(-1, -1)) {
-        cell = takeCell(nullptr, 0, &reserved);
+        cell = takeCell(*mLayout, nullptr, 0, &reserved);
     } else {
         int row = -1;
         int col = -1;
@@ -64,7 +65,7 @@ void UCDisplayFrame::placeNewView(IDPWidget* view, QPoint point, bool animate)
         // A cell another view covers or holds is no place: the first free one is.
         const UCCell* target = mLayout->getCell(cell.x(), cell.y());
         if (!target || target->mView || target->mTakenBy)
-            cell = takeCell(nullptr, 0, &reserved);
+            cell = takeCell(*mLayout, nullptr, 0, &reserved);
     }
     QParallelAnimationGroup* group = animate ? mAnimationGroup : nullptr;
     if (group) {

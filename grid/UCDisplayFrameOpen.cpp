@@ -4,8 +4,9 @@
 
 #include "CConfiguration.h"
 #include "DBItems.h"
-#include "EVENTDATA.h"
 #include "EngineSettings.h"
+#include "EVENTDATA.h"
+#include "GridCells.h"
 #include "SitePlayModes.h"
 #include "ViewTexts.h"
 
@@ -51,67 +52,6 @@ IDPWidget* UCDisplayFrame::createView(IDPWidget::DISPLAY_TYPE type)
             });
     }
     return view;
-}
-
-QPoint UCDisplayFrame::takeCell(UCDisplayLayout::DIRECTION* dir, int count, QList<QPoint>* reserved)
-{
-    int row = -1;
-    int col = -1;
-    const bool found = dir ? mLayout->findFirstEmptyCell(row, col, *dir, count, reserved)
-                           : mLayout->findFirstEmptyCell(row, col, reserved);
-    if (!found) {
-        int width = 0;
-        int height = 0;
-        mLayout->getAllWidthHeight(width, height);
-        if (3 * width < 4 * height) {
-            mLayout->addColumn(1);
-        } else {
-            mLayout->addRow(1);
-            if (mLayout->mColumnCount == 0)
-                mLayout->addColumn(1);
-        }
-        mLayout->findFirstEmptyCell(row, col, reserved);
-    }
-    reserved->append(QPoint(row, col));
-    return QPoint(row, col);
-}
-
-bool UCDisplayFrame::growGrid(QPoint point, int k, UCDisplayLayout::DIRECTION& dir)
-{
-    int row = -1;
-    int col = -1;
-    IGridView* hit = nullptr;
-    if (!mLayout->findSlot(point, row, col, hit, dir)) {
-        if (mLayout->mRowCount < k)
-            mLayout->addRow(k);
-        if (mLayout->mColumnCount < k)
-            mLayout->addColumn(k);
-        return false;
-    }
-    switch (dir) {
-    case UCDisplayLayout::DIRECTION_LEFT:
-        if (mLayout->mRowCount == 0) {
-            mLayout->addRow(k);
-            mLayout->addColumn(k);
-        } else {
-            for (int i = 0; i < k; ++i)
-                mLayout->insertColumn(0, false);
-        }
-        break;
-    case UCDisplayLayout::DIRECTION_RIGHT:
-        mLayout->addColumn(k);
-        break;
-    case UCDisplayLayout::DIRECTION_TOP:
-        for (int i = 0; i < k; ++i)
-            mLayout->insertRow(0, false);
-        break;
-    case UCDisplayLayout::DIRECTION_BOTTOM:
-        mLayout->addRow(k);
-        break;
-    case UCDisplayLayout::DIRECTION_CENTER:
-        break;
-    }
-    return true;
 }
 
 OPENSITEPARAM UCDisplayFrame::fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
@@ -181,7 +121,7 @@ void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QSt
 
     const int k = int(std::ceil(std::sqrt(double(channels))));
     UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_CENTER;
-    const bool onCell = growGrid(point, k, dir);
+    const bool onCell = growGrid(*mLayout, point, k, dir);
 
     mAnimationGroup->stop();
     mAnimationGroup->clear();
@@ -200,7 +140,7 @@ void UCDisplayFrame::openFolderItem(unsigned long long siteId, QPoint point, QSt
             first = view;
         setUpFileView(view, site, j, time);
         appendWidget(view);
-        takeCell(onCell ? &dir : nullptr, k, &cells);
+        takeCell(*mLayout, onCell ? &dir : nullptr, k, &cells);
         mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
         placed.append(view);
         mask |= 1ull << j;
@@ -253,7 +193,7 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
     }
 
     UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_CENTER;
-    const bool onCell = growGrid(point, 1, dir);
+    const bool onCell = growGrid(*mLayout, point, 1, dir);
 
     mAnimationGroup->stop();
     mAnimationGroup->clear();
@@ -263,7 +203,7 @@ void UCDisplayFrame::openFileItem(unsigned long long siteId, QPoint point, QStri
         setUpFileView(view, site, channel, time);
         appendWidget(view);
         QList<QPoint> cells;
-        takeCell(onCell ? &dir : nullptr, 1, &cells);
+        takeCell(*mLayout, onCell ? &dir : nullptr, 1, &cells);
         mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
         QList<IGridView*> placed{view};
         mLayout->addWidgets(&placed, cells, mAnimationGroup, false);
@@ -382,7 +322,7 @@ void UCDisplayFrame::slotCreateWidgetItem(ISite* site, int channel, IDPWidget::D
         view->setSiteInfo(site, channel, -1);
     appendWidget(view);
     QList<QPoint> cells;
-    const QPoint cell = takeCell(nullptr, 0, &cells);
+    const QPoint cell = takeCell(*mLayout, nullptr, 0, &cells);
     mLayout->addWidget(view, cell.x(), cell.y(), mAnimationGroup);
     mAnimationGroup->start();
     if (mFullScreenWidget) {

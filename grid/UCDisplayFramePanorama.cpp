@@ -5,6 +5,7 @@
 
 #include "CConfiguration.h"
 #include "DBItems.h"
+#include "GridCells.h"
 
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
@@ -30,7 +31,7 @@ IDPWidget* UCDisplayFrame::openPanoramaItem(IDPWidget::PANORAMA_TYPE type, int c
     view->setBottomText(UCScreenBottomMenu::MODE, tr("No Channel"));
     if (row == -1 || col == -1) {
         QList<QPoint> none;
-        const QPoint cell = takeCell(nullptr, 0, &none);
+        const QPoint cell = takeCell(*mLayout, nullptr, 0, &none);
         appendWidget(view);
         mLayout->addWidget(view, cell.x(), cell.y(), mAnimationGroup);
     } else {

@@ -3,6 +3,7 @@
 #include "UCDisplayFrame.h"
 
 #include "CConfiguration.h"
+#include "GridCells.h"
 #include "IGridView.h"
 
 #include <QEvent>
@@ -33,7 +34,7 @@ void UCDisplayFrame::relocateCells(QParallelAnimationGroup* group)
     QList<QPoint> cells;
     QList<IGridView*> views;
     for (IDPWidget* view : qAsConst(mWidgetList)) {
-        takeCell(nullptr, 0, &cells);
+        takeCell(*mLayout, nullptr, 0, &cells);
         views.append(view);
         if (view->isPopScreen()) {
             view->setPopScreen(false, QRect());

@@ -4,6 +4,7 @@
 
 #include "CConfiguration.h"
 #include "DBItems.h"
+#include "GridCells.h"
 #include "SYSLOG.h"
 #include "UCRecorderSites.h"
 #include "UCUtility.h"
@@ -42,7 +43,7 @@ ISite* UCRecorderFavorites::openFavoriteItem(unsigned long long siteId, int chan
             } else {
                 // A scene without a place still gets a cell, so the view is not left floating.
                 QList<QPoint> none;
-                const QPoint cell = mTab.takeCell(nullptr, 0, &none);
+                const QPoint cell = takeCell(*mTab.layout(), nullptr, 0, &none);
                 mTab.mLayout->addWidget(made, cell.x(), cell.y(), mTab.mAnimationGroup);
             }
             views.append(made);

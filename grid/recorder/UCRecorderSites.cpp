@@ -6,6 +6,7 @@
 
 #include "CConfiguration.h"
 #include "DBItems.h"
+#include "GridCells.h"
 #include "SYSLOG.h"
 #include "UCUtility.h"
 
@@ -231,7 +232,7 @@ QPoint UCRecorderSites::dropCell(QPoint point, UCDisplayLayout::DIRECTION* dir, 
     *dir = UCDisplayLayout::DIRECTION_CENTER;
     QList<QPoint> none;
     if (point == QPoint(-1, -1))
-        return mTab.takeCell(nullptr, 0, &none);
+        return takeCell(*mTab.layout(), nullptr, 0, &none);
     int row = -1;
     int col = -1;
     IGridView* under = nullptr;
@@ -247,7 +248,7 @@ QPoint UCRecorderSites::dropCell(QPoint point, UCDisplayLayout::DIRECTION* dir, 
             mTab.mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
             return QPoint(0, 0);
         }
-        return mTab.takeCell(nullptr, 0, &none);
+        return takeCell(*mTab.layout(), nullptr, 0, &none);
     }
     QPoint target(row, col);
     switch (*dir) {
@@ -321,7 +322,7 @@ ISite* UCRecorderSites::openWholeSite(unsigned long long siteId, QPoint point, P
     // the first view goes where the point is and the others take the free cells.
     const int n = int(std::ceil(std::sqrt(double(x))));
     UCDisplayLayout::DIRECTION dir = UCDisplayLayout::DIRECTION_CENTER;
-    const bool onCell = asDropped && x > 0 && mTab.growGrid(point, n, dir);
+    const bool onCell = asDropped && x > 0 && growGrid(*mTab.layout(), point, n, dir);
 
     mTab.mAnimationGroup->stop();
     mTab.mAnimationGroup->clear();
@@ -336,16 +337,16 @@ ISite* UCRecorderSites::openWholeSite(unsigned long long siteId, QPoint point, P
         if (!view)
             continue;
         if (asDropped) {
-            mTab.takeCell(onCell ? &dir : nullptr, n, &cells);
+            takeCell(*mTab.layout(), onCell ? &dir : nullptr, n, &cells);
             placed.append(view);
         } else {
             UCDisplayLayout::DIRECTION at;
             IDPWidget* hit = nullptr;
             QList<QPoint> none;
-            QPoint cell = views.isEmpty() ? dropCell(point, &at, &hit) : mTab.takeCell(nullptr, 0, &none);
+            QPoint cell = views.isEmpty() ? dropCell(point, &at, &hit) : takeCell(*mTab.layout(), nullptr, 0, &none);
             // The middle of a taken cell: this road replaces nothing.
             if (hit)
-                cell = mTab.takeCell(nullptr, 0, &none);
+                cell = takeCell(*mTab.layout(), nullptr, 0, &none);
             mTab.mLayout->addWidget(view, cell.x(), cell.y(), mTab.mAnimationGroup);
             mTab.mLayout->calcSize(nullptr, QEasingCurve::OutCubic);
         }
@@ -397,7 +398,7 @@ QPoint UCRecorderSites::placeAtPoint(IDPWidget* view, QPoint point, bool mayRepl
     } else if (dir == UCDisplayLayout::DIRECTION_CENTER && point != QPoint(-1, -1) && !mayReplace) {
         // Only one view takes the cell under the point; others would cover it.
         QList<QPoint> none;
-        cell = mTab.takeCell(nullptr, 0, &none);
+        cell = takeCell(*mTab.layout(), nullptr, 0, &none);
     }
     mTab.mLayout->addWidget(view, cell.x(), cell.y(), mTab.mAnimationGroup);
     return cell;
