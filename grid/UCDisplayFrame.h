@@ -21,15 +21,12 @@
 #include "UCDisplayLayout.h"
 #include "UCSiteReportQueue.h"
 
-#include <QColor>
 #include <QDateTime>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QPair>
 #include <QPoint>
-#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -355,12 +352,12 @@ protected:
     void appendWidget(IDPWidget* view);
     // A new view of the tab's display type, or null.
     IDPWidget* createView(IDPWidget::DISPLAY_TYPE type);
-    // The parameters of a backup-file site; a whole folder also gets snapshots.
     // Initializes, opens and starts the sound of a file site.
     void startFileSite(ISite* site, OPENSITEPARAM& param);
     // A new view of a file site: its channel, no channel yet, and the recording's own date until
     // a picture tells the time.
     void setUpFileView(IDPWidget* view, ISite* site, int channel, const QDateTime& time);
+    // The parameters of a backup-file site; a whole folder also gets snapshots.
     OPENSITEPARAM fileSiteParam(unsigned long long siteId, const QString& path, const QDateTime& time,
                                 unsigned long long mask, int channels, const QString& password, bool snapshots);
     // Closes, at the view's sites, each channel no other view shows; ends the sites left without any.
