@@ -237,9 +237,6 @@ public:
     // Events, status and analysis records on the views (GUI thread).
     void setMetaDataWidgetInfo(EVENTDATA* event);
     void setEventToChannel(EVENTDATA* event);
-    // The channel's recording has ended: its views keep their last picture and say so by a ring.
-    void markEndOfData(unsigned long long siteId, int channel, ISite* site, const QList<IDPWidget*>& views,
-                       bool circles);
     // A file site told that the channels of the mask have played to their end.
     void markFileDataEnd(unsigned long long siteId, int channelMask);
     void setTovData(TOVDATA* data);

@@ -132,6 +132,20 @@ bool circlesAllowed(IDPWidget* fullScreen, unsigned long long siteId, int channe
     return param->siteId == siteId && fullScreen->getChannel(0) == channel;
 }
 
+// The channel's recording has ended: its views keep their last picture and say so by a ring.
+void markEndOfData(UCDisplayLayout& layout, unsigned long long siteId, int channel, ISite* site,
+                   const QList<IDPWidget*>& views, bool circles)
+{
+    const QString noData = UCDisplayFrame::tr("No Data");
+    if (circles)
+        layout.setWidgetCircleText(siteId, channel, noData, true);
+    for (IDPWidget* view : views)
+        view->setEndOfData(true);
+    if (circles && site && site->getStreamNum(channel) == 2)
+        layout.setWidgetCircleText(siteId, channel, noData + QStringLiteral("\r\n") + UCDisplayFrame::tr("(2nd Stream)"),
+                                   true);
+}
+
 } // namespace
 
 void UCDisplayFrame::receiveEvent(EVENTDATA* event)
@@ -376,7 +390,7 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
         break;
     case EVENTDATA::NO_DATA:
     case EVENTDATA::NO_DATA2:
-        markEndOfData(siteId, channel, playback, playbackViews, circles);
+        markEndOfData(*mLayout, siteId, channel, playback, playbackViews, circles);
         break;
     default:
         if (code >= EVENTDATA::RECORD_TAG_FIRST && code <= EVENTDATA::RECORD_TAG_LAST)
@@ -401,17 +415,6 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
             view->setBottomText(UCScreenBottomMenu::MODE, tr("Protected Mode"));
 }
 
-void UCDisplayFrame::markEndOfData(unsigned long long siteId, int channel, ISite* site, const QList<IDPWidget*>& views,
-                                   bool circles)
-{
-    if (circles)
-        mLayout->setWidgetCircleText(siteId, channel, tr("No Data"), true);
-    for (IDPWidget* view : views)
-        view->setEndOfData(true);
-    if (circles && site && site->getStreamNum(channel) == 2)
-        mLayout->setWidgetCircleText(siteId, channel, tr("No Data") + QStringLiteral("\r\n") + tr("(2nd Stream)"), true);
-}
-
 void UCDisplayFrame::markFileDataEnd(unsigned long long siteId, int channelMask)
 {
     ISite* site = checkSite(siteId, PLAYMODE_FILE);
@@ -423,6 +426,7 @@ void UCDisplayFrame::markFileDataEnd(unsigned long long siteId, int channelMask)
         bool none = false;
         const bool circles = circlesAllowed(mFullScreenWidget, siteId, channel, &none);
         // A recording has no second stream to name.
-        markEndOfData(siteId, channel, nullptr, findDPWidgetList(site, channel, PLAYMODE_FILE), circles && !none);
+        markEndOfData(*mLayout, siteId, channel, nullptr, findDPWidgetList(site, channel, PLAYMODE_FILE),
+                      circles && !none);
     }
 }
