@@ -4,7 +4,7 @@
 // snapshot and record-date sources once nothing is queued at them.
 #include "UCDisplayFrame.h"
 
-#include "RecordedRangeCache.h"
+#include "RecorderCacheFolder.h"
 #include "UCUtility.h"
 
 #include <QFile>
@@ -61,7 +61,11 @@ bool recordedEnd(ISite* site, End end, QDateTime& t)
         setFromInts(t, date, time);
         return true;
     }
-    const QString path = rangeCacheFolder(QString::fromStdString(param.mac)) + "/global";
+    const QString folder = recorderCacheFolder(QString::fromStdString(param.mac));
+    // A MAC text that is no folder name has no cache: nothing is known, as without a file.
+    if (folder.isEmpty())
+        return end == End::Latest;
+    const QString path = folder + "/global";
     QLockFile locker(path + "_locker");
     locker.lock();
     QFile file(path);

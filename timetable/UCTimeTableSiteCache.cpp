@@ -1,5 +1,7 @@
 #include "UCTimeTableSiteCache.h"
 
+#include "RecorderCacheFolder.h"
+
 #include "CConfiguration.h"
 #include "UCTimeTableDayRuns.h"
 #include "UCUtility.h"
@@ -42,12 +44,7 @@ bool readBounded(const QString& path, int max, QByteArray& out)
 
 QString UCTimeTableSiteCache::folderOf(const QString& mac)
 {
-    QString name = mac;
-    name.replace(QLatin1Char(':'), QLatin1Char('_'));
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    return QDir::homePath() + QLatin1Char('/') + appName + QStringLiteral("/cache/") + name;
+    return recorderCacheFolder(mac);
 }
 
 UCTimeTableSiteCache::UCTimeTableSiteCache(const QString& folder) : mFolder(folder)

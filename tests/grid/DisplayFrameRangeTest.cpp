@@ -3,7 +3,7 @@
 #include "DisplayFrameFixture.h"
 
 #include "CConfiguration.h"
-#include "RecordedRangeCache.h"
+#include "RecorderCacheFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +47,7 @@ public:
 // Writes a recorder's range file under the cache folder of the MAC text.
 void writeRange(const QString& mac, QByteArray bytes)
 {
-    const QString folder = rangeCacheFolder(mac);
+    const QString folder = recorderCacheFolder(mac);
     QDir().mkpath(folder);
     QFile file(folder + "/global");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -187,7 +187,7 @@ TEST_F(DisplayFrameTest, ARecordersSpanComesFromItsRangeCacheFile)
     auto* site = new RangeSite(5, OPENSITEPARAM::OPEN_PLAYBACK);
     site->param.mac = "00:1A:2B:3C:4D:5E";
     tab->setWidgetSelected(addView(site, 0));
-    EXPECT_TRUE(rangeCacheFolder(QStringLiteral("00:1A:2B:3C:4D:5E")).endsWith(
+    EXPECT_TRUE(recorderCacheFolder(QStringLiteral("00:1A:2B:3C:4D:5E")).endsWith(
         QStringLiteral("/cache/00_1A_2B_3C_4D_5E")));
     const QDateTime given(QDate(2023, 3, 3), QTime(3, 3, 3));
 
@@ -206,7 +206,7 @@ TEST_F(DisplayFrameTest, ARecordersSpanComesFromItsRangeCacheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(rangeCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
+        QFile::remove(recorderCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
         if (!c.bytes.isEmpty())
             writeRange(QString::fromStdString(site->param.mac), c.bytes);
         QDateTime oldest = given;
@@ -217,13 +217,44 @@ TEST_F(DisplayFrameTest, ARecordersSpanComesFromItsRangeCacheFile)
         EXPECT_EQ(latest, c.latest.isValid() ? c.latest : given);
     }
     // Without a range file the jump to the last time seeks to now, the jump to the first seeks nothing.
-    QFile::remove(rangeCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
+    QFile::remove(recorderCacheFolder(QString::fromStdString(site->param.mac)) + "/global");
     QDateTime t;
     EXPECT_TRUE(tab->requestPBGotoLast(t));
     ASSERT_EQ(site->gotos.size(), 1u);
     EXPECT_LE(qAbs(t.secsTo(QDateTime::currentDateTime())), 5);
     EXPECT_FALSE(tab->requestPBGotoFirst(t));
     EXPECT_EQ(site->gotos.size(), 1u);
+}
+
+// The MAC text comes from the recorder: one that is no folder name reads and locks nothing,
+// also not a range file where the path would have led.
+TEST_F(DisplayFrameTest, AMacTextThatLeadsOutOfTheCacheHasNoRange)
+{
+    // The cache of other recorders is there, so a path through it resolves.
+    QDir().mkpath(QDir::homePath() + "/" + appName + "/cache");
+    const QString outside = QDir::homePath() + "/" + appName + "/escaped";
+    QDir().mkpath(outside);
+    QFile planted(outside + "/global");
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    planted.write(range(20240110, 80000, 20240115, 235959));
+    planted.close();
+    for (const char* mac : {"../escaped", "..", ".", "", "a\\b"}) {
+        SCOPED_TRACE(mac);
+        EXPECT_TRUE(recorderCacheFolder(QString::fromLatin1(mac)).isEmpty());
+        auto* site = new RangeSite(5, OPENSITEPARAM::OPEN_PLAYBACK);
+        site->param.mac = mac;
+        tab->setWidgetSelected(addView(site, 0));
+        const QDateTime given(QDate(2023, 3, 3), QTime(3, 3, 3));
+        QDateTime oldest = given;
+        QDateTime latest = given;
+        EXPECT_FALSE(tab->getOldestRecordedTime(oldest));
+        EXPECT_TRUE(tab->getLatestRecordedTime(latest));
+        EXPECT_EQ(oldest, given);
+        EXPECT_EQ(latest, given);
+    }
+    EXPECT_FALSE(QFile::exists(outside + "/global_locker"));
+    EXPECT_FALSE(QFile::exists(QDir::homePath() + "/" + appName + "/global_locker"));
+    QDir(outside).removeRecursively();
 }
 
 TEST_F(DisplayFrameTest, CalendarRecordDateAndThumbnailRequestsGoToTheSelectedSite)
