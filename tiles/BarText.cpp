@@ -2,6 +2,7 @@
 #include "BarText.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QRect>
 #include <QTextLayout>
@@ -38,6 +39,16 @@ int BarText::width() const
         mMeasured = true;
     }
     return mWidth;
+}
+
+int BarText::heightOf(const QFont& font)
+{
+    // Tiles are made and laid out on the GUI thread only.
+    static QHash<QFont, int> heights;
+    auto it = heights.constFind(font);
+    if (it == heights.constEnd())
+        it = heights.insert(font, QFontMetrics(font).boundingRect(QStringLiteral("heightSize")).height());
+    return it.value();
 }
 
 void BarText::prepare() const

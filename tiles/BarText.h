@@ -27,6 +27,9 @@ public:
     // or centred in the rectangle, and at its top or centred (the bars' alignments).
     void draw(QPainter* painter, const QRect& rect, int flags) const;
 
+    // The height the bars measure their font by; the same for every tile, so measured once per font.
+    static int heightOf(const QFont& font);
+
 private:
     void prepare() const;
     void forget();

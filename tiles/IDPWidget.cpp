@@ -56,6 +56,12 @@ void PrepareDPWidgets()
     UCScreenBottomMenu bottom(nullptr);
     UCScreenMenuSub playback(nullptr);
     playback.setPlayback(true);
+    // The tab fits the bars' texts into narrow tiles with smaller fonts: those are loaded here
+    // too, not by the open of many channels.
+    for (int size = 0; size < 6; ++size) {
+        top.setFontSize(size);
+        bottom.setFontSize(size);
+    }
 }
 
 bool DestroyDPWidget(IDPWidget** p)

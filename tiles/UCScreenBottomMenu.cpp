@@ -4,7 +4,6 @@
 #include "CConfiguration.h"
 
 #include <QDateTime>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -113,7 +112,7 @@ void UCScreenBottomMenu::setFontSize(int size)
 
 void UCScreenBottomMenu::applyFont()
 {
-    mFontBarHeight = QFontMetrics(mTextFont).boundingRect(QStringLiteral("heightSize")).height() + mPadding;
+    mFontBarHeight = BarText::heightOf(mTextFont) + mPadding;
     for (BarText& text : mText)
         text.setFont(mTextFont);
     mRateRoom.setFont(mTextFont);

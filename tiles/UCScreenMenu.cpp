@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
@@ -185,7 +184,7 @@ void UCScreenMenu::setFontSize(int size)
 
 void UCScreenMenu::applyFont()
 {
-    mFontBarHeight = QFontMetrics(mTextFont).boundingRect(QStringLiteral("heightSize")).height() + mPadding;
+    mFontBarHeight = BarText::heightOf(mTextFont) + mPadding;
     for (BarText& text : mText)
         text.setFont(mTextFont);
 }
