@@ -2,6 +2,7 @@
 #include "NDWidget.h"
 #include "TileTestSupport.h"
 #include "UCInfoPanel.h"
+#include "UCScreenBottomMenu.h"
 #include "UCScreenMenu.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,27 @@ TEST_F(TopBar, LiveEventColourByWholeWordAndOnlyOnChange)
     bar->setLiveEventFont(3);
     bar->setText(UCScreenMenu::LIVE_EVENT, "Motion");
     EXPECT_EQ(bar->liveEventColor(), QColor(0, 150, 255));
+}
+
+// Both bars are as high as their font at every size, in any order of sizes and bars.
+TEST_F(TopBar, BothBarsAreAsHighAsTheirFontAtEverySize)
+{
+    auto* bottom = new UCScreenBottomMenu(&tile);
+    const int points[] = {11, 13, 18, 22, 36, 48};
+    const auto measured = [](int size, QFont::Weight weight) {
+        return QFontMetrics(QFont("Arial", size, weight)).boundingRect("heightSize").height();
+    };
+    bar->setFontSize(0);
+    bottom->setFontSize(0);
+    const int topBase = bar->barHeight() - measured(points[0], QFont::DemiBold);
+    const int bottomBase = bottom->barHeight() - measured(points[0], QFont::Medium);
+    for (int size : {5, 1, 4, 2, 3, 0, 5}) {
+        SCOPED_TRACE(size);
+        bar->setFontSize(size);
+        bottom->setFontSize(size);
+        EXPECT_EQ(bar->barHeight(), topBase + measured(points[size], QFont::DemiBold));
+        EXPECT_EQ(bottom->barHeight(), bottomBase + measured(points[size], QFont::Medium));
+    }
 }
 
 TEST_F(TopBar, TextsAreLaidOutFromBothEnds)
