@@ -238,7 +238,7 @@ public:
     void setMetaDataWidgetInfo(EVENTDATA* event);
     void setEventToChannel(EVENTDATA* event);
     // A file site told that the channels of the mask have played to their end.
-    void markFileDataEnd(unsigned long long siteId, int channelMask);
+    void markFileDataEnd(unsigned long long siteId, unsigned long long channels);
     void setTovData(TOVDATA* data);
     void setVideoStatus(int status);
 
@@ -452,7 +452,7 @@ protected:
     // other, so a view shown again takes it then.
     CKeptPictures mKeptPictures;
     // Ends of data told by file sites (site id, channel mask), marked at the next tick.
-    QList<QPair<unsigned long long, int>> mDataEndsDue;
+    QList<QPair<unsigned long long, unsigned long long>> mDataEndsDue;
     FRAME_TYPE mFrameType = FRAME_TYPE_TAB;
     bool mIsOneChannel = false;
     std::atomic<int> mLastMetaTime{-1};

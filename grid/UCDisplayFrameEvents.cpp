@@ -415,13 +415,13 @@ void UCDisplayFrame::setEventToChannel(EVENTDATA* event)
             view->setBottomText(UCScreenBottomMenu::MODE, tr("Protected Mode"));
 }
 
-void UCDisplayFrame::markFileDataEnd(unsigned long long siteId, int channelMask)
+void UCDisplayFrame::markFileDataEnd(unsigned long long siteId, unsigned long long channels)
 {
     ISite* site = checkSite(siteId, PLAYMODE_FILE);
     if (!site)
         return;
-    for (int channel = 0; channel < 32; ++channel) {
-        if (!((unsigned(channelMask) >> channel) & 1u))
+    for (int channel = 0; channel < 64; ++channel) {
+        if (!((channels >> channel) & 1u))
             continue;
         bool none = false;
         const bool circles = circlesAllowed(mFullScreenWidget, siteId, channel, &none);

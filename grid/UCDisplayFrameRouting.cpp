@@ -275,7 +275,15 @@ void UCDisplayFrame::slotFileError(int code, QString text, unsigned long long si
     if (code == SiteStatus::END_OF_DATA) {
         // After the views' next tick: the last picture may still wait for it, and taking it
         // would end the end of data again.
-        mDataEndsDue.append(qMakePair(siteId, channelMask));
+        // The mask names channels below 32; the site names a higher one by its text ("Ch.40").
+        unsigned long long channels = unsigned(channelMask);
+        if (channels == 0 && text.startsWith(QLatin1String("Ch."))) {
+            bool ok = false;
+            const int channel = text.mid(3).toInt(&ok);
+            if (ok && channel >= 0 && channel < 64)
+                channels = 1ull << channel;
+        }
+        mDataEndsDue.append(qMakePair(siteId, channels));
         return;
     }
     // A text of the engine that the catalogue knows is shown in the user's language.

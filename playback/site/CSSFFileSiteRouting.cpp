@@ -128,8 +128,7 @@ void CSSFFileSite::emptyDataCallback(int channel)
 
 void CSSFFileSite::reportDataEnd(int channel)
 {
-    // Channels beyond the mask's 32 bits have no way to be named.
-    if (channel < 0 || channel >= 32 || closing.load() || !siteParam.errorCallback)
+    if (channel < 0 || channel >= 64 || closing.load() || !siteParam.errorCallback)
         return;
     // Pictures still held by the codec come first: the end is told after the last one.
     const ItemPtr item = itemAt(channel);
@@ -140,7 +139,9 @@ void CSSFFileSite::reportDataEnd(int channel)
         return;
     std::string text = "Ch." + std::to_string(channel);
     CallbackScope scope(this);
-    siteParam.errorCallback(siteParam.siteId, int(1u << channel), SiteStatus::END_OF_DATA, text.data(),
+    // The callback's mask holds channels below 32; a higher one is named by the text alone.
+    const int mask = channel < 32 ? int(1u << channel) : 0;
+    siteParam.errorCallback(siteParam.siteId, mask, SiteStatus::END_OF_DATA, text.data(),
                             SiteStatus::SOURCE_FILE,
                             static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(siteParam.owner)));
 }

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -963,4 +964,42 @@ TEST_F(PlaybackTest, PastTheEndOfTheRecordingEveryViewKeepsItsLastPictureAtTheEn
         EXPECT_EQ(shown, local(9, 30, 59)) << "the last picture of the recording";
     }
     window->hide();
+}
+
+// A recorder of more than 32 cameras: the end of a camera above the 32nd is told too.
+TEST_F(PlaybackTest, ARecordingOfACameraAboveThe32ndEndsWithNoDataToo)
+{
+    FolderPlan p;
+    p.root = TestEnvironment::makeTempDir(QStringLiteral("camera41"));
+    p.channelList = {40};
+    p.channels = 1;
+    p.start = playertest::kRecordingStart;
+    p.durationSeconds = 2;
+    p.fileSeconds = 2;
+    p.width = 160;
+    p.height = 96;
+    p.fps = 10;
+    p.gop = 5;
+    p.bitrateKbps = 100;
+    p.clipSeconds = 1;
+    p.writeIndexes = true;
+    BackupFolderWriter writer;
+    ASSERT_TRUE(writer.write(p)) << writer.error().toStdString();
+    const QDir day(writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd")));
+    const QStringList files = day.entryList({QStringLiteral("*.ssf")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+
+    tab()->openFileItem(1, QPoint(-1, -1), day.filePath(files.first()), p.start, 40, QString());
+    QList<IDPWidget*> opened;
+    for (QObject* child : tab()->children())
+        if (auto* view = dynamic_cast<IDPWidget*>(child))
+            opened << view;
+    ASSERT_EQ(opened.size(), 1);
+    IDPWidget* view = opened.first();
+    EXPECT_EQ(view->getChannel(0), 40);
+    ASSERT_TRUE(waitFor([&] { return playertest::showsPicture(view); }));
+    ASSERT_TRUE(waitFor([&] { return view->isEndOfData(); }, 20000))
+        << view->getBottomText(UCScreenBottomMenu::MODE).toStdString();
+    EXPECT_EQ(view->getBottomText(UCScreenBottomMenu::MODE), "No Data");
+    EXPECT_FALSE(isBlank(view));
 }
