@@ -260,8 +260,7 @@ void OPGLWidget::deleteMenu()
 {
     delete mTopMenu;
     mTopMenu = nullptr;
-    delete mMenuSub;
-    mMenuSub = nullptr;
+    deleteMenuSub();
     deleteInfoPanel();
     deletePTZPanel();
     delete mBottomMenu;

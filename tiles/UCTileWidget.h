@@ -189,7 +189,8 @@ public:
     UCScreenMenu* topMenu() const { return mTopMenu; }
     UCScreenBottomMenu* bottomMenu() const { return mBottomMenu; }
     QWidget* dropHighlight() const { return mDropHighlight; }
-    UCScreenMenuSub* menuSub() const { return mMenuSub; }
+    // The playback bar, built on first need (the pointer over the tile, or here).
+    UCScreenMenuSub* menuSub() { return ensureMenuSub(); }
     SelectWidget* selectWidget() const { return mSelectWidget; }
     bool isPlayCheckRunning() const { return mPlayCheckTimer.isActive(); }
     UCInfoPanel* infoPanel() const { return mInfoPanel; }
@@ -259,6 +260,7 @@ protected:
     void startGeometryAnimation(QRect from, QRect to, QEasingCurve::Type easing);
     void trackMenuSub(const QPoint& pos);
     void deleteMenuSub();
+    UCScreenMenuSub* ensureMenuSub();
     void applySelectArea(const CHANNEL_DB_ITEM* row);
     void resizePanels();
     void deleteInfoPanel();
@@ -336,6 +338,14 @@ protected:
     QTimer mShowHideTimer;
     QTimer mPlayCheckTimer;
     UCScreenMenuSub* mMenuSub = nullptr;
+    // What the playback bar shows, kept while it is not built yet: opening many tiles builds none.
+    struct MenuSubState {
+        bool wanted = false;
+        QPointer<QVBoxLayout> layout;
+        bool playing = false;
+        bool zoom = false;
+        bool recording = false;
+    } mMenuSubState;
     DragRectWidget* mDragRectWidget = nullptr;
     SelectWidget* mSelectWidget = nullptr;
 

@@ -218,7 +218,10 @@ void UC_TILE::setBottomTextVisible(UCScreenBottomMenu::POSITION pos, bool visibl
 {
     if (mBottomMenu)
         mBottomMenu->setVisible(pos, visible);
-    if (pos == UCScreenBottomMenu::RECORDING && mMenuSub)
+    if (pos != UCScreenBottomMenu::RECORDING)
+        return;
+    mMenuSubState.recording = visible;
+    if (mMenuSub)
         mMenuSub->setRecordingChecked(visible);
 }
 

@@ -81,6 +81,7 @@ void UC_TILE::deleteMenuSub()
 {
     delete mMenuSub;
     mMenuSub = nullptr;
+    mMenuSubState = MenuSubState();
 }
 
 UC_TILE_TEMPLATE
@@ -103,27 +104,41 @@ UC_TILE_TEMPLATE
 void UC_TILE::createMenuSub(QVBoxLayout* layout)
 {
     deleteMenuSub();
+    mMenuSubState.wanted = true;
+    mMenuSubState.layout = layout;
+}
+
+UC_TILE_TEMPLATE
+UCScreenMenuSub* UC_TILE::ensureMenuSub()
+{
+    if (mMenuSub || !mMenuSubState.wanted)
+        return mMenuSub;
     mMenuSub = new UCScreenMenuSub(this);
     mMenuSub->setAttribute(Qt::WA_DeleteOnClose);
     connectMenuSub();
     mMenuSub->setMenuVisible(false, false);
-    if (layout)
-        layout->addWidget(mMenuSub, 0, Qt::AlignBottom);
+    if (mMenuSubState.layout)
+        mMenuSubState.layout->addWidget(mMenuSub, 0, Qt::AlignBottom);
+    mMenuSub->setPlayback(mMenuSubState.playing);
+    mMenuSub->setZoomChecked(mMenuSubState.zoom);
+    mMenuSub->setRecordingChecked(mMenuSubState.recording);
+    return mMenuSub;
 }
 
 UC_TILE_TEMPLATE
 void UC_TILE::trackMenuSub(const QPoint& pos)
 {
-    if (!mMenuSub)
+    if (!mMenuSub && !mMenuSubState.wanted)
         return;
     const int h = height();
-    if (mPlaybackMode == 1 && h / 2 - 50 < pos.y() && pos.y() < h) {
+    if (mPlaybackMode == 1 && h / 2 - 50 < pos.y() && pos.y() < h && ensureMenuSub()) {
         mMenuSub->setMenuVisible(true, 3 * mMenuSub->height() < h);
         mPlayCheckTimer.start(1000);
         slotPlayCheckTimer();
     } else {
         mPlayCheckTimer.stop();
-        mMenuSub->setMenuVisible(false, false);
+        if (mMenuSub)
+            mMenuSub->setMenuVisible(false, false);
     }
 }
 
@@ -147,6 +162,7 @@ void UC_TILE::slotPlayCheckTimer()
 UC_TILE_TEMPLATE
 void UC_TILE::setPlaybackIcon(bool playing)
 {
+    mMenuSubState.playing = playing;
     if (mMenuSub)
         mMenuSub->setPlayback(playing);
 }

@@ -267,6 +267,7 @@ void UC_TILE::slotZoomClicked(bool on)
     }
     if (mTopMenu)
         mTopMenu->setZoomChecked(on);
+    mMenuSubState.zoom = on;
     if (mMenuSub)
         mMenuSub->setZoomChecked(on);
 }

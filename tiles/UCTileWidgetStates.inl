@@ -128,8 +128,7 @@ void UC_TILE::setPlaybackMode(bool on)
     mLineColor = on ? QColor(Qt::darkGreen) : QColor(Qt::darkGray);
     if (mTopMenu)
         mTopMenu->setPlaybackMode(on);
-    if (mMenuSub)
-        mMenuSub->setPlayback(on);
+    setPlaybackIcon(on);
     setFocused(mFocused);
     emit self()->signalEndOfData(self(), false);
 }

@@ -190,7 +190,11 @@ TEST_F(LanguageSwitch, TheRunningWindowLeavesNothingInTheOldLanguage)
         ASSERT_EQ(views.size(), 2);
         // The pointer rests on a tile: its bar shows its buttons, with their tips.
         QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(dynamic_cast<QWidget*>(views[0]), &enter);
+        auto* tile = dynamic_cast<QWidget*>(views[0]);
+        QApplication::sendEvent(tile, &enter);
+        const QPoint low(tile->width() / 2, tile->height() - 5);
+        QMouseEvent move(QEvent::MouseMove, low, tile->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &move);
         QLabel* speed = window.form()->labelSpeed;
         ASSERT_TRUE(waitFor([&] {
             window.checkPBControlUI();
@@ -236,6 +240,7 @@ TEST_F(LanguageSwitch, TheRunningWindowLeavesNothingInTheOldLanguage)
         for (QPushButton* close : closers)
             EXPECT_EQ(close->toolTip().toStdString(), c.to == 1 ? "닫기" : "Close");
         const QList<QPushButton*> plays = window.currentDisplay()->findChildren<QPushButton*>(QStringLiteral("pbSubPlay"));
+        ASSERT_FALSE(plays.isEmpty());
         for (QPushButton* play : plays)
             EXPECT_TRUE(play->toolTip() == (c.to == 1 ? QStringLiteral("일시정지") : QStringLiteral("Pause"))
                         || play->toolTip() == (c.to == 1 ? QStringLiteral("재생") : QStringLiteral("Play")))

@@ -8,6 +8,8 @@
 #include "Unprivileged.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -94,7 +96,12 @@ enum class Command { Mp4Action, AviAction, TileButton };
 void give(Vantor* window, IDPWidget* view, Command c)
 {
     if (c == Command::TileButton) {
-        auto* button = dynamic_cast<QWidget*>(view)->findChild<QPushButton*>("pbSubExportVideo");
+        // The pointer over the tile's lower part brings up its playback bar.
+        auto* tile = dynamic_cast<QWidget*>(view);
+        const QPoint low(tile->width() / 2, tile->height() - 5);
+        QMouseEvent move(QEvent::MouseMove, low, tile->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tile, &move);
+        auto* button = tile->findChild<QPushButton*>("pbSubExportVideo");
         ASSERT_NE(button, nullptr);
         button->click();
         return;

@@ -135,13 +135,13 @@ QList<Drawn> drawnTexts(QWidget* tile)
 QList<Drawn> playbackButtons(QWidget* tile)
 {
     QList<Drawn> buttons;
-    auto* bar = tile->findChild<UCScreenMenuSub*>();
-    if (!bar)
-        return buttons;
     const QPoint low(tile->width() / 2, tile->height() - 5);
     QMouseEvent move(QEvent::MouseMove, low, tile->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(tile, &move);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* bar = tile->findChild<UCScreenMenuSub*>();
+    if (!bar)
+        return buttons;
     if (!bar->isVisible())
         return buttons;
     for (QPushButton* b : bar->findChildren<QPushButton*>()) {

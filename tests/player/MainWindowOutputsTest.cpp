@@ -304,6 +304,10 @@ void MainWindowOutputsTest::printWithoutControls()
     // The pointer over the tile: its icon strip, and its playback bar over the lower half.
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(widget, &enter);
+    const QPoint low(widget->width() / 2, widget->height() - 5);
+    QMouseEvent move(QEvent::MouseMove, low, widget->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    ASSERT_NE(widget->findChild<UCScreenMenuSub*>(), nullptr);
     for (auto* bar : widget->findChildren<UCScreenMenuSub*>())
         bar->setMenuVisible(true, true);
     QList<QWidget*> controls;

@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
@@ -476,6 +477,13 @@ protected:
     QStringList playbackBarFaults()
     {
         QStringList faults;
+        // The pointer over each tile's lower part brings up its playback bar.
+        for (IDPWidget* view : views) {
+            auto* tile = dynamic_cast<QWidget*>(view);
+            const QPoint low(tile->width() / 2, tile->height() - 5);
+            QMouseEvent move(QEvent::MouseMove, low, tile->mapToGlobal(low), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tile, &move);
+        }
         for (const auto& [tile, bar] : tileBars<UCScreenMenuSub>(&faults, "a playing tile without its playback bar")) {
             bar->setMenuVisible(true, true);
             QApplication::processEvents();

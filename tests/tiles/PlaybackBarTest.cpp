@@ -120,6 +120,54 @@ TEST_F(PlaybackTile, ZoomButtonSwitchesTheTilesZoomAndTheTileKeepsBothButtonsInS
     EXPECT_FALSE(bar->button("pbSubExportVideo")->isChecked());
 }
 
+// Opening a tile builds no playback bar; the first pointer over its lower part does, and the bar
+// then shows what the tile set while it did not exist yet.
+TEST(PlaybackBar, BarBuiltAtTheFirstPointerShowsWhatTheTileSetBefore)
+{
+    struct Case {
+        const char* what;
+        bool playing;
+        bool zoom;
+        bool recording;
+    };
+    const Case cases[] = {
+        {"playing, zoomed, recording", true, true, true},
+        {"paused, nothing checked", false, false, false},
+        {"playing, recording only", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigGuard guard;
+        FakeTab tab;
+        FakeMain main;
+        tab.resize(640, 480);
+        tab.show();
+        std::unique_ptr<NDWidget> tile = makeTile(&tab, &main);
+        tile->show();
+        tile->setPlaybackMode(true);
+        tile->setPlaybackIcon(c.playing);
+        tile->slotZoomClicked(c.zoom);
+        tile->setBottomTextVisible(UCScreenBottomMenu::RECORDING, c.recording);
+        EXPECT_EQ(tile->findChild<UCScreenMenuSub*>(), nullptr) << "the open builds no bar";
+
+        moveTo(tile.get(), QPoint(100, 300));
+        auto* bar = tile->findChild<UCScreenMenuSub*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->playButton()->toolTip(), c.playing ? "Pause" : "Play");
+        EXPECT_EQ(iconImage(bar->playButton()->icon()),
+                  fileImage(kPlayIcons + (c.playing ? "bt_pause_nor_128.png" : "bt_play_nor_128.png")));
+        EXPECT_EQ(bar->button("pbSubZoom")->isChecked(), c.zoom);
+        EXPECT_EQ(bar->button("pbSubExportVideo")->isChecked(), c.recording);
+        EXPECT_EQ(tile->menuSub(), bar);
+
+        // Out of playback the pointer builds none.
+        tile->setPlaybackMode(false);
+        moveTo(tile.get(), QPoint(100, 300));
+        EXPECT_EQ(tile->findChild<UCScreenMenuSub*>(), nullptr);
+    }
+}
+
 TEST(PlaybackBar, PlaybackLookFollowsBrandingAndSkin)
 {
     struct Case {
