@@ -969,23 +969,12 @@ TEST_F(PlaybackTest, PastTheEndOfTheRecordingEveryViewKeepsItsLastPictureAtTheEn
 // A recorder of more than 32 cameras: the end of a camera above the 32nd is told too.
 TEST_F(PlaybackTest, ARecordingOfACameraAboveThe32ndEndsWithNoDataToo)
 {
-    FolderPlan p;
-    p.root = TestEnvironment::makeTempDir(QStringLiteral("camera41"));
+    FolderPlan p = playertest::recordingPlan(TestEnvironment::makeTempDir(QStringLiteral("camera41")), 2);
     p.channelList = {40};
     p.channels = 1;
-    p.start = playertest::kRecordingStart;
-    p.durationSeconds = 2;
-    p.fileSeconds = 2;
-    p.width = 160;
-    p.height = 96;
-    p.fps = 10;
-    p.gop = 5;
-    p.bitrateKbps = 100;
-    p.clipSeconds = 1;
-    p.writeIndexes = true;
-    BackupFolderWriter writer;
-    ASSERT_TRUE(writer.write(p)) << writer.error().toStdString();
-    const QDir day(writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd")));
+    const QString folder = playertest::writeDayFolder(p);
+    ASSERT_FALSE(folder.isEmpty());
+    const QDir day(folder);
     const QStringList files = day.entryList({QStringLiteral("*.ssf")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
 

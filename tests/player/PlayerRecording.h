@@ -14,30 +14,42 @@ namespace playertest {
 
 inline const QDateTime kRecordingStart(QDate(2024, 1, 15), QTime(9, 30, 0), Qt::UTC);
 
-// Two channels of a minute at 160 x 96: long enough to be still playing while a test works on it.
+// A small recording of the given span from kRecordingStart, at 160 x 96 and 10 pictures a second,
+// with its indexes.
+inline FolderPlan recordingPlan(const QString& root, int seconds)
+{
+    FolderPlan p;
+    p.root = root;
+    p.channels = 2;
+    p.start = kRecordingStart;
+    p.durationSeconds = seconds;
+    p.fileSeconds = seconds;
+    p.width = 160;
+    p.height = 96;
+    p.fps = 10;
+    p.gop = 5;
+    p.bitrateKbps = 100;
+    p.clipSeconds = 1;
+    p.writeIndexes = true;
+    return p;
+}
+
+// Writes the plan and answers its day folder.
+inline QString writeDayFolder(const FolderPlan& p)
+{
+    BackupFolderWriter writer;
+    if (!writer.write(p)) {
+        ADD_FAILURE() << writer.error().toStdString();
+        return QString();
+    }
+    return writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Two channels of a minute: long enough to be still playing while a test works on it.
 inline const QString& recording()
 {
-    static const QString folder = [] {
-        FolderPlan p;
-        p.root = TestEnvironment::makeTempDir(QStringLiteral("recording"));
-        p.channels = 2;
-        p.start = kRecordingStart;
-        p.durationSeconds = 60;
-        p.fileSeconds = 60;
-        p.width = 160;
-        p.height = 96;
-        p.fps = 10;
-        p.gop = 5;
-        p.bitrateKbps = 100;
-        p.clipSeconds = 1;
-        p.writeIndexes = true;
-        BackupFolderWriter writer;
-        if (!writer.write(p)) {
-            ADD_FAILURE() << writer.error().toStdString();
-            return QString();
-        }
-        return writer.siteFolder() + "/" + p.start.date().toString(QStringLiteral("yyyyMMdd"));
-    }();
+    static const QString folder =
+        writeDayFolder(recordingPlan(TestEnvironment::makeTempDir(QStringLiteral("recording")), 60));
     return folder;
 }
 
