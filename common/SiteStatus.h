@@ -3,6 +3,10 @@
 // source, display grid and backup tool all read the same numbers, so they are named here once.
 #pragma once
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 namespace SiteStatus {
 
 // Source kinds: who sent the notice.
@@ -40,6 +44,23 @@ constexpr bool isLoginRefused(int code)
 constexpr bool isLinkLost(int code)
 {
     return (code >= LINK_FIRST && code <= LINK_LAST) || code == NETWORK_ERROR || code == LINK_DROPPED;
+}
+
+// A file site's notice names its channel in the text ("Ch.40"): the callback's mask holds only
+// channels below 32.
+inline std::string channelText(int channel)
+{
+    return "Ch." + std::to_string(channel);
+}
+
+// The channel a notice's text names, or -1.
+inline int channelOfText(const char* text)
+{
+    if (!text || std::strncmp(text, "Ch.", 3) != 0)
+        return -1;
+    char* end = nullptr;
+    const long channel = std::strtol(text + 3, &end, 10);
+    return end != text + 3 && *end == '\0' && channel >= 0 && channel < 64 ? int(channel) : -1;
 }
 
 } // namespace SiteStatus

@@ -275,12 +275,11 @@ void UCDisplayFrame::slotFileError(int code, QString text, unsigned long long si
     if (code == SiteStatus::END_OF_DATA) {
         // After the views' next tick: the last picture may still wait for it, and taking it
         // would end the end of data again.
-        // The mask names channels below 32; the site names a higher one by its text ("Ch.40").
+        // The mask names channels below 32; the site names a higher one by its text.
         unsigned long long channels = unsigned(channelMask);
-        if (channels == 0 && text.startsWith(QLatin1String("Ch."))) {
-            bool ok = false;
-            const int channel = text.mid(3).toInt(&ok);
-            if (ok && channel >= 0 && channel < 64)
+        if (channels == 0) {
+            const int channel = SiteStatus::channelOfText(text.toUtf8().constData());
+            if (channel >= 0)
                 channels = 1ull << channel;
         }
         mDataEndsDue.append(qMakePair(siteId, channels));

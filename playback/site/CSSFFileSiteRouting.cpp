@@ -137,7 +137,7 @@ void CSSFFileSite::reportDataEnd(int channel)
     // Only data that was read can end: a reader that has not opened its file yet looks ended too.
     if (!dataEndDue[static_cast<std::size_t>(channel)].exchange(false))
         return;
-    std::string text = "Ch." + std::to_string(channel);
+    std::string text = SiteStatus::channelText(channel);
     CallbackScope scope(this);
     // The callback's mask holds channels below 32; a higher one is named by the text alone.
     const int mask = channel < 32 ? int(1u << channel) : 0;
